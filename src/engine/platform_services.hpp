@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace eng {
+
+// printf-style line to standard error.
+void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Shows a message box through the host (drawn in the window on the desktop).
+void messageBox(const std::string& text, const std::string& title);
+
+// The folder the game may write to (on the desktop $XDG_DATA_HOME/quenderfall/), with a trailing slash.
+std::string writablePath();
+void setWritablePath(const std::string& path);
+
+// The game's random source: the system's arc4random, unless a test has set a seeded one.
+uint32_t random();
+void setRandomSource(std::function<uint32_t()> source);  // empty restores arc4random
+
+}  // namespace eng

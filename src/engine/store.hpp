@@ -1,0 +1,42 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace eng {
+
+// The persistent key-value store: "progress.db" (SQLite, table entries(key TEXT PRIMARY KEY, value)) in
+// the writable folder. Reads come from memory. Writes are collected and committed together at the end of
+// each game step and each touch event, so a killed process never keeps half of a purchase; flush() makes
+// everything durable. A damaged file is set aside under another name and the game starts afresh (the
+// player is told); when the folder cannot be written the game goes on, says once that it cannot save, and
+// leaves the earlier save intact. Missing keys read as false / 0 / 0.0 / "".
+class Store {
+public:
+    static Store& get();
+
+    bool getBool(const std::string& key, bool fallback = false) const;
+    int getInt(const std::string& key, int fallback = 0) const;
+    float getFloat(const std::string& key, float fallback = 0) const;
+    std::string getString(const std::string& key, const std::string& fallback = "") const;
+    void setBool(const std::string& key, bool value);
+    void setInt(const std::string& key, int value);
+    void setFloat(const std::string& key, float value);
+    void setString(const std::string& key, const std::string& value);
+
+    // Commits what this step or touch wrote (the director calls it).
+    void commit();
+    // Makes the save durable against power loss.
+    void flush();
+
+    // Opens (or reopens) the store in a folder; the director's host calls it at start-up, tests per case.
+    void open(const std::filesystem::path& folder);
+    void close();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace eng
