@@ -68,12 +68,23 @@ public:
     TextureCache& textureCache() { return textures_; }
     EventDispatcher& eventDispatcher() { return dispatcher_; }
 
+    // A touch event's bounds (the dispatcher calls them). A scene switch asked for during the event waits for
+    // its end, which also hands over pending touch ends and commits the save.
+    void beginTouch() { ++touchDepth_; }
+    void afterTouch();
+
 private:
+    Director() = default;
+    void swapScene();
+    void applyPendingPause();
+    
     Renderer* renderer_ = nullptr;
     SoundDevice* sound_ = nullptr;
     HostServices* host_ = nullptr;
     RefPtr<Scene> running_, next_;
     bool paused_ = false, pendingPause_ = false, pendingResume_ = false;
+    bool inStep_ = false;
+    int touchDepth_ = 0;
     bool animating_ = true, stats_ = false;
     double interval_ = kStep, accumulator_ = 0;
     uint64_t steps_ = 0;

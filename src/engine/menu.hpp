@@ -81,7 +81,7 @@ private:
     friend class EventDispatcher;
     MenuItem* itemAt(Vec2 worldPoint) const;
     bool enabled_ = true;
-    MenuItem* tracked_ = nullptr;
+    RefPtr<MenuItem> tracked_;
     int trackedFinger_ = -1;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,7 @@ namespace eng {
 class Action;
 class Renderer;
 struct Timer;
+struct ActionEntry;
 
 // A node of the scene graph: a transform, a z-ordered list of children it owns, running actions and timers.
 //
@@ -41,7 +43,11 @@ public:
     void removeChild(Node* child);
     void removeAllChildren();
     Node* parent() const { return parent_; }
-    const std::vector<RefPtr<Node>>& children() const { return children_; }
+    // The children in drawing order (z, then the order they were added).
+    const std::vector<RefPtr<Node>>& children() const {
+        const_cast<Node*>(this)->sortChildren();
+        return children_;
+    }
     Node* childByTag(int tag) const;
     // The scene this node is in while that scene runs; null otherwise.
     bool isRunning() const { return running_; }
@@ -107,6 +113,11 @@ private:
     friend class ActionManager;
     void visit(Renderer& renderer, const Affine& parentWorld);
     void sortChildren();
+    // Stops the actions and timers of this node and of every node below it.
+    void cleanupSubtree();
+
+    std::vector<std::shared_ptr<Timer>> timers_;
+    std::vector<std::shared_ptr<ActionEntry>> actions_;
 
     Node* parent_ = nullptr;
     std::vector<RefPtr<Node>> children_;

@@ -17,6 +17,10 @@ void messageBox(const std::string& text, const std::string& title);
 std::string writablePath();
 void setWritablePath(const std::string& path);
 
+// The folder the host reads asset files from (with a trailing slash), and where one asset file lies.
+void setAssetFolder(const std::string& folder);
+std::string assetPath(const std::string& fileName);
+
 // The game's random source: the system's arc4random, unless a test has set a seeded one.
 uint32_t random();
 void setRandomSource(std::function<uint32_t()> source);  // empty restores arc4random

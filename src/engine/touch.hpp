@@ -1,14 +1,16 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "geometry.hpp"
+#include "node.hpp"
 #include "ref.hpp"
 
 namespace eng {
 
-class Node;
+class Menu;
 
 // One finger. Locations are in window pixels with the origin at the bottom left (drawing coordinates);
 // locationInView() gives the same point with the origin at the top left, as the window reports it.
@@ -51,6 +53,24 @@ public:
     void touchesMoved(const std::vector<std::pair<int, Vec2>>& fingers);
     void touchesEnded(const std::vector<std::pair<int, Vec2>>& fingers);
     void touchesCancelled(const std::vector<std::pair<int, Vec2>>& fingers);
+
+    // Hands listeners switched on again the ends of fingers that lifted while they were off. The director
+    // calls it after each step and each touch event.
+    void deliverPendingEnds();
+    // Forgets every finger (between tests, or when the host loses its window).
+    void reset();
+
+private:
+    enum class Phase { Began, Moved, Ended, Cancelled };
+    void dispatch(Phase phase, const std::vector<std::pair<int, Vec2>>& fingers);
+    bool offerToMenus(Phase phase, Touch& touch);
+    struct Registration {
+        RefPtr<TouchListener> listener;
+        Node* owner;
+    };
+    std::vector<Registration> listeners_;
+    std::map<int, Touch> touches_;
+    std::map<int, RefPtr<Node>> claimed_;  // fingers a menu has taken, with that menu
 };
 
 }  // namespace eng

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <array>
+
+#include "battle/sprite_list.hpp"
+#include "common/game_state.hpp"
+
+class BattleLayer;
+
+// The hero's weapon: hit points of every kind under it (CheckGunPower), the fire delay and the reload
+// (their ends are ChangeBulletIndex and ChangeReloadIndex), the shot with its ammo, fire frames, bullets
+// and muzzle flash, and the three bullet lists the hit tick tests.
+class Armoury {
+  public:
+    explicit Armoury(BattleLayer& battle) : battle_(battle) {}
+
+    void CheckGunPower();
+    void ChangeBulletIndex();
+    void ChangeReloadIndex();
+
+    // The fire half of TouchOnSprite, after the touch has been marked as a fire touch.
+    void fire();
+    // The attack tick's reload step, when the clip is empty.
+    void reloadIfEmpty();
+
+    bool isSaw() const { return GunIndex == Gun::Saw; }
+
+    // Main, second and third bullet lists.
+    std::array<SpriteList, 3> bullets;
+
+  private:
+    void shoot();
+    void addBullet(int list, eng::Vec2 start, float direction);
+    void fly(int list, eng::Sprite* bullet, float direction);
+    void BulleteAnim(eng::Sprite* flash);
+    float fireDelayFor(int upgrade) const;
+
+    BattleLayer& battle_;
+};

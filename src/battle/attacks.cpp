@@ -1,0 +1,172 @@
+#include "battle/attacks.hpp"
+
+#include "battle/battle_layer.hpp"
+#include "common/tables.hpp"
+#include "engine/audio.hpp"
+
+using namespace eng;
+
+namespace {
+
+bool touches(const Node& a, const Node& b) {
+    return a.boundingBox().intersectsRect(b.boundingBox());
+}
+
+constexpr int kFrontOfHero = 12;
+constexpr int kUsualBiteBehind = 9;
+
+}  // namespace
+
+void Attacks::pass(ZombieKind kind) {
+    SpriteList& zombies = battle_.horde().list(kind);
+    switch (kindRow(kind).behaviour) {
+        case Behaviour::Bite:
+            zombies.forEach([&](Sprite* zombie) {
+                drawOrder(zombie, kind);
+                bite(zombie, kind);
+                release(zombie, kind);
+                escape(zombie, kind);
+            });
+            break;
+        case Behaviour::Throw:
+            zombies.forEach([&](Sprite* thrower) {
+                drawOrder(thrower, kind);
+                throwRule(thrower);
+                escape(thrower, kind);
+            });
+            ballPass();
+            break;
+        case Behaviour::Blast:
+            zombies.forEach([&](Sprite* bomber) {
+                drawOrder(bomber, kind);
+                // A bomber that blasts is gone: it cannot escape as well.
+                if (!blast(bomber)) escape(bomber, kind);
+            });
+            break;
+        case Behaviour::Shoot:
+        case Behaviour::Volley:
+        case Behaviour::WalkOnly:
+            zombies.forEach([&](Sprite* zombie) {
+                drawOrder(zombie, kind);
+                escape(zombie, kind);
+            });
+            break;
+    }
+}
+
+int Attacks::laneZ(Sprite* zombie, ZombieKind kind, bool released) const {
+    const ZRule* rule = battle_.plan().zRule(kind);
+    const std::vector<Lane>* lanes = &kindRow(kind).lanes;
+    if (rule && !released && !rule->walk.empty()) lanes = &rule->walk;
+    if (rule && released && !rule->release.empty()) lanes = &rule->release;
+    return laneZOf(*lanes, zombie->position().y, battle_.scaleY, zombie->zOrder());
+}
+
+int Attacks::touchingBehind(ZombieKind kind) const {
+    const ZRule* rule = battle_.plan().zRule(kind);
+    return rule && rule->touchingBehind ? rule->touchingBehind : kindRow(kind).touchingBehindZ;
+}
+
+void Attacks::drawOrder(Sprite* zombie, ZombieKind kind) {
+    Sprite* idle = battle_.hero().idle();
+    if (touches(*zombie, *idle)) {
+        zombie->setZOrder(idle->position().y > zombie->position().y ? kFrontOfHero : touchingBehind(kind));
+        return;
+    }
+    const bool overlapsBoss = battle_.boss() && battle_.boss()->bossOverlap;
+    if (zombie->opacity() == Horde::kWalking && !overlapsBoss) zombie->setZOrder(laneZ(zombie, kind, false));
+}
+
+void Attacks::bite(Sprite* zombie, ZombieKind kind) {
+    Sprite* hitBox = battle_.hero().hitBox();
+    if (!touches(*zombie, *hitBox) || !battle_.attackReady) return;
+    battle_.attackReady = false;
+    audio::playEffect(sound::Equip);
+    int behind = kUsualBiteBehind;
+    if (const ZRule* rule = battle_.plan().zRule(kind)) {
+        if (rule->biteBehindIsLane)
+            behind = laneZ(zombie, kind, false);
+        else if (rule->biteBehind)
+            behind = rule->biteBehind;
+    }
+    zombie->setZOrder(hitBox->position().y > zombie->position().y ? kFrontOfHero : behind);
+    zombie->setOpacity(Horde::kBiting);
+    zombie->stopAllActions();
+    battle_.horde().Zombie_Attack(zombie, kind);
+    battle_.hud().flashAfterBite();
+    battle_.scheduleBiteDamage();
+}
+
+void Attacks::release(Sprite* zombie, ZombieKind kind) {
+    if (touches(*zombie, *battle_.hero().hitBox()) || zombie->opacity() > Horde::kBiting) return;
+    zombie->setOpacity(Horde::kWalking);
+    zombie->stopAllActions();
+    battle_.horde().walkCycle(zombie, kind);
+    battle_.hud().clearFlash();
+    battle_.cancelBiteDamage();  // a bite released before it landed costs nothing
+    battle_.horde().walkOn(zombie, kind);
+    zombie->setZOrder(laneZ(zombie, kind, true));
+}
+
+void Attacks::escape(Sprite* zombie, ZombieKind kind) {
+    if (zombie->position().x > 50 * battle_.scaleX || zombie->tag() < 0) return;
+    audio::playEffect(sound::Equip);
+    zombie->setTag(-1);
+    battle_.horde().list(kind).erase(zombie);
+    if (zombie->opacity() <= Horde::kBiting && kindRow(kind).behaviour == Behaviour::Bite) {
+        // It escaped in the middle of a bite: it walks off instead of standing there for good.
+        zombie->setOpacity(Horde::kWalking);
+        zombie->stopAllActions();
+        battle_.horde().walkCycle(zombie, kind);
+        battle_.horde().walkOn(zombie, kind);
+    }
+    battle_.hud().flashNow();
+    if (kind == ZombieKind::Basic && battle_.plan().basicEscapeCostsOneBite) {
+        battle_.AttackBloodMinus();
+    } else {
+        battle_.hud().lowerHealth(battle_.escapeDamage);
+    }
+}
+
+void Attacks::throwRule(Sprite* thrower) {
+    if (thrower->position().x > 800 * battle_.scaleX || thrower->opacity() != Horde::kWalking) return;
+    thrower->setOpacity(Horde::kBiting);
+    thrower->stopAllActions();
+    battle_.horde().AttackBallAnim(thrower);
+    battle_.horde().throwBall(thrower);
+    battle_.scheduleOnce(
+        "AttackBall", [this](float) { battle_.horde().AttackBall(); }, 1.1f);
+}
+
+void Attacks::ballPass() {
+    HeroControl& hero = battle_.hero();
+    SpriteList& balls = battle_.horde().balls();
+    balls.forEach([&](Sprite* ball) {
+        if (touches(*ball, *hero.walk())) {
+            ball->setZOrder(hero.walk()->position().y > ball->position().y ? kFrontOfHero : 9);
+        }
+        if (touches(*ball, *hero.ballHitBox())) {
+            audio::playEffect(sound::Equip);
+            ball->setVisible(false);
+            balls.erase(ball);
+            battle_.hud().flashNow();
+            battle_.AttackBloodMinus();  // also cancels a bite's damage that has not landed
+            return;
+        }
+        if (ball->position().x <= 0) balls.erase(ball);
+    });
+}
+
+bool Attacks::blast(Sprite* bomber) {
+    if (!touches(*bomber, *battle_.hero().hitBox()) || battle_.hero().sawCutting == 1) return false;
+    audio::playEffect(sound::Equip);
+    battle_.countKill();  // a blast counts for the stars and pays nothing
+    bomber->setZOrder(5);
+    bomber->stopAllActions();
+    battle_.horde().playDeath(bomber, ZombieKind::Bomber, 0);
+    battle_.horde().BlastAnim(bomber);
+    battle_.horde().list(ZombieKind::Bomber).erase(bomber);
+    battle_.hud().flashNow();
+    battle_.AttackBloodMinus();
+    return true;
+}

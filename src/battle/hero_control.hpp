@@ -1,0 +1,65 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/sprite.hpp"
+
+class BattleLayer;
+
+// The hero on the battlefield and the player's hands on it: the five hero sprites and two hit boxes that
+// always move together, the on-screen joystick, the touch handling that tells a joystick grab from a fire
+// touch, and the movement tick.
+//
+// A mech hero (Levels 8 to 15) is a subclass that replaces the body and the movement tick.
+class HeroControl {
+  public:
+    explicit HeroControl(BattleLayer& battle) : battle_(battle) {}
+    virtual ~HeroControl() = default;
+
+    // Builds the hero sprites and the idle cycle, then the joystick.
+    virtual void buildHero();
+    void buildJoystick();
+
+    // Hides the idle body and starts the walk cycle.
+    virtual void LoadAnimation();
+
+    // The joystick half of TouchOnSprite: true when the touch grabbed the knob.
+    bool grabJoystick(eng::Vec2 point);
+    void touchMoved(eng::Vec2 point);
+    // Ends a fire touch or releases the knob, stops the saw, stops the hero.
+    void touchEnded();
+
+    // The movement tick.
+    virtual void checkStatus();
+
+    // Stops walking and every direction (the win).
+    void stopWalking();
+    // The defeat: every hero sprite stops and falls over.
+    virtual void fallOver();
+
+    // The saw's cutting frames run on the gun sprite while sawCutting is set.
+    void startSaw();
+    void stopSaw();
+
+    eng::Sprite* idle() const { return idle_.get(); }
+    eng::Sprite* walk() const { return walk_.get(); }
+    eng::Sprite* gun() const { return gun_.get(); }
+    eng::Sprite* hitBox() const { return hitBox_.get(); }
+    eng::Sprite* ballHitBox() const { return ballHitBox_.get(); }
+    eng::Sprite* knob() const { return knob_.get(); }
+    eng::Vec2 position() const { return walk_->position(); }
+
+    int facing = 2;  // 2 right, 1 left
+    int heroStep = 4;
+    int moveRight = 0, moveLeft = 0, moveUp = 0, moveDown = 0;
+    int joystickActive = 0;
+    int restartWalk = 0;
+    int sawCutting = 0;
+
+  protected:
+    void setFlipped(bool flipped);
+    void placeParts(eng::Vec2 body, eng::Vec2 step);
+
+    BattleLayer& battle_;
+    eng::RefPtr<eng::Sprite> idle_, hitBox_, ballHitBox_, walk_, gun_, saw_, killed_, base_, knob_;
+};

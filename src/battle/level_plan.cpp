@@ -1,0 +1,44 @@
+#include "battle/level_plan.hpp"
+
+#include <algorithm>
+
+std::vector<ZombieKind> LevelPlan::kindsSent() const {
+    std::vector<ZombieKind> kinds;
+    for (const Wave& wave : waves) {
+        for (const Spawn& spawn : wave.spawns) {
+            if (std::find(kinds.begin(), kinds.end(), spawn.kind) == kinds.end()) kinds.push_back(spawn.kind);
+        }
+    }
+    std::sort(kinds.begin(), kinds.end(), [](ZombieKind a, ZombieKind b) { return toInt(a) < toInt(b); });
+    return kinds;
+}
+
+std::vector<ZombieKind> LevelPlan::order(const std::vector<ZombieKind>& chosen) const {
+    return chosen.empty() ? kindsSent() : chosen;
+}
+
+const ZRule* LevelPlan::zRule(ZombieKind kind) const {
+    for (const ZRule& rule : zRules) {
+        if (rule.kind == kind) return &rule;
+    }
+    return nullptr;
+}
+
+int LevelPlan::walkTime(ZombieKind kind) const {
+    for (const KindWalkTime& time : walkTimes) {
+        if (time.kind == kind) return time.seconds;
+    }
+    return kindRow(kind).walkTime;
+}
+
+const char* sceneryPicture(Scenery scenery) {
+    switch (scenery) {
+        case Scenery::Factory:
+            return "PB_2_BG_1.jpg";
+        case Scenery::Yard:
+            return "PB_2_BG_2.jpg";
+        case Scenery::Street:
+            return "PB_2_BG_3.jpg";
+    }
+    return "PB_2_BG_1.jpg";
+}

@@ -1,0 +1,153 @@
+#pragma once
+
+// LevelPlan: everything that makes one level different from another, as data a designer can read.
+//
+// A field named for a behaviour holds the usual value as its default, so a level names only where it
+// differs. Shared battle code reads the plan and never asks which level it is.
+
+#include <chrono>
+#include <vector>
+
+#include "battle/zombie_kinds.hpp"
+#include "common/game_state.hpp"
+#include "common/tables.hpp"
+
+using Seconds = std::chrono::duration<double>;
+using namespace std::chrono_literals;
+
+// One spawner of a wave: a kind sent every `interval` from the wave's start, or once after it.
+struct Spawn {
+    ZombieKind kind;
+    double interval;  // seconds
+    bool repeats;
+};
+inline Spawn every(Seconds interval, ZombieKind kind) {
+    return {kind, interval.count(), true};
+}
+inline Spawn once(Seconds after, ZombieKind kind) {
+    return {kind, after.count(), false};
+}
+
+// A wave: its spawners (scheduled in this order), its length and the pause before the next wave. The last
+// wave's end tells the win test that everything has been sent.
+struct Wave {
+    std::vector<Spawn> spawns;
+    Seconds length;
+    Seconds pause{0};
+};
+
+// The background.
+enum class Scenery {
+    Factory,  // "PB_2_BG_1.jpg"
+    Yard,     // "PB_2_BG_2.jpg"
+    Street,   // "PB_2_BG_3.jpg"
+};
+
+// Stars of a won level: 3 when the kills are above `three`, 2 when above `two`, else 1.
+struct StarThresholds {
+    int three;
+    int two;
+};
+
+// The repeating timers of the battle layer. They are scheduled on the one layer in the plan's order, and
+// a node runs its timers in the order they were scheduled, so this order decides who acts first within a
+// frame (who takes a bullet, whether a last escape loses or wins). Hit points (CheckGunPower) are computed
+// just before the hit tick is scheduled.
+enum class Tick {
+    Waves,      // the wave machine's first wave (its timers join here)
+    Movement,   // checkStatus (checkStatus1 for the mech hero)
+    Attack,     // CheckAttack
+    Resolver,   // Check_Z_Order, the draw order against the boss
+    Hit,        // CheckUpdate
+    BossChase,  // the boss's repeating steps (chase, patrol), if it has them
+    BossEntry,  // the boss's entry
+    BossGun,    // the boss's gun timer, if it has one
+};
+
+enum class BossKind { None, First, Second, Third };
+
+// A quest the level pays when it is won, by the quest rule, optionally only with a weapon or hero.
+struct LevelQuest {
+    Quest quest;
+    Gun withGun = Gun::None;     // None: any weapon
+    Hero withHero = Hero::Mech;  // Mech: any hero (the mech never earns the hero quests)
+    bool anyHero = true;
+};
+
+// Where a level draws a kind otherwise than usual. Empty or 0 fields keep the kind's usual values:
+// walking by lane at its spawn z, released by lane at its spawn z, touching the idle hero sprite from
+// above at the kind's row value, and biting from above at 9.
+struct ZRule {
+    ZombieKind kind;
+    std::vector<Lane> walk = {};     // the attack tick's lane z while it walks, by lane y
+    std::vector<Lane> release = {};  // the lane z a released biter gets, by lane y
+    int touchingBehind = 0;          // z while it touches the idle hero sprite from above
+    int biteBehind = 0;              // z of a bite that starts from above
+    bool biteBehindIsLane = false;   // a bite from above keeps the walking lane z instead
+};
+
+// The draw order against a boss: a zombie overlapping the boss more than 20 units lower is drawn in
+// front, otherwise behind.
+struct ResolverZ {
+    int front = 11;
+    int behind = 8;
+};
+
+struct GunDelay {
+    Gun gun;
+    std::array<float, 7> byUpgrade;  // index 1 to 6, index 0 for any other upgrade level
+};
+
+struct KindWalkTime {
+    ZombieKind kind;
+    int seconds;  // the spawn walk; a released biter walks on at its kind's usual speed
+};
+
+struct SawDivisor {
+    Hero hero;
+    float divisor;  // this hero's bite divisor while the saw is the weapon
+};
+
+struct LevelPlan {
+    int number = 0;
+    Scenery scenery = Scenery::Factory;
+    StarThresholds stars{};
+    std::vector<Wave> waves;
+
+    // Health at or below which the level is lost.
+    float defeatAtHealth = 1;
+    // Level 1's welcome popup, and its poll that also resumes the game loop.
+    bool welcomePopup = false;
+    bool pollResumesGameLoop = false;
+
+    std::vector<Tick> tickOrder = {Tick::Waves, Tick::Movement, Tick::Attack, Tick::Hit};
+
+    // Kind orders of the hit tick's saw pass, its bullet pass and the attack tick. Empty: the kinds that
+    // the waves send, by kind number (the attack tick walks a thrower's balls right after the throwers).
+    std::vector<ZombieKind> sawOrder, bulletOrder, attackOrder;
+
+    std::vector<ZRule> zRules;
+    std::vector<KindWalkTime> walkTimes;
+    std::vector<GunDelay> fireDelays;
+    std::vector<SawDivisor> sawDivisors;
+
+    // The hero's gun, saw and killed sprites and both hit boxes are placed one step ahead of the body
+    // while it walks (they take the body's new point and step once more).
+    bool heroPartsLeadByOneStep = false;
+    // An escaping basic zombie costs one bite instead of the escape damage.
+    bool basicEscapeCostsOneBite = false;
+
+    BossKind boss = BossKind::None;
+    ResolverZ resolverZ{};
+
+    std::vector<LevelQuest> quests;
+
+    // Kinds the waves send, by kind number.
+    std::vector<ZombieKind> kindsSent() const;
+    const ZRule* zRule(ZombieKind kind) const;
+    int walkTime(ZombieKind kind) const;
+    // A chosen kind order, or the kinds sent when none was chosen.
+    std::vector<ZombieKind> order(const std::vector<ZombieKind>& chosen) const;
+};
+
+const char* sceneryPicture(Scenery scenery);

@@ -1,0 +1,28 @@
+#include "common/persisted_keys.hpp"
+
+#include "engine/store.hpp"
+
+void writeFirstRunDefaults() {
+    eng::Store& store = eng::Store::get();
+
+    if (store.getInt(key::IsFirstAttttttt) == 0) {
+        store.setInt(key::IsFirstAttttttt, 1);
+        store.setBool(key::SoundOn, true);
+    }
+
+    if (!store.getBool(key::isCoinValue)) {
+        store.setInt(key::Coins, 0);
+        store.setBool(key::isCoinValue, true);
+    }
+
+    if (!store.getBool(key::isFirstTime)) {
+        store.setBool(key::isFirstTime, true);
+        for (int card = 2; card <= 6; ++card) store.setBool(key::GunPurchase[card], false);
+        for (int card = 2; card <= 6; ++card) store.setBool(key::CommandoPurchase[card], false);
+        for (int card = 1; card <= 6; ++card) store.setFloat(key::ProgressGun[card], 0.0f);
+        for (int card = 1; card <= 6; ++card) store.setInt(key::GunPower[card], 0);
+        for (int card = 1; card <= 6; ++card) store.setString(key::TextGun[card], "");
+        store.setInt(key::StarValue, 0);
+        store.setInt(key::ZombieKillTotal, 0);
+    }
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+// The star database: the best result (0 to 3 stars) of each of the fifteen levels.
+//
+// An SQLite file "Hidden.db" in the engine's writable folder with one table,
+//   DataZKW(MainPK integer primary key autoincrement, LevelNo integer, Star number),
+// holding exactly fifteen rows, MainPK = LevelNo = 1 to 15. Every operation opens its own connection,
+// finalizes its statements and closes the connection before it returns, so nothing stays open between
+// screens. Failures are logged and never stop the caller; the operations that change stars say whether
+// the change was stored, so that nothing is paid or reported for a write that did not happen.
+
+#include <array>
+#include <string>
+
+class StarDatabase {
+  public:
+    static constexpr int kLevels = 15;
+    static constexpr int kMaxTotal = 45;
+
+    // The file: the writable folder followed by "Hidden.db".
+    static std::string path();
+
+    // Creates the table and its fifteen rows of 0 stars. Runs at every launch: once they exist the create
+    // fails (logged) and the inserts fail on the key, so stored stars are never overwritten.
+    static void createEditableCopyOfDatabaseIfNeeded();
+
+    // Sum of all levels' stars; 0 when it cannot be read.
+    static int totalStars();
+
+    // Stars of levels 1 to 15 (index 0 is level 1), on one connection; each is logged "Star-%d %d". A level
+    // that cannot be read counts 0.
+    static std::array<int, kLevels> starsPerLevel();
+
+    // What recording a won level did.
+    struct WinRecord {
+        bool storedRead = false;  // the level's stored stars were read from its row
+        int storedStars = 0;      // what was stored before (0 when it could not be read)
+        bool rowUpdated = false;  // the new stars are now in the level's row
+        int starsGained = 0;      // added to "StarValue"
+    };
+
+    // The victory popup's bookkeeping for a win of `level` with `newStars`: reads the stored stars (logged
+    // "High_SCORE=%d"); when the new result is not lower, writes it to the row and, only once the row holds
+    // it, adds the gain to "StarValue". A better earlier result is kept and nothing changes.
+    static WinRecord recordWin(int level, int newStars);
+
+    // Sets every level back to 0 stars (the full progress reset). False when the stars could not be
+    // cleared (logged "failed,  number%d").
+    static bool clearAllStars();
+};

@@ -1,0 +1,325 @@
+#include "store.hpp"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <map>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+
+#include "platform_services.hpp"
+
+namespace eng {
+
+namespace {
+
+// A stored value as SQLite typed it: nothing, an integer (ints and bools), a real or a text.
+using Value = std::variant<std::monostate, int64_t, double, std::string>;
+
+constexpr const char* kFileName = "progress.db";
+constexpr int kRetryAfterCommits = 300;  // after a failed write, try again about every five seconds
+
+enum class Failure { None, Damaged, CannotWrite, Busy };
+
+Failure classify(int rc) {
+    switch (rc & 0xff) {
+        case SQLITE_OK:
+        case SQLITE_DONE:
+        case SQLITE_ROW:
+            return Failure::None;
+        case SQLITE_NOTADB:
+        case SQLITE_CORRUPT:
+        case SQLITE_FORMAT:
+            return Failure::Damaged;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return Failure::Busy;
+        default:
+            return Failure::CannotWrite;
+    }
+}
+
+}  // namespace
+
+struct Store::Impl {
+    std::filesystem::path folder;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* upsert = nullptr;
+    int lockFd = -1;
+    bool canSave = false;
+    bool toldCannotSave = false;
+    int retryIn = 0;
+    std::unordered_map<std::string, Value> values;
+    std::map<std::string, Value> pending;  // written since the last commit
+
+    ~Impl() { closeDatabase(); }
+
+    std::filesystem::path file() const { return folder / kFileName; }
+
+    void closeDatabase() {
+        if (upsert) sqlite3_finalize(upsert);
+        upsert = nullptr;
+        if (db) sqlite3_close_v2(db);
+        db = nullptr;
+        if (lockFd >= 0) ::close(lockFd);
+        lockFd = -1;
+    }
+
+    int exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+    // Opens the file read-write and loads every entry; the first failure tells what went wrong.
+    Failure openReadWrite() {
+        std::string path = file().string();
+        int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_busy_timeout(db, 250);
+            sqlite3_extended_result_codes(db, 1);
+            rc = exec("PRAGMA journal_mode=WAL");
+        }
+        if (rc == SQLITE_OK) rc = exec("PRAGMA synchronous=NORMAL");
+        if (rc == SQLITE_OK) rc = exec("CREATE TABLE IF NOT EXISTS entries(key TEXT PRIMARY KEY, value)");
+        if (rc == SQLITE_OK) rc = load();
+        if (rc == SQLITE_OK)
+            rc = sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO entries(key, value) VALUES(?, ?)", -1, &upsert,
+                                    nullptr);
+        Failure failure = classify(rc);
+        if (failure != Failure::None) {
+            log("progress.db: %s", db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+            if (upsert) sqlite3_finalize(upsert);
+            upsert = nullptr;
+            sqlite3_close_v2(db);
+            db = nullptr;
+            values.clear();
+        }
+        return failure;
+    }
+
+    // Reads what an earlier save holds without writing anything, for a session that cannot save.
+    void loadReadOnly() {
+        std::string uri = "file:" + file().string() + "?mode=ro&immutable=1";
+        if (!std::filesystem::exists(file())) return;
+        if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+            if (load() != SQLITE_OK) values.clear();
+        }
+        sqlite3_close_v2(db);
+        db = nullptr;
+    }
+
+    int load() {
+        sqlite3_stmt* select = nullptr;
+        int rc = sqlite3_prepare_v2(db, "SELECT key, value FROM entries", -1, &select, nullptr);
+        while (rc == SQLITE_OK && (rc = sqlite3_step(select)) == SQLITE_ROW) {
+            auto* key = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
+            if (!key) continue;
+            switch (sqlite3_column_type(select, 1)) {
+                case SQLITE_INTEGER:
+                    values[key] = int64_t(sqlite3_column_int64(select, 1));
+                    break;
+                case SQLITE_FLOAT:
+                    values[key] = sqlite3_column_double(select, 1);
+                    break;
+                case SQLITE_TEXT:
+                    values[key] = std::string(reinterpret_cast<const char*>(sqlite3_column_text(select, 1)));
+                    break;
+                default:
+                    values[key] = std::monostate{};
+            }
+            rc = SQLITE_OK;
+        }
+        sqlite3_finalize(select);
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+
+    // Keeps a damaged save under the first free name progress.db.damaged-N, with its journal.
+    std::string setAside() {
+        std::error_code ignored;
+        std::string name;
+        for (int n = 1;; ++n) {
+            name = std::string(kFileName) + ".damaged-" + std::to_string(n);
+            if (!std::filesystem::exists(folder / name, ignored)) break;
+        }
+        std::filesystem::rename(file(), folder / name, ignored);
+        std::filesystem::path wal = folder / (std::string(kFileName) + "-wal");
+        if (std::filesystem::exists(wal, ignored)) std::filesystem::rename(wal, folder / (name + "-wal"), ignored);
+        std::filesystem::remove(folder / (std::string(kFileName) + "-shm"), ignored);
+        return name;
+    }
+
+    void tellCannotSave(const std::string& why) {
+        if (toldCannotSave) return;
+        toldCannotSave = true;
+        log("progress.db: cannot save: %s", why.c_str());
+        messageBox("Your progress cannot be saved (" + why +
+                       "). You can keep playing; what was saved before stays as it was.",
+                   "Cannot save");
+    }
+
+    bool write() {
+        // BEGIN IMMEDIATE takes the write lock first, so a busy file is left untouched.
+        int rc = exec("BEGIN IMMEDIATE");
+        if (rc != SQLITE_OK) return false;
+        for (auto& [key, value] : pending) {
+            sqlite3_reset(upsert);
+            sqlite3_bind_text(upsert, 1, key.c_str(), int(key.size()), SQLITE_TRANSIENT);
+            if (auto* i = std::get_if<int64_t>(&value)) sqlite3_bind_int64(upsert, 2, *i);
+            else if (auto* d = std::get_if<double>(&value)) sqlite3_bind_double(upsert, 2, *d);
+            else if (auto* s = std::get_if<std::string>(&value))
+                sqlite3_bind_text(upsert, 2, s->c_str(), int(s->size()), SQLITE_TRANSIENT);
+            else sqlite3_bind_null(upsert, 2);
+            rc = sqlite3_step(upsert);
+            if (rc != SQLITE_DONE) break;
+            rc = SQLITE_OK;
+        }
+        sqlite3_reset(upsert);
+        if (rc == SQLITE_OK) rc = exec("COMMIT");
+        if (rc != SQLITE_OK) {
+            log("progress.db: write failed: %s", sqlite3_errmsg(db));
+            exec("ROLLBACK");
+            return false;
+        }
+        return true;
+    }
+
+    void commit(bool force) {
+        if (pending.empty()) return;
+        if (!canSave) {
+            pending.clear();
+            return;
+        }
+        if (!force && retryIn > 0) {
+            --retryIn;
+            return;
+        }
+        if (write()) {
+            pending.clear();
+            retryIn = 0;
+            return;
+        }
+        // Kept for a later try; meanwhile the game goes on from memory.
+        retryIn = kRetryAfterCommits;
+        int rc = sqlite3_errcode(db);
+        if (classify(rc) != Failure::Busy) tellCannotSave(sqlite3_errstr(rc));
+    }
+
+    void set(const std::string& key, Value value) {
+        values[key] = value;
+        pending[key] = std::move(value);
+    }
+
+    const Value* find(const std::string& key) const {
+        auto it = values.find(key);
+        return it == values.end() ? nullptr : &it->second;
+    }
+};
+
+Store& Store::get() {
+    static auto* store = new Store;
+    return *store;
+}
+
+void Store::open(const std::filesystem::path& folder) {
+    close();
+    impl_ = std::make_unique<Impl>();
+    Impl& s = *impl_;
+    s.folder = folder;
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+
+    // One running copy saves; a second one plays from what the first had saved and keeps its hands off.
+    std::string lockPath = (folder / (std::string(kFileName) + ".lock")).string();
+    s.lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (s.lockFd < 0) {
+        s.loadReadOnly();
+        s.tellCannotSave("the save folder " + folder.string() + " cannot be written");
+        return;
+    }
+    if (flock(s.lockFd, LOCK_EX | LOCK_NB) != 0) {
+        s.loadReadOnly();
+        s.toldCannotSave = true;
+        log("progress.db: another copy of the game is running; this one will not save");
+        messageBox("Another copy of the game is running, so the progress made in this one will not be saved.",
+                   "Cannot save");
+        return;
+    }
+
+    Failure failure = s.openReadWrite();
+    if (failure == Failure::Damaged) {
+        std::string keptAs = s.setAside();
+        messageBox("Your saved progress was damaged and could not be read, so the game starts afresh. The old file "
+                   "was kept as " +
+                       keptAs + ".",
+                   "Saved progress");
+        failure = s.openReadWrite();
+    }
+    if (failure == Failure::None) {
+        s.canSave = true;
+        return;
+    }
+    s.loadReadOnly();
+    s.tellCannotSave(failure == Failure::Busy ? "the save file is locked" : "the save file cannot be written");
+}
+
+void Store::close() {
+    if (!impl_) return;
+    flush();
+    impl_.reset();
+}
+
+void Store::commit() {
+    if (impl_) impl_->commit(false);
+}
+
+void Store::flush() {
+    if (!impl_) return;
+    impl_->commit(true);
+    // In WAL mode a checkpoint syncs the journal and then the file.
+    if (impl_->db && impl_->canSave) sqlite3_wal_checkpoint_v2(impl_->db, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
+}
+
+bool Store::getBool(const std::string& key, bool fallback) const {
+    const Value* v = impl_ ? impl_->find(key) : nullptr;
+    auto* i = v ? std::get_if<int64_t>(v) : nullptr;
+    return i ? *i != 0 : fallback;
+}
+
+int Store::getInt(const std::string& key, int fallback) const {
+    const Value* v = impl_ ? impl_->find(key) : nullptr;
+    auto* i = v ? std::get_if<int64_t>(v) : nullptr;
+    return i ? int(*i) : fallback;
+}
+
+float Store::getFloat(const std::string& key, float fallback) const {
+    const Value* v = impl_ ? impl_->find(key) : nullptr;
+    if (!v) return fallback;
+    if (auto* d = std::get_if<double>(v)) return float(*d);
+    if (auto* i = std::get_if<int64_t>(v)) return float(*i);  // a number written as an integer
+    return fallback;
+}
+
+std::string Store::getString(const std::string& key, const std::string& fallback) const {
+    const Value* v = impl_ ? impl_->find(key) : nullptr;
+    auto* s = v ? std::get_if<std::string>(v) : nullptr;
+    return s ? *s : fallback;
+}
+
+void Store::setBool(const std::string& key, bool value) { setInt(key, value ? 1 : 0); }
+
+void Store::setInt(const std::string& key, int value) {
+    if (!impl_) impl_ = std::make_unique<Impl>();
+    impl_->set(key, int64_t(value));
+}
+
+void Store::setFloat(const std::string& key, float value) {
+    if (!impl_) impl_ = std::make_unique<Impl>();
+    impl_->set(key, double(value));
+}
+
+void Store::setString(const std::string& key, const std::string& value) {
+    if (!impl_) impl_ = std::make_unique<Impl>();
+    impl_->set(key, value);
+}
+
+}  // namespace eng

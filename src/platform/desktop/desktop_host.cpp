@@ -1,0 +1,277 @@
+#include "desktop_host.hpp"
+
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/director.hpp"
+#include "engine/platform_services.hpp"
+#include "engine/store.hpp"
+
+// Defined by the game; weak so that a build without the game still links and says so.
+eng::Application* createGameApplication() __attribute__((weak));
+
+namespace {
+
+constexpr int kMouseFinger = 0;
+
+std::filesystem::path saveFolder() {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    std::filesystem::path base = data && *data ? std::filesystem::path(data)
+                                               : std::filesystem::path(home ? home : ".") / ".local" / "share";
+    return base / "quenderfall";
+}
+
+// The font the message box writes with: one of the game's own, or any font among the assets.
+std::string messageFont(const std::filesystem::path& assets) {
+    for (const char* name : {"LobsterTwo-Bold.otf", "SWEETASCANDY.TTF"})
+        if (std::filesystem::exists(assets / name)) return name;
+    std::error_code ignored;
+    for (auto& entry : std::filesystem::directory_iterator(assets, ignored)) {
+        std::string ext = entry.path().extension().string();
+        for (auto& c : ext) c = char(std::tolower(c));
+        if (ext == ".ttf" || ext == ".otf") return entry.path().filename().string();
+    }
+    return "LobsterTwo-Bold.otf";
+}
+
+}  // namespace
+
+DesktopHost::DesktopHost() {
+    if (!start()) exitCode_ = 1;
+}
+
+bool DesktopHost::start() {
+    char* base = SDL_GetBasePath();
+    assets_ = std::filesystem::path(base ? base : "./") / "assets";
+    SDL_free(base);
+    if (!std::filesystem::is_directory(assets_)) {
+        std::fprintf(stderr, "quenderfall: the assets folder %s is missing\n", assets_.string().c_str());
+        return false;
+    }
+    if (!createGameApplication) {
+        std::fprintf(stderr, "quenderfall: this build holds no game\n");
+        return false;
+    }
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "quenderfall: no display available (%s)\n", SDL_GetError());
+        return false;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) eng::log("No sound device (%s); the game runs silent.", SDL_GetError());
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    TTF_Init();
+
+    // 1024 x 768, or the largest 4:3 window that fits the screen.
+    int width = 1024, height = 768;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        float fit = std::min({1.0f, float(usable.w - 40) / 1024.0f, float(usable.h - 80) / 768.0f});
+        if (fit > 0.2f) width = int(1024 * fit), height = int(768 * fit);
+    }
+    window_ = SDL_CreateWindow("Quenderfall", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+        std::fprintf(stderr, "quenderfall: no display available (%s)\n", SDL_GetError());
+        return false;
+    }
+    sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!sdlRenderer_) {
+        std::fprintf(stderr, "quenderfall: cannot draw in the window (%s)\n", SDL_GetError());
+        return false;
+    }
+    SDL_RendererInfo info;
+    vsync_ = SDL_GetRendererInfo(sdlRenderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+
+    renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_, assets_);
+    sound_ = std::make_unique<SdlSound>(assets_);
+    messageBox_ = std::make_unique<WindowMessageBox>(*renderer_, messageFont(assets_));
+
+    std::filesystem::path folder = saveFolder();
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    eng::setWritablePath(folder.string());
+    eng::setAssetFolder(assets_.string());
+    eng::Director::get().setPlatform(renderer_.get(), sound_->isAvailable() ? sound_.get() : nullptr,
+                                      messageBox_.get());
+    eng::Store::get().open(folder);
+
+    app_.reset(createGameApplication());
+    app_->didFinishLaunching();
+    return true;
+}
+
+DesktopHost::~DesktopHost() {
+    eng::Director& director = eng::Director::get();
+    if (app_) {
+        eng::Store::get().flush();
+        director.end();
+        app_.reset();
+    }
+    eng::Store::get().close();
+    director.textureCache().removeAllTextures();
+    director.setPlatform(nullptr, nullptr, nullptr);
+    messageBox_.reset();
+    renderer_.reset();
+    sound_.reset();
+    if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    TTF_Quit();
+    IMG_Quit();
+    SDL_Quit();
+}
+
+int DesktopHost::run() {
+    if (exitCode_ != 0) return exitCode_;
+    eng::Director& director = eng::Director::get();
+    const double frequency = double(SDL_GetPerformanceFrequency());
+    Uint64 last = SDL_GetPerformanceCounter();
+    while (running_) {
+        SDL_Event event;
+        // In the background nothing is drawn: wait for events instead of spinning.
+        if (background_ && SDL_WaitEventTimeout(&event, 500)) handle(event);
+        while (running_ && SDL_PollEvent(&event)) handle(event);
+        if (!running_) break;
+        pad_.update();
+
+        Uint64 now = SDL_GetPerformanceCounter();
+        double elapsed = double(now - last) / frequency;
+        last = now;
+        if (background_ || !director.isAnimating()) continue;
+        director.tick(elapsed);
+        messageBox_->draw();
+        SDL_RenderPresent(sdlRenderer_);
+        if (!vsync_) {
+            // Without vsync, keep to about the step rate rather than burning a core.
+            double spent = double(SDL_GetPerformanceCounter() - now) / frequency;
+            if (spent < eng::Director::kStep) SDL_Delay(Uint32((eng::Director::kStep - spent) * 1000));
+        }
+    }
+    return 0;
+}
+
+void DesktopHost::finger(int id, eng::Vec2 point, Uint32 type) {
+    bool lifted = type == SDL_FINGERUP || type == SDL_MOUSEBUTTONUP;
+    bool pressed = type == SDL_FINGERDOWN || type == SDL_MOUSEBUTTONDOWN;
+    if (messageBox_->isOpen() && (pressed || lifted) && !down_.count(id)) {
+        messageBox_->touch(point, lifted);
+        return;
+    }
+    if (messageBox_->isOpen() && pressed) {
+        messageBox_->touch(point, false);
+        return;
+    }
+    auto& dispatcher = eng::Director::get().eventDispatcher();
+    std::vector<std::pair<int, eng::Vec2>> one{{id, point}};
+    if (pressed) {
+        if (down_.count(id)) return;
+        down_[id] = point;
+        dispatcher.touchesBegan(one);
+    } else if (lifted) {
+        if (!down_.erase(id)) return;
+        dispatcher.touchesEnded(one);
+    } else if (down_.count(id)) {
+        down_[id] = point;
+        dispatcher.touchesMoved(one);
+    }
+}
+
+void DesktopHost::liftAllFingers() {
+    auto held = down_;
+    for (auto& [id, point] : held) finger(id, point, SDL_FINGERUP);
+    fingers_.clear();
+    pad_.reset();
+}
+
+void DesktopHost::handle(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+            running_ = false;
+            break;
+        case SDL_WINDOWEVENT:
+            windowEvent(event.window);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
+            finger(kMouseFinger, renderer_->windowToGame(float(event.button.x), float(event.button.y)), event.type);
+            break;
+        case SDL_MOUSEMOTION:
+            if (event.motion.which == SDL_TOUCH_MOUSEID || !(event.motion.state & SDL_BUTTON_LMASK)) break;
+            finger(kMouseFinger, renderer_->windowToGame(float(event.motion.x), float(event.motion.y)),
+                   SDL_MOUSEMOTION);
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION: {
+            auto it = fingers_.find(event.tfinger.fingerId);
+            if (it == fingers_.end()) {
+                if (event.type != SDL_FINGERDOWN) break;
+                it = fingers_.emplace(event.tfinger.fingerId, nextFinger_++).first;
+            }
+            int id = it->second;
+            if (event.type == SDL_FINGERUP) fingers_.erase(it);
+            finger(id, renderer_->normalizedToGame(event.tfinger.x, event.tfinger.y), event.type);
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            bool down = event.type == SDL_KEYDOWN;
+            SDL_Keycode key = event.key.keysym.sym;
+            if (messageBox_->isOpen()) {
+                if (down && (key == SDLK_RETURN || key == SDLK_KP_ENTER)) messageBox_->close();
+                if (!down) pad_.key(key, false);  // a release still counts
+                break;
+            }
+            if (event.key.repeat) break;
+            if (pad_.key(key, down)) pad_.update();
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void DesktopHost::windowEvent(const SDL_WindowEvent& event) {
+    switch (event.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            hadFocus_ = true;
+            enterForeground();
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            if (hadFocus_) enterBackground();
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            enterBackground();
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+            if (!hadFocus_) enterForeground();
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            renderer_->updateOutputSize();
+            break;
+        default:
+            break;
+    }
+}
+
+void DesktopHost::enterBackground() {
+    if (background_) return;
+    background_ = true;
+    liftAllFingers();
+    app_->didEnterBackground();
+    eng::Store::get().flush();
+}
+
+void DesktopHost::enterForeground() {
+    if (!background_) return;
+    background_ = false;
+    app_->willEnterForeground();
+}

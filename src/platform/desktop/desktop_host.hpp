@@ -1,0 +1,50 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+
+#include "engine/application.hpp"
+#include "keyboard_pad.hpp"
+#include "sdl_renderer.hpp"
+#include "sdl_sound.hpp"
+#include "window_message_box.hpp"
+
+// The desktop program around the game: a window, drawing, sound, input and the life cycle. The mouse is one
+// finger, a touch screen gives real fingers, and the keyboard stands in for the battle's two fingers.
+// Losing focus or being minimised is the background moment, getting it back the foreground; a window that
+// never had focus (as under a bare X server) simply runs.
+class DesktopHost {
+public:
+    // Sets everything up; on failure prints one line and returns a non-zero exit code from run().
+    DesktopHost();
+    ~DesktopHost();
+    int run();
+
+private:
+    bool start();
+    void handle(const SDL_Event& event);
+    void windowEvent(const SDL_WindowEvent& event);
+    void enterBackground();
+    void enterForeground();
+    // Sends one finger to the message box, or else to the game (points in game pixels, origin top left).
+    void finger(int id, eng::Vec2 point, Uint32 type);
+    void liftAllFingers();
+
+    int exitCode_ = 0;
+    std::filesystem::path assets_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* sdlRenderer_ = nullptr;
+    bool vsync_ = false;
+    std::unique_ptr<SdlRenderer> renderer_;
+    std::unique_ptr<SdlSound> sound_;
+    std::unique_ptr<WindowMessageBox> messageBox_;
+    std::unique_ptr<eng::Application> app_;
+    KeyboardPad pad_;
+    bool running_ = true, background_ = false, hadFocus_ = false;
+    std::map<SDL_FingerID, int> fingers_;  // touch-screen fingers by SDL id, numbered from 1
+    std::map<int, eng::Vec2> down_;        // every finger the game holds, where it is
+    int nextFinger_ = 1;
+};

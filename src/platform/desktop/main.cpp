@@ -1,0 +1,6 @@
+#include "desktop_host.hpp"
+
+int main(int, char**) {
+    DesktopHost host;
+    return host.run();
+}

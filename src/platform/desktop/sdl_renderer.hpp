@@ -1,0 +1,53 @@
+#pragma once
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <unordered_map>
+
+#include "engine/renderer.hpp"
+
+// Draws the game with an SDL renderer. The game sees a fixed window size in pixels (the window's drawable
+// size when the game started); when the window is resized, the picture is scaled uniformly to fit and
+// centred, and touches go through the same mapping in reverse, so picture and touches agree.
+class SdlRenderer : public eng::Renderer {
+public:
+    SdlRenderer(SDL_Renderer* renderer, std::filesystem::path assets);
+    ~SdlRenderer() override;
+
+    eng::Size windowSize() const override { return logical_; }
+    std::optional<Image> loadImage(const std::string& fileName) override;
+    std::optional<Image> renderText(const std::string& fontFile, float size, const std::string& text) override;
+    // Text wrapped to a width in pixels.
+    std::optional<Image> renderWrappedText(const std::string& fontFile, float size, const std::string& text,
+                                           int width);
+    void releaseImage(unsigned id) override;
+    void beginFrame() override;
+    void drawTriangles(unsigned image, const Vertex* vertices, int count) override;
+    void endFrame() override {}
+
+    // A point of the window (in SDL's window coordinates) in game pixels, origin at the top left.
+    eng::Vec2 windowToGame(float x, float y) const;
+    // A point given as fractions of the window, as touch screens report it.
+    eng::Vec2 normalizedToGame(float x, float y) const;
+    // Follows the window's current drawable size.
+    void updateOutputSize();
+
+private:
+    TTF_Font* font(const std::string& fontFile, int size);
+    std::optional<Image> addTexture(SDL_Surface* surface);
+
+    SDL_Renderer* renderer_;
+    std::filesystem::path assets_;
+    eng::Size logical_, output_;
+    float scale_ = 1;
+    eng::Vec2 offset_;
+    unsigned nextId_ = 1;
+    std::unordered_map<unsigned, SDL_Texture*> textures_;
+    std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
+    std::set<std::string> badFonts_;
+};

@@ -1,0 +1,41 @@
+#include "shell/game_application.hpp"
+
+#include "common/persisted_keys.hpp"
+#include "common/scene_manager.hpp"
+#include "common/star_database.hpp"
+#include "engine/audio.hpp"
+#include "engine/director.hpp"
+#include "engine/platform_services.hpp"
+#include "engine/store.hpp"
+
+eng::Application* createGameApplication() {
+    eng::log("Creating the game application");
+    return new GameApplication();
+}
+
+void GameApplication::didFinishLaunching() {
+    // The host made the window before it reported the launch, so there is no view to create here.
+    StarDatabase::createEditableCopyOfDatabaseIfNeeded();
+    eng::Director& director = eng::Director::get();
+    director.setDisplayStats(false);
+    director.setAnimationInterval(1.0 / 60.0);
+    writeFirstRunDefaults();
+    SceneManager::OnMainMenu();
+}
+
+void GameApplication::didEnterBackground() {
+    eng::Director::get().stopAnimation();
+    eng::audio::pauseBackgroundMusic();
+    eng::audio::pauseAllEffects();
+}
+
+void GameApplication::willEnterForeground() {
+    eng::Director::get().startAnimation();
+    if (eng::Store::get().getBool(key::SoundOn)) {
+        // Resume, not restart: the paused track goes on where it stopped.
+        if (!eng::audio::isBackgroundMusicPlaying()) eng::audio::resumeBackgroundMusic();
+    } else {
+        eng::audio::pauseBackgroundMusic();
+    }
+    // Effects paused by the background step stay paused.
+}

@@ -1,0 +1,101 @@
+// Rules of the shared battle that a whole play does not show on its own.
+
+#include <gtest/gtest.h>
+
+#include "battle/battle_layer.hpp"
+#include "common/game_state.hpp"
+#include "common/persisted_keys.hpp"
+#include "common/scene_manager.hpp"
+#include "harness/harness.hpp"
+
+namespace {
+
+constexpr eng::Vec2 kKnob{150, 126};
+constexpr eng::Vec2 kFirePoint{700, 420};
+
+BattleLayer* battleOf(Harness& h) {
+    for (const auto& child : h.scene()->children()) {
+        if (auto* battle = dynamic_cast<BattleLayer*>(child.get())) return battle;
+    }
+    return nullptr;
+}
+
+BattleLayer& start(Harness& h, int level, Gun gun) {
+    HeroIndex = Hero::Hero1;
+    GunIndex = gun;
+    SceneManager::OnLevel(level);
+    h.step();
+    return *battleOf(h);
+}
+
+// A bullet that hits nothing leaves its list when its flight ends: it cannot kill a zombie that enters
+// where it came to rest, and the lists do not grow.
+TEST(Bullets, AMissLeavesItsListWhenItsFlightEnds) {
+    Harness h;
+    BattleLayer& battle = start(h, 4, Gun::Destroyer);
+    // From the left edge the bullets come to rest just where zombies enter.
+    h.touchDown(0, kKnob);
+    h.touchMove(0, {kKnob.x - 30, kKnob.y});
+    h.seconds(0.6);
+    h.touchUp(0, kKnob);
+    h.touchDown(0, kKnob);  // face right again without a step
+    h.touchMove(0, {kKnob.x + 30, kKnob.y});
+    h.touchUp(0, kKnob);
+    h.tap(kFirePoint);  // the first bomber comes 4 s after the start
+    h.step();
+    for (const SpriteList& list : battle.armoury().bullets) ASSERT_EQ(list.size(), 1u);
+    h.seconds(1.1);
+    for (const SpriteList& list : battle.armoury().bullets) EXPECT_TRUE(list.empty());
+    h.seconds(3.2);
+    const SpriteList& bombers = battle.horde().list(ZombieKind::Bomber);
+    ASSERT_EQ(bombers.size(), 1u);
+    EXPECT_EQ(bombers.items().front()->tag(), static_cast<int>(Zom_7_Tag));  // untouched
+    EXPECT_EQ(battle.levelCoins, 0);
+}
+
+// A fire touch still held when a level ended used to leave its mark for the next level, whose first
+// release then kept the joystick held. Each level starts with a clean hand.
+TEST(Touches, AFireTouchOfTheLastLevelDoesNotHoldTheJoystick) {
+    Harness h;
+    T_EndIndex = true;
+    BattleLayer& battle = start(h, 2, Gun::Pistol);
+    h.touchDown(0, kKnob);
+    h.touchMove(0, {kKnob.x + 30, kKnob.y});
+    h.seconds(0.5);
+    const float walked = battle.hero().position().x;
+    EXPECT_GT(walked, 100);
+    h.touchUp(0, {kKnob.x + 30, kKnob.y});
+    EXPECT_EQ(battle.hero().joystickActive, 0);
+    EXPECT_EQ(battle.hero().knob()->position(), (eng::Vec2{150, 126}));
+    h.seconds(0.5);
+    EXPECT_EQ(battle.hero().position().x, walked);  // it stopped
+}
+
+// The saw cuts once per run of the hit tick, every 0.3 s, only while its touch is held; a zombie at the
+// hero dies at the (value + 1)th cut and pays 10.
+TEST(Saw, CutsEveryThirdOfASecondWhileHeld) {
+    Harness h;
+    h.store().setInt(key::GunPower[1], 6);  // value 3: four cuts
+    BattleLayer& battle = start(h, 1, Gun::Saw);
+    // Wait for the first zombie to reach the hero's lane or pass it by; stand on its lane.
+    h.seconds(2.1);
+    SpriteList& zombies = battle.horde().list(ZombieKind::Basic);
+    ASSERT_EQ(zombies.size(), 1u);
+    eng::Sprite* zombie = zombies.items().front().get();
+    const float lane = zombie->position().y;
+    h.touchDown(0, kKnob);
+    h.touchMove(0, {kKnob.x, kKnob.y + (lane > 350 ? 30 : -30)});
+    while (std::abs(battle.hero().position().y - lane) > 4) h.step();
+    h.touchUp(0, kKnob);
+    while (!zombie->boundingBox().intersectsRect(battle.hero().hitBox()->boundingBox())) h.step();
+    h.touchDown(1, kFirePoint);  // the saw starts
+    EXPECT_EQ(battle.hero().sawCutting, 1);
+    h.seconds(1.35);  // four runs of the hit tick
+    EXPECT_EQ(zombie->tag(), -1);
+    EXPECT_EQ(ZombieCount, 1);
+    EXPECT_EQ(battle.levelCoins, 10);
+    h.touchUp(1, kFirePoint);
+    EXPECT_EQ(battle.hero().sawCutting, 0);
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+// The star database as the game uses it: seeding at every launch, the map's reads, the victory popup's
+// record of a won level (paid into "StarValue" only once the row holds it) and the reset's clear.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "common/persisted_keys.hpp"
+#include "common/star_database.hpp"
+#include "engine/platform_services.hpp"
+#include "engine/store.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class StarDatabaseTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() /
+                  ("qf_stars_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        eng::setWritablePath(folder_.string() + "/");
+        eng::Store::get().open(folder_);
+    }
+    void TearDown() override {
+        eng::Store::get().close();
+        fs::remove_all(folder_);
+    }
+
+    static int starValue() { return eng::Store::get().getInt(key::StarValue); }
+
+    // Stores `stars` for `level` the way a first win would.
+    static void storeStars(int level, int stars) {
+        ASSERT_TRUE(StarDatabase::recordWin(level, stars).rowUpdated);
+    }
+
+    fs::path folder_;
+};
+
+TEST_F(StarDatabaseTest, FirstLaunchSeedsFifteenEmptyLevelsAndLaterLaunchesKeepTheStars) {
+    StarDatabase::createEditableCopyOfDatabaseIfNeeded();
+    EXPECT_TRUE(fs::exists(folder_ / "Hidden.db"));
+    EXPECT_EQ(StarDatabase::totalStars(), 0);
+    for (int stars : StarDatabase::starsPerLevel()) EXPECT_EQ(stars, 0);
+
+    storeStars(3, 2);
+    storeStars(15, 3);
+
+    ::testing::internal::CaptureStderr();
+    StarDatabase::createEditableCopyOfDatabaseIfNeeded();
+    std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("create table failed,number1"), std::string::npos) << log;
+
+    auto stars = StarDatabase::starsPerLevel();
+    EXPECT_EQ(stars[2], 2);
+    EXPECT_EQ(stars[14], 3);
+    EXPECT_EQ(StarDatabase::totalStars(), 5);
+}
+
+TEST_F(StarDatabaseTest, PerLevelReadLogsEachLevel) {
+    StarDatabase::createEditableCopyOfDatabaseIfNeeded();
+    storeStars(7, 2);
+    ::testing::internal::CaptureStderr();
+    StarDatabase::starsPerLevel();
+    std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("Star-1 0"), std::string::npos) << log;
+    EXPECT_NE(log.find("Star-7 2"), std::string::npos) << log;
+    EXPECT_NE(log.find("Star-15 0"), std::string::npos) << log;
+}
+
+TEST_F(StarDatabaseTest, AWinKeepsTheBestResultAndPaysOnlyTheGain) {
+    struct Case {
+        int stored, won, rowAfter, gained;
+    };
+    const Case cases[] = {
+        {3, 2, 3, 0},  // a worse result changes nothing
+        {1, 3, 3, 2},  // a better one pays the difference
+        {2, 2, 2, 0},  // the same one rewrites the row and pays nothing
+        {0, 1, 1, 1},  // the first win
+    };
+    StarDatabase::createEditableCopyOfDatabaseIfNeeded();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "stored " << c.stored << ", won " << c.won);
+        ASSERT_TRUE(StarDatabase::clearAllStars());
+        if (c.stored > 0) storeStars(3, c.stored);
+        eng::Store::get().setInt(key::StarValue, 10);
+
+        ::testing::internal::CaptureStderr();
+        StarDatabase::WinRecord record = StarDatabase::recordWin(3, c.won);
+        std::string log = ::testing::internal::GetCapturedStderr();
+
+        EXPECT_NE(log.find("High_SCORE=" + std::to_string(c.stored)), std::string::npos) << log;
+        EXPECT_EQ(record.storedStars, c.stored);
+        EXPECT_EQ(record.starsGained, c.gained);
+        EXPECT_EQ(StarDatabase::starsPerLevel()[2], c.rowAfter);
+        EXPECT_EQ(starValue(), 10 + c.gained);
+    }
+}
+
+// A damaged or missing database is logged and the game goes on; a win that could not be stored pays no
+// stars, so winning the level again later does not pay them twice.
+TEST_F(StarDatabaseTest, AWinThatIsNotStoredPaysNothingAndTheResetReportsFailure) {
+    struct Case {
+        const char* what;
+        void (*prepare)(const fs::path& file);
+    };
+    const Case cases[] = {
+        {"no table", [](const fs::path&) {}},
+        {"garbage file",
+         [](const fs::path& file) {
+             std::ofstream(file) << "this is not a database, only some words that fill the first page";
+         }},
+        {"cannot be opened", [](const fs::path& file) { fs::create_directories(file); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::path file = folder_ / "Hidden.db";
+        fs::remove_all(file);
+        c.prepare(file);
+        eng::Store::get().setInt(key::StarValue, 4);
+
+        ::testing::internal::CaptureStderr();
+        StarDatabase::WinRecord record = StarDatabase::recordWin(2, 3);
+        bool cleared = StarDatabase::clearAllStars();
+        int total = StarDatabase::totalStars();
+        std::string log = ::testing::internal::GetCapturedStderr();
+
+        EXPECT_FALSE(record.rowUpdated);
+        EXPECT_EQ(record.starsGained, 0);
+        EXPECT_EQ(starValue(), 4);
+        EXPECT_FALSE(cleared);
+        EXPECT_EQ(total, 0);
+        EXPECT_NE(log.find("High_SCORE=0"), std::string::npos) << log;
+    }
+}
+
+TEST_F(StarDatabaseTest, ClearingSetsEveryLevelToZeroAndKeepsTheRows) {
+    StarDatabase::createEditableCopyOfDatabaseIfNeeded();
+    for (int level = 1; level <= StarDatabase::kLevels; ++level) storeStars(level, 3);
+    EXPECT_EQ(StarDatabase::totalStars(), StarDatabase::kMaxTotal);
+
+    EXPECT_TRUE(StarDatabase::clearAllStars());
+    EXPECT_EQ(StarDatabase::totalStars(), 0);
+    // The rows are still there: a new win is stored and paid.
+    EXPECT_TRUE(StarDatabase::recordWin(9, 2).rowUpdated);
+    EXPECT_EQ(StarDatabase::starsPerLevel()[8], 2);
+}
+
+// Every operation closes what it opened: many visits to the level map leave no file open.
+TEST_F(StarDatabaseTest, ConnectionsDoNotOutliveTheirOperation) {
+    StarDatabase::createEditableCopyOfDatabaseIfNeeded();
+    auto openFiles = [] {
+        int n = 0;
+        for ([[maybe_unused]] auto& entry : fs::directory_iterator("/proc/self/fd")) ++n;
+        return n;
+    };
+    int before = openFiles();
+    for (int visit = 0; visit < 50; ++visit) {
+        StarDatabase::totalStars();
+        StarDatabase::starsPerLevel();
+        StarDatabase::recordWin(1 + visit % 15, 1);
+    }
+    EXPECT_EQ(openFiles(), before);
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+#pragma once
+
+// The headless harness: plays the game the way a player does, without a window or a sound card.
+//
+//   Harness h;                          // fresh save folder, 1024 x 768, seeded random, game launched
+//   h.tap({512, 384});                  // a finger down and up at a design point (1024 x 768 space)
+//   h.seconds(2.0);                     // 120 game steps
+//   EXPECT_TRUE(h.played("sound 2513 (sBtnClick_mc).mp3"));
+//   EXPECT_FALSE(h.visibleSprites("Ring_BG.png").empty());
+//   EXPECT_EQ(h.store().getInt("CoinValue"), 100);
+//   h.restart();                        // quit and launch again on the same save folder
+//
+// Options: Harness h({.window = {1280, 720}, .seed = 7});  Harness h({.startGame = false}); h.run(scene);
+// Design points map to the window by (x * width / 1024, y * height / 768), origin at the bottom left, as
+// the screens place their nodes. Touches go through the engine's dispatcher, so menus claim them first.
+// Steps run exactly as the desktop host runs them (timers, actions, the save at the end of each step).
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/application.hpp"
+#include "engine/director.hpp"
+#include "engine/sprite.hpp"
+#include "engine/store.hpp"
+#include "headless_renderer.hpp"
+#include "recording_sound.hpp"
+
+// Message boxes the game showed, in order.
+class RecordingHost : public eng::HostServices {
+public:
+    struct Message {
+        std::string title, text;
+    };
+    void showMessageBox(const std::string& title, const std::string& text) override {
+        messages.push_back({title, text});
+    }
+    std::vector<Message> messages;
+};
+
+class Harness {
+public:
+    struct Options {
+        eng::Size window{1024, 768};
+        uint32_t seed = 1;
+        bool startGame = true;  // launch the game; false to run a scene of the test's own with run()
+        std::filesystem::path saveFolder = {};  // empty: a fresh temporary folder, removed afterwards
+    };
+
+    Harness() : Harness(Options{}) {}
+    explicit Harness(Options options);
+    ~Harness();
+    Harness(const Harness&) = delete;
+    Harness& operator=(const Harness&) = delete;
+
+    // Runs a scene of the test's own (replacing whatever runs).
+    void run(eng::RefPtr<eng::Scene> scene);
+    eng::Scene* scene() const { return eng::Director::get().runningScene(); }
+
+    // Time: whole game steps of 1/60 s.
+    void step(int steps = 1);
+    void seconds(double s);
+    // Draws one frame; renderer().drawCalls() then tells what was drawn.
+    void draw();
+
+    // Touches at design points; `finger` tells fingers apart.
+    void touchDown(int finger, eng::Vec2 design);
+    void touchMove(int finger, eng::Vec2 design);
+    void touchUp(int finger, eng::Vec2 design);
+    void tap(eng::Vec2 design, int finger = 0);
+    // A design point in window pixels (origin bottom left), and back.
+    eng::Vec2 toWindow(eng::Vec2 design) const;
+    eng::Vec2 toDesign(eng::Vec2 window) const;
+
+    // The scene graph: sprites showing a picture, anywhere in the running scene.
+    eng::Sprite* findSprite(const std::string& pictureName) const;
+    std::vector<eng::Sprite*> sprites(const std::string& pictureName) const;
+    // Only those that would be seen: visible with all their parents, and not fully transparent.
+    std::vector<eng::Sprite*> visibleSprites(const std::string& pictureName) const;
+    // The window rectangle of a node's box (for tapping it).
+    eng::Rect worldBox(const eng::Node* node) const;
+    // The design point at the centre of a node's box.
+    eng::Vec2 designCentre(const eng::Node* node) const;
+
+    // Sound.
+    bool played(const std::string& soundName) const { return sound_.timesPlayed(soundName) > 0; }
+    int timesPlayed(const std::string& soundName) const { return sound_.timesPlayed(soundName); }
+    RecordingSound& sound() { return sound_; }
+
+    // Saving and the rest of the host.
+    eng::Store& store() const { return eng::Store::get(); }
+    const std::filesystem::path& saveFolder() const { return folder_; }
+    const std::vector<RecordingHost::Message>& messages() const { return host_.messages; }
+    HeadlessRenderer& renderer() { return renderer_; }
+    eng::Application* application() const { return app_.get(); }
+
+    // Quits (save flushed, scene torn down, game state of the process back to its start) and launches
+    // again on the same save folder.
+    void restart();
+    // The two moments of the host's life cycle, as the desktop host reports them.
+    void enterBackground();
+    void enterForeground();
+
+private:
+    void launch();
+    void quit();
+
+    Options options_;
+    std::filesystem::path folder_;
+    bool ownFolder_ = false;
+    HeadlessRenderer renderer_;
+    RecordingSound sound_;
+    RecordingHost host_;
+    std::unique_ptr<eng::Application> app_;
+};

@@ -1,0 +1,188 @@
+// Levels 1 to 5 played whole, by touches: a player who walks the hero to the lane of the nearest enemy
+// and fires, and a player who does nothing. The level is started the way the shop's play button starts
+// it, with the loadout already chosen.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "battle/battle_layer.hpp"
+#include "common/game_state.hpp"
+#include "common/persisted_keys.hpp"
+#include "common/scene_manager.hpp"
+#include "common/star_database.hpp"
+#include "harness/harness.hpp"
+
+namespace {
+
+// The joystick knob's rest point and the open ground where a touch fires (design points).
+constexpr eng::Vec2 kKnob{150, 126};
+constexpr eng::Vec2 kFirePoint{700, 420};
+constexpr int kJoystickFinger = 0, kFireFinger = 1;
+
+BattleLayer* battleOf(Harness& h) {
+    if (!h.scene()) return nullptr;
+    for (const auto& child : h.scene()->children()) {
+        if (auto* battle = dynamic_cast<BattleLayer*>(child.get())) return battle;
+    }
+    return nullptr;
+}
+
+// Plays like someone who looks at the screen: the enemy nearest the hero is the target; the hero walks
+// to the height where the gun's bullets meet it and, standing, fires.
+class Player {
+  public:
+    explicit Player(Harness& h) : h_(h) {}
+
+    // One step of play; false once the level has ended.
+    bool step() {
+        BattleLayer* battle = battleOf(h_);
+        if (!battle || battle->won() || battle->lost()) return false;
+        const eng::Sprite* target = nearestEnemy(*battle);
+        if (!target) {
+            release();
+            h_.step();
+            return true;
+        }
+        // The destroyer's main bullet leaves 45 units below the gun; its others 40 above and below that.
+        const float wanted = std::clamp(target->position().y + 45, 100.0f, 640.0f);
+        const float heroY = battle->hero().position().y;
+        if (std::fabs(heroY - wanted) > 5) {
+            hold(heroY < wanted ? 1 : -1);
+        } else {
+            release();
+            if (target->position().x < 1000 && ++sinceShot_ >= 6) {
+                h_.tap(kFirePoint, kFireFinger);
+                sinceShot_ = 0;
+            }
+        }
+        h_.step();
+        return true;
+    }
+
+    void playToEnd(double maxSeconds) {
+        for (int i = 0; i < maxSeconds * 60 && step(); ++i) {
+        }
+        release();
+    }
+
+  private:
+    const eng::Sprite* nearestEnemy(BattleLayer& battle) {
+        const eng::Sprite* best = nullptr;
+        auto consider = [&](const eng::Sprite* s) {
+            if (s && (!best || s->position().x < best->position().x)) best = s;
+        };
+        for (ZombieKind kind : battle.plan().kindsSent()) {
+            for (const auto& z : battle.horde().list(kind).items()) consider(z.get());
+        }
+        if (battle.boss()) consider(battle.boss()->body());
+        return best;
+    }
+
+    void hold(int up) {
+        if (direction_ == up) return;
+        release();
+        h_.touchDown(kJoystickFinger, kKnob);
+        h_.touchMove(kJoystickFinger, {kKnob.x, kKnob.y + up * 30});
+        direction_ = up;
+    }
+
+    void release() {
+        if (direction_ == 0) return;
+        h_.touchUp(kJoystickFinger, kKnob);
+        direction_ = 0;
+    }
+
+    Harness& h_;
+    int direction_ = 0;
+    int sinceShot_ = 100;
+};
+
+struct LevelCase {
+    int level;
+    int enemies;     // zombies and bosses sent
+    int coinsOfAll;  // coins when every enemy is shot
+    int questCoins;  // quests the level pays to a fresh save won with hero 2 and the destroyer
+};
+
+class LevelPlay : public ::testing::TestWithParam<LevelCase> {
+  protected:
+    void startLevel(Hero hero, Gun gun) {
+        h.store().setInt(key::Coins, 1000);
+        h.store().setInt(key::GunPower[6], 6);  // the destroyer fully upgraded
+        HeroIndex = hero;
+        GunIndex = gun;
+        SceneManager::OnLevel(GetParam().level);
+        h.step();
+        ASSERT_NE(battleOf(h), nullptr);
+    }
+
+    Harness h;
+};
+
+TEST_P(LevelPlay, SendsItsEnemiesAndIsWonByShootingThemAll) {
+    const LevelCase c = GetParam();
+    startLevel(Hero::Hero2, Gun::Destroyer);
+    Player player(h);
+    player.playToEnd(400);
+    BattleLayer* battle = battleOf(h);
+    ASSERT_NE(battle, nullptr);
+    ASSERT_TRUE(battle->won()) << "health " << battle->hud().health() << ", kills " << ZombieCount;
+
+    const int bosses = battle->boss() ? 1 : 0;
+    EXPECT_EQ(battle->horde().sent() + bosses, c.enemies);
+    EXPECT_EQ(ZombieCount, c.enemies);
+    EXPECT_EQ(score, 3);
+    EXPECT_EQ(AlertIndex, Popup::Victory);
+    EXPECT_TRUE(h.store().getBool(key::CompleteLevel[c.level]));
+    EXPECT_EQ(h.store().getInt(key::Level_Coin), c.coinsOfAll);
+    EXPECT_EQ(h.store().getInt(key::Coins), 1000 + c.coinsOfAll + c.questCoins);
+
+    // The victory popup records the stars.
+    h.seconds(2);
+    EXPECT_EQ(StarDatabase::starsPerLevel()[c.level - 1], 3);
+}
+
+TEST_P(LevelPlay, IsLostWhenNobodyDefendsTheHero) {
+    const LevelCase c = GetParam();
+    startLevel(Hero::Hero1, Gun::Pistol);
+    BattleLayer* battle = battleOf(h);
+    for (int i = 0; i < 300 * 60 && !battle->lost(); ++i) h.step();
+    ASSERT_TRUE(battle->lost());
+    EXPECT_EQ(AlertIndex, Popup::Defeat);
+    EXPECT_EQ(RingIndex, PopupReply::DefeatShown);
+    EXPECT_FALSE(h.store().getBool(key::CompleteLevel[c.level]));
+    h.seconds(1.5);
+    EXPECT_TRUE(eng::Director::get().isPaused());  // the defeat pauses the game a second later
+    EXPECT_LE(battle->hud().health(), battle->plan().defeatAtHealth);
+}
+
+// A won level is over: damage that lands after the victory (a bite that was pending, a ball in flight)
+// no longer opens the defeat popup on top of the victory.
+TEST(LevelEnd, AWonLevelCannotBeLostAfterwards) {
+    Harness h;
+    h.store().setInt(key::GunPower[6], 6);
+    HeroIndex = Hero::Hero2;
+    GunIndex = Gun::Destroyer;
+    SceneManager::OnLevel(1);
+    h.step();
+    Player(h).playToEnd(400);
+    BattleLayer* battle = battleOf(h);
+    ASSERT_TRUE(battle->won());
+    const int kills = ZombieCount;
+
+    battle->hud().setHealth(0);  // what a late bite would leave
+    h.seconds(1);
+    EXPECT_FALSE(battle->lost());
+    EXPECT_EQ(AlertIndex, Popup::Victory);
+    EXPECT_EQ(RingIndex, PopupReply::None);
+    EXPECT_EQ(ZombieCount, kills);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LevelPlay,
+                         ::testing::Values(LevelCase{1, 30, 300, 0}, LevelCase{2, 42, 480, 0},
+                                           LevelCase{3, 54, 645, 0}, LevelCase{4, 66, 750, 0},
+                                           LevelCase{5, 31, 505, 900}),
+                         [](const auto& info) { return "Level" + std::to_string(info.param.level); });
+
+}  // namespace

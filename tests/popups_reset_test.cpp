@@ -1,0 +1,130 @@
+// The main menu's reset button: the reset-confirm popup, the full progress reset and what it keeps.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "common/game_state.hpp"
+#include "common/persisted_keys.hpp"
+#include "common/star_database.hpp"
+#include "common/tables.hpp"
+#include "harness/harness.hpp"
+#include "popups/ring_alert.hpp"
+
+namespace {
+
+constexpr eng::Vec2 kResetButton{105, 250};
+// The panel (470 x 280) stands at the centre; its OK button at (235, 60) and close at (447, 250).
+constexpr eng::Vec2 kOk{512, 304};
+constexpr eng::Vec2 kClose{724, 494};
+
+RingAlert* findPopup(const eng::Node* node) {
+    for (const auto& child : node->children()) {
+        if (auto* popup = dynamic_cast<RingAlert*>(child.get())) return popup;
+        if (RingAlert* inner = findPopup(child.get())) return inner;
+    }
+    return nullptr;
+}
+
+class Reset : public ::testing::Test {
+protected:
+    void SetUp() override {
+        StarDatabase::recordWin(3, 2);
+        eng::Store& store = h.store();
+        store.setInt(key::Coins, 5000);
+        store.setInt(key::StarValue, 20);
+        store.setBool(key::CompleteLevel[7], true);
+        store.setBool(key::CompleteLevel[15], true);
+        store.setBool(key::GunPurchase[3], true);
+        store.setInt(key::GunPower[3], 4);
+        store.setString(key::TextGun[3], "1800 $");
+        store.setBool(key::CommandoPurchase[6], true);
+        store.setBool(key::Zombies10, true);
+        store.setInt(key::CountQuest, 1);
+        store.setInt(key::ZombieKill, 12);
+        store.setInt(key::ZombieKillTotal, 77);
+        store.setInt(key::SpentDoller, 900);
+        store.setBool(key::Comp_L[1], true);
+        HeroIndex = Hero::Hero3;
+        h.step();
+    }
+
+    // Opens the popup from the main menu, lets it pop in and taps one of its buttons.
+    void answer(eng::Vec2 button) {
+        h.tap(kResetButton);
+        h.step();
+        ASSERT_NE(findPopup(h.scene()), nullptr);
+        h.seconds(0.6);
+        h.tap(button);
+        h.tap(button);  // a second tap during the shrink runs the handler once all the same
+        h.seconds(0.4);
+    }
+
+    // Everything the reset must leave alone.
+    void expectKept() {
+        eng::Store& store = h.store();
+        EXPECT_EQ(store.getInt(key::Coins), 5000);
+        EXPECT_EQ(store.getInt(key::ZombieKillTotal), 77);
+        EXPECT_TRUE(store.getBool(key::CompleteLevel[15]));
+        EXPECT_TRUE(store.getBool(key::Comp_L[1]));
+        EXPECT_TRUE(store.getBool(key::SoundOn));
+        EXPECT_EQ(HeroIndex, Hero::Hero3);
+    }
+
+    Harness h;
+};
+
+TEST_F(Reset, OkClearsProgressButKeepsCoinsLifetimeKillsAndTheHeroMarks) {
+    answer(kOk);
+    eng::Store& store = h.store();
+    EXPECT_EQ(store.getInt(key::StarValue), 0);
+    EXPECT_FALSE(store.getBool(key::CompleteLevel[7]));
+    EXPECT_FALSE(store.getBool(key::GunPurchase[3]));
+    EXPECT_EQ(store.getInt(key::GunPower[3]), 0);
+    EXPECT_EQ(store.getString(key::TextGun[3]), "");
+    EXPECT_FALSE(store.getBool(key::CommandoPurchase[6]));
+    EXPECT_FALSE(store.getBool(key::Zombies10));
+    EXPECT_EQ(store.getInt(key::CountQuest), 0);
+    EXPECT_EQ(store.getInt(key::ZombieKill), 0);
+    EXPECT_EQ(store.getInt(key::SpentDoller), 0);
+    EXPECT_EQ(StarDatabase::totalStars(), 0);
+    expectKept();
+
+    ASSERT_EQ(h.messages().size(), 1u);
+    EXPECT_EQ(h.messages()[0].text, "RESET Successfully");
+    EXPECT_EQ(h.messages()[0].title, "Quenderfall");
+    EXPECT_EQ(findPopup(h.scene()), nullptr);  // a new main menu
+    h.restart();
+    EXPECT_FALSE(h.store().getBool(key::GunPurchase[3]));
+    EXPECT_EQ(h.store().getInt(key::Coins), 5000);
+}
+
+TEST_F(Reset, StarsThatCannotBeClearedLeaveEveryKeyAndSaySo) {
+    {
+        std::ofstream damaged(StarDatabase::path(), std::ios::trunc | std::ios::binary);
+        damaged << "this is not a database, only some bytes that look nothing like one at all";
+    }
+    answer(kOk);
+    eng::Store& store = h.store();
+    EXPECT_EQ(store.getInt(key::StarValue), 20);
+    EXPECT_TRUE(store.getBool(key::CompleteLevel[7]));
+    EXPECT_TRUE(store.getBool(key::GunPurchase[3]));
+    EXPECT_TRUE(store.getBool(key::Zombies10));
+    EXPECT_EQ(store.getInt(key::ZombieKill), 12);
+    expectKept();
+    ASSERT_EQ(h.messages().size(), 1u);
+    EXPECT_NE(h.messages()[0].text, "RESET Successfully");
+    EXPECT_NE(h.messages()[0].text.find("failed"), std::string::npos);
+    EXPECT_EQ(findPopup(h.scene()), nullptr);
+}
+
+TEST_F(Reset, CloseChangesNothing) {
+    answer(kClose);
+    EXPECT_EQ(h.store().getInt(key::StarValue), 20);
+    EXPECT_TRUE(h.store().getBool(key::GunPurchase[3]));
+    EXPECT_EQ(StarDatabase::starsPerLevel()[2], 2);
+    EXPECT_TRUE(h.messages().empty());
+    EXPECT_EQ(findPopup(h.scene()), nullptr);
+}
+
+}  // namespace
