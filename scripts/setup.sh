@@ -5,7 +5,7 @@ play_packages=(
   cmake ninja-build pkg-config g++
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libsqlite3-dev libpugixml-dev
-  librsvg2-dev libcairo2-dev libmp3lame-dev libjpeg-dev
+  librsvg2-dev libcairo2-dev libmp3lame-dev libjpeg-dev libmpg123-dev
   fonts-lobstertwo fonts-leckerli-one
 )
 check_packages=(

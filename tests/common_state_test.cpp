@@ -14,10 +14,11 @@ namespace fs = std::filesystem;
 namespace {
 
 class StoreTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("qf_state_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        folder_ =
+            fs::temp_directory_path() /
+            ("qf_state_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(folder_);
         fs::create_directories(folder_);
         eng::Store::get().open(folder_);
@@ -165,15 +166,19 @@ TEST(Tables, ShopCardsChooseTheirHeroesAndGuns) {
 }
 
 TEST(Tables, QuestGatesNameTheirLevelsQuestsInOrder) {
-    auto gate = [](int level) { return std::vector<Quest>(questGate(level).begin(), questGate(level).end()); };
+    auto gate = [](int level) {
+        return std::vector<Quest>(questGate(level).begin(), questGate(level).end());
+    };
     EXPECT_EQ(gate(6), (std::vector{Quest::Ufo, Quest::Butcher, Quest::Stars, Quest::GoldOiller}));
-    EXPECT_EQ(gate(11), (std::vector{Quest::Gunner, Quest::Zombies50, Quest::Combo, Quest::Mech, Quest::Pistol}));
-    EXPECT_EQ(gate(15),
-              (std::vector{Quest::Shotgun, Quest::Destroyer, Quest::Perfect, Quest::Maddoctor, Quest::BonusLevel}));
+    EXPECT_EQ(gate(11),
+              (std::vector{Quest::Gunner, Quest::Zombies50, Quest::Combo, Quest::Mech, Quest::Pistol}));
+    EXPECT_EQ(gate(15), (std::vector{Quest::Shotgun, Quest::Destroyer, Quest::Perfect, Quest::Maddoctor,
+                                     Quest::BonusLevel}));
     EXPECT_TRUE(gate(5).empty());
     // Each gate's quests sit on one page of the quest popup: 6 on page 1, 11 on page 2, 15 on page 3.
     for (int level : {6, 11, 15})
-        for (Quest quest : questGate(level)) EXPECT_EQ(questRow(quest).page, level == 6 ? 1 : level == 11 ? 2 : 3);
+        for (Quest quest : questGate(level))
+            EXPECT_EQ(questRow(quest).page, level == 6 ? 1 : level == 11 ? 2 : 3);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ RingAlert* findPopup(const eng::Node* node) {
 }
 
 class Dialogs : public ::testing::Test {
-protected:
+  protected:
     // Opens a popup over whatever screen runs, as a level opens its own.
     RingAlert* openOver(Popup popup) {
         AlertIndex = popup;
@@ -39,7 +39,8 @@ protected:
 };
 
 // The pause panel (616 x 520) at the centre: its buttons at (178 | 438, 150 | 250) and sound at (308, 400).
-constexpr eng::Vec2 kFreeCoins{382, 374}, kPlay{642, 274}, kSound{512, 524};
+constexpr eng::Vec2 kFreeCoins{382, 374}, kRestart{642, 374}, kHome{382, 274}, kPlay{642, 274},
+    kSound{512, 524};
 
 TEST_F(Dialogs, FreeCoinsPayAtEveryPressAndClose) {
     h.store().setInt(key::Coins, 100);
@@ -78,13 +79,32 @@ TEST_F(Dialogs, PauseSoundToggleAndPlay) {
     EXPECT_FALSE(h.visibleSprites("Sound_Off.png").empty());
 }
 
+TEST_F(Dialogs, PauseRestartNeedsALevelAndHomeLeavesForTheMainMenu) {
+    SceneManager::goLevelSelect();  // "LevelNumber" 0: no level to restart
+    h.step();
+    director().pause();
+    RingAlert* pause = openOver(Popup::Pause);
+    h.sound().clear();
+    h.tap(kRestart);
+    h.step();
+    EXPECT_EQ(shown(), pause);
+    EXPECT_EQ(h.timesPlayed(sound::Click), 1);
+
+    h.tap(kHome);
+    h.step();
+    EXPECT_EQ(shown(), nullptr);
+    EXPECT_FALSE(director().isPaused());
+    EXPECT_NE(h.findSprite("BT_Reset.png"), nullptr);  // the main menu
+}
+
 TEST_F(Dialogs, TheWelcomeButtonsWaitForTheLevelsPause) {
     // The welcome panel (514 x 400) stops a few units above the centre when the level pauses at 1 s;
     // OK stands at (420, 57) on it.
     constexpr eng::Vec2 kWelcomeOk{675, 246};
     RingAlert* welcome = openOver(Popup::Welcome);
     eng::Node* level = welcome->parent();
-    level->scheduleOnce("pause after the welcome", [](float) { eng::Director::get().pause(); }, 1.0f);
+    level->scheduleOnce(
+        "pause after the welcome", [](float) { eng::Director::get().pause(); }, 1.0f);
     h.seconds(0.5);
     h.tap(kWelcomeOk);
     EXPECT_EQ(shown(), welcome);  // still locked
@@ -157,6 +177,8 @@ TEST_P(PopupWindows, TheBackdropCoversTheWindowAndThePanelIsCentredAndTappable) 
     RingAlert* popup = findPopup(h.scene());
     ASSERT_NE(popup, nullptr);
 
+    ASSERT_NE(h.findSprite("FullBlack.png"), nullptr);
+    ASSERT_NE(h.findSprite("BG_A_Shop-ipad.png"), nullptr);
     eng::Rect backdrop = h.worldBox(h.findSprite("FullBlack.png"));
     EXPECT_NEAR(backdrop.minX(), 0, 0.5);
     EXPECT_NEAR(backdrop.minY(), 0, 0.5);

@@ -10,8 +10,8 @@
 #include "common/scene_manager.hpp"
 #include "common/star_database.hpp"
 #include "common/tables.hpp"
-#include "harness/harness.hpp"
 #include "engine/label.hpp"
+#include "harness/harness.hpp"
 #include "popups/ring_alert.hpp"
 
 namespace {
@@ -20,7 +20,7 @@ namespace {
 constexpr eng::Vec2 kOk{512, 119};
 
 class LevelEndPopups : public ::testing::Test {
-protected:
+  protected:
     // What a level leaves behind when it ends, then the popup it opens over itself.
     RingAlert* finish(Popup popup, int level, int stars, int kills, int combo = 1) {
         h.store().setInt(key::LevelNumber, level);

@@ -31,7 +31,7 @@ RingAlert* findPopup(const eng::Node* node) {
 }
 
 class Quests : public ::testing::Test {
-protected:
+  protected:
     template <class Mode>
     Mode* shown() {
         RingAlert* popup = findPopup(h.scene());
@@ -142,10 +142,15 @@ TEST_F(Quests, TheLevelElevenGateLendsTheMechHero) {
     EXPECT_FALSE(visible("R_BT_Back-ipad.png"));
 
     tapRow(5);  // "Mech"
-    EXPECT_EQ(HeroIndex, Hero::Mech);
-    EXPECT_EQ(GunIndex, Gun::TwinGuns);
+    EXPECT_EQ(shown<QuestPopup>(), nullptr);
     EXPECT_FALSE(h.store().getBool(key::CommandoPurchase[6]));  // lent, not bought
-    EXPECT_EQ(h.store().getInt(key::LevelNumber), landedLevel(8));
+    if (SceneManager::hasLevel(8)) {
+        EXPECT_EQ(h.store().getInt(key::LevelNumber), 8);
+        EXPECT_EQ(HeroIndex, Hero::Mech);
+        EXPECT_EQ(GunIndex, Gun::TwinGuns);
+    } else {
+        EXPECT_EQ(h.store().getInt(key::LevelNumber), 0);  // a build without level 8 shows the map
+    }
 }
 
 TEST_F(Quests, TheLevelFifteenGateStartsTheFirstLevelWithoutAHeroThreeMark) {
@@ -159,6 +164,14 @@ TEST_F(Quests, TheLevelFifteenGateStartsTheFirstLevelWithoutAHeroThreeMark) {
     tapRow(6);  // "BonusLevel"
     EXPECT_EQ(HeroIndex, Hero::Hero3);
     EXPECT_EQ(h.store().getInt(key::LevelNumber), landedLevel(3));
+
+    // "Maddoctor" lends hero 2 with the destroyer, neither of them bought.
+    openGate(15, {370, 664});
+    tapRow(5);
+    EXPECT_EQ(HeroIndex, Hero::Hero2);
+    EXPECT_EQ(GunIndex, Gun::Destroyer);
+    EXPECT_FALSE(h.store().getBool(key::GunPurchase[6]));
+    EXPECT_EQ(h.store().getInt(key::LevelNumber), landedLevel(5));
 }
 
 TEST_F(Quests, ADoneRowNeverAnswers) {

@@ -27,7 +27,7 @@ RingAlert* findPopup(const eng::Node* node) {
 }
 
 class Reset : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         StarDatabase::recordWin(3, 2);
         eng::Store& store = h.store();

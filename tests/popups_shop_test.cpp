@@ -22,7 +22,7 @@ RingAlert* findPopup(const eng::Node* node) {
 }
 
 class Shop : public ::testing::Test {
-protected:
+  protected:
     // The level map, then its Shop button (or the pick of a level board).
     ShopPopup* open(eng::Vec2 designTap = kShopButton) {
         SceneManager::goLevelSelect();
@@ -186,8 +186,8 @@ TEST_F(Shop, TheMechHeroFromLevelEightThenAHeroCardHandsOverThePistol) {
 
     tapNode(robot.buy.get());
     EXPECT_TRUE(h.store().getBool(key::CommandoPurchase[6]));
-    EXPECT_EQ(coins(), 0);
     EXPECT_EQ(h.store().getInt(key::SpentDoller), 4000);
+    EXPECT_EQ(coins(), 50);  // all 4000 paid, then "GoldOiller" for the spending
     EXPECT_EQ(pictureOf(robot.buy.get()), "Done.png");
 
     tapNode(robot.picture.get());

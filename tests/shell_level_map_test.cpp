@@ -20,7 +20,7 @@ constexpr const char* kBoom = "sound 2525 (sBoom_mc).mp3";
 
 // A player on the level map of a fresh save that the test prepares first.
 class MapPlayer {
-public:
+  public:
     explicit MapPlayer(eng::Size window = {1024, 768}) : h({.window = window}) { h.step(); }
 
     ChooseBunch3* openMap() {
@@ -171,7 +171,7 @@ TEST_F(LevelMapTest, ALockedLevelOpensTheLockedPopupAndTheMapComesBackWhenItClos
 TEST(LevelMapBoards, OpenLevelsOpenTheLoadoutAndGatedLevelsTheirQuests) {
     struct Case {
         int level;
-        std::vector<int> won;               // completion keys set
+        std::vector<int> won;  // completion keys set
         std::vector<const char*> questsDone;
         Popup opens;
         int levelNumber;
@@ -186,9 +186,22 @@ TEST(LevelMapBoards, OpenLevelsOpenTheLoadoutAndGatedLevelsTheirQuests) {
         {6, {5}, {key::Ufo, key::Butcher, key::Stars, key::GoldOiller}, Popup::Shop, 6, false, false, 1},
         {11, {1, 2, 3}, {}, Popup::Locked, 0, false, false, 1},  // level 10 not won: the gate is not read
         {11, {10}, {key::Gunner, key::Zombies50, key::Combo, key::Mech}, Popup::Quest, 11, true, true, 2},
-        {15, {14}, {key::Shotgun, key::Destroyer, key::Perfect, key::Maddoctor}, Popup::Quest, 15, true, true, 2},
-        {15, {14}, {key::Shotgun, key::Destroyer, key::Perfect, key::Maddoctor, key::BonusLevel}, Popup::Shop, 15,
-         false, false, 1},
+        {15,
+         {14},
+         {key::Shotgun, key::Destroyer, key::Perfect, key::Maddoctor},
+         Popup::Quest,
+         15,
+         true,
+         true,
+         2},
+        {15,
+         {14},
+         {key::Shotgun, key::Destroyer, key::Perfect, key::Maddoctor, key::BonusLevel},
+         Popup::Shop,
+         15,
+         false,
+         false,
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "board " << c.level << " opens popup " << toInt(c.opens));
@@ -244,7 +257,7 @@ TEST_F(LevelMapTest, BackReturnsToTheMainMenuAndSocialButtonsAnswer) {
 // On a wide window the boards stretch with the window while keeping their pictures' shape, and a touch on
 // a board's picture still finds it.
 class WideLevelMapTest : public ::testing::Test, public MapPlayer {
-protected:
+  protected:
     WideLevelMapTest() : MapPlayer({2400, 1080}) {}
 };
 

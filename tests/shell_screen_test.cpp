@@ -11,10 +11,10 @@ namespace {
 
 // A screen that only remembers what reached it.
 class ProbeScreen : public Screen {
-public:
+  public:
     std::vector<eng::Vec2> began, ended;
 
-protected:
+  protected:
     bool build() override { return true; }
     void onTouchBegan(eng::Vec2 point) override { began.push_back(point); }
     void onTouchEnded(eng::Vec2 point) override { ended.push_back(point); }

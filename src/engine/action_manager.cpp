@@ -29,7 +29,7 @@ void ActionManager::remove(Node* node, Action* action) {
         (*it)->dead = true;
         ++deadCount_;
         actions.erase(it);
-        if (deadCount_ > 64) compact();
+        if (!running_ || deadCount_ > 64) compact();
         return;
     }
 }
@@ -40,12 +40,22 @@ void ActionManager::removeAll(Node* node) {
         ++deadCount_;
     }
     node->actions_.clear();
+    if (!running_) compact();
 }
 
 void ActionManager::compact() {
-    if (deadCount_ == 0) return;
-    std::erase_if(order_, [](const auto& entry) { return entry->dead; });
-    deadCount_ = 0;
+    // Dropping an entry may release captured nodes, whose destructors come back here: they only mark.
+    if (compacting_) return;
+    compacting_ = true;
+    while (deadCount_ > 0) {
+        std::vector<std::shared_ptr<ActionEntry>> dead;
+        for (auto& entry : order_)
+            if (entry->dead) dead.push_back(std::move(entry));
+        std::erase(order_, nullptr);
+        deadCount_ = 0;
+        dead.clear();
+    }
+    compacting_ = false;
 }
 
 }  // namespace eng

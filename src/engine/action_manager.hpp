@@ -32,6 +32,7 @@ public:
 
 private:
     void compact();
+    bool running_ = false, compacting_ = false;  // a run walks its own copy; removals during it are compacted afterwards
     std::vector<std::shared_ptr<ActionEntry>> order_;
     size_t deadCount_ = 0;
 };
@@ -39,6 +40,7 @@ private:
 template <class Stop>
 void ActionManager::run(uint64_t step, Stop&& stop) {
     std::vector<std::shared_ptr<ActionEntry>> running = order_;
+    running_ = true;
     for (auto& entry : running) {
         if (entry->dead || entry->startedInStep >= step) continue;
         if (stop()) break;
@@ -48,6 +50,7 @@ void ActionManager::run(uint64_t step, Stop&& stop) {
         RefPtr<Action> action = entry->action;
         if (action->step(float(1.0 / 60.0)) && !entry->dead) remove(node, action.get());
     }
+    running_ = false;
     compact();
 }
 

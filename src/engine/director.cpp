@@ -15,6 +15,7 @@ Director& Director::get() {
 }
 
 void Director::setPlatform(Renderer* renderer, SoundDevice* sound, HostServices* host) {
+    if (renderer != renderer_) textures_.reset();
     renderer_ = renderer;
     sound_ = sound;
     host_ = host;

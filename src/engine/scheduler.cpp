@@ -43,7 +43,7 @@ void Scheduler::unschedule(Node* node, std::string_view key) {
         (*it)->dead = true;
         ++deadCount_;
         timers.erase(it);
-        if (deadCount_ > 64) compact();
+        if (!running_ || deadCount_ > 64) compact();
         return;
     }
 }
@@ -54,6 +54,7 @@ void Scheduler::unscheduleAll(Node* node) {
         ++deadCount_;
     }
     node->timers_.clear();
+    if (!running_) compact();
 }
 
 bool Scheduler::isScheduled(const Node* node, std::string_view key) const {
@@ -62,9 +63,18 @@ bool Scheduler::isScheduled(const Node* node, std::string_view key) const {
 }
 
 void Scheduler::compact() {
-    if (deadCount_ == 0) return;
-    std::erase_if(order_, [](const auto& timer) { return timer->dead; });
-    deadCount_ = 0;
+    // Dropping an entry may release captured nodes, whose destructors come back here: they only mark.
+    if (compacting_) return;
+    compacting_ = true;
+    while (deadCount_ > 0) {
+        std::vector<std::shared_ptr<Timer>> dead;
+        for (auto& entry : order_)
+            if (entry->dead) dead.push_back(std::move(entry));
+        std::erase(order_, nullptr);
+        deadCount_ = 0;
+        dead.clear();
+    }
+    compacting_ = false;
 }
 
 }  // namespace eng

@@ -44,6 +44,7 @@ public:
 
 private:
     void compact();
+    bool running_ = false, compacting_ = false;  // a run walks its own copy; removals during it are compacted afterwards
     std::vector<std::shared_ptr<Timer>> order_;
     size_t deadCount_ = 0;
 };
@@ -53,6 +54,7 @@ void Scheduler::run(uint64_t step, Stop&& stop) {
     // Callbacks may schedule, unschedule and remove anything, so walk a copy; timers set during this
     // walk are not in it and start counting in the next step.
     std::vector<std::shared_ptr<Timer>> due = order_;
+    running_ = true;
     for (auto& timer : due) {
         if (timer->dead || timer->setInStep >= step) continue;
         if (stop()) break;
@@ -68,6 +70,7 @@ void Scheduler::run(uint64_t step, Stop&& stop) {
         }
         timer->fn(dt);
     }
+    running_ = false;
     compact();
 }
 

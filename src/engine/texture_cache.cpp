@@ -53,6 +53,12 @@ void TextureCache::removeAllTextures() {
     texts_.clear();
 }
 
+void TextureCache::reset() {
+    removeAllTextures();
+    alive_.clear();
+    reportedMissing_.clear();
+}
+
 void TextureCache::forget(const Texture* texture) {
     if (texture->name().empty()) return;
     auto it = alive_.find(texture->name());

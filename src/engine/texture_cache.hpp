@@ -19,6 +19,8 @@ public:
     RefPtr<Texture> text(const std::string& fontFile, float size, const std::string& text);
     void removeUnusedTextures();
     void removeAllTextures();
+    // Forgets every texture, in use or not: the renderer they came from is going away.
+    void reset();
     size_t size() const { return textures_.size(); }
 
 private:

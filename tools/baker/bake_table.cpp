@@ -87,13 +87,13 @@ std::string reference(const std::string& inner, const std::vector<Range>& ranges
 }
 
 // Splits a line into literal text and `{...}` tokens, skipping `{{...}}`.
-struct Piece {
+struct Segment {
     bool brace;
     std::string text;
 };
 
-std::vector<Piece> splitPieces(const std::string& line) {
-    std::vector<Piece> pieces;
+std::vector<Segment> splitSegments(const std::string& line) {
+    std::vector<Segment> segments;
     std::string literal;
     size_t pos = 0;
     while (pos < line.size()) {
@@ -105,16 +105,16 @@ std::vector<Piece> splitPieces(const std::string& line) {
         } else if (line[pos] == '{') {
             size_t end = line.find('}', pos);
             if (end == std::string::npos) throw std::runtime_error("unterminated '{'");
-            if (!literal.empty()) pieces.push_back({false, literal});
+            if (!literal.empty()) segments.push_back({false, literal});
             literal.clear();
-            pieces.push_back({true, line.substr(pos + 1, end - pos - 1)});
+            segments.push_back({true, line.substr(pos + 1, end - pos - 1)});
             pos = end + 1;
         } else {
             literal += line[pos++];
         }
     }
-    if (!literal.empty()) pieces.push_back({false, literal});
-    return pieces;
+    if (!literal.empty()) segments.push_back({false, literal});
+    return segments;
 }
 
 std::string substituteBuildVars(const std::string& line, const std::map<std::string, std::string>& vars) {
@@ -143,12 +143,12 @@ std::string BakeRow::where() const {
 }
 
 std::vector<std::string> BakeTable::expandRanges(const std::string& line) {
-    std::vector<Piece> pieces = splitPieces(line);
+    std::vector<Segment> segments = splitSegments(line);
     std::vector<Range> ranges;
-    std::vector<int> rangeOf(pieces.size(), -1);
-    for (size_t p = 0; p < pieces.size(); ++p) {
-        if (!pieces[p].brace) continue;
-        if (auto range = parseRange(pieces[p].text)) {
+    std::vector<int> rangeOf(segments.size(), -1);
+    for (size_t p = 0; p < segments.size(); ++p) {
+        if (!segments[p].brace) continue;
+        if (auto range = parseRange(segments[p].text)) {
             if (ranges.size() == 3) throw std::runtime_error("more than three ranges in one line");
             rangeOf[p] = static_cast<int>(ranges.size());
             ranges.push_back(*range);
@@ -158,13 +158,13 @@ std::vector<std::string> BakeTable::expandRanges(const std::string& line) {
     std::vector<size_t> at(ranges.size(), 0);
     while (true) {
         std::string out;
-        for (size_t p = 0; p < pieces.size(); ++p) {
-            if (!pieces[p].brace)
-                out += pieces[p].text;
+        for (size_t p = 0; p < segments.size(); ++p) {
+            if (!segments[p].brace)
+                out += segments[p].text;
             else if (rangeOf[p] >= 0)
                 out += ranges[rangeOf[p]].values[at[rangeOf[p]]];
             else
-                out += reference(pieces[p].text, ranges, at);
+                out += reference(segments[p].text, ranges, at);
         }
         lines.push_back(out);
         // Advance like an odometer, the last range fastest.

@@ -28,6 +28,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+const char* const kOutputMarker = ".baker-output";
+
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read '" + path.string() + "'");
@@ -248,7 +250,19 @@ std::string Baker::produce(const BakeRow& row) const {
 
 int Baker::run() {
     const auto started = std::chrono::steady_clock::now();
-    fs::create_directories(options_.outDir);
+    if (rows_.empty()) {
+        std::cerr << "error: no bake rows under " << options_.artDir.string() << "\n";
+        return 1;
+    }
+    // Stale files are only removed from a folder the baker made, never from one that was pointed at by
+    // mistake.
+    const fs::path marker = options_.outDir / kOutputMarker;
+    if (!fs::exists(options_.outDir) || fs::is_empty(options_.outDir)) {
+        fs::create_directories(options_.outDir);
+        std::ofstream(marker)
+            << "Made by the asset baker; files here that no bake row produces are removed.\n";
+    }
+    const bool ownFolder = fs::exists(marker);
 
     // Fontconfig and pango set themselves up on first use; doing that once here keeps the threads from racing
     // through it.
@@ -314,9 +328,13 @@ int Baker::run() {
 
     // Leftovers of renamed or removed rows would otherwise linger and hide a missing row.
     int removed = 0;
-    if (errors.empty()) {
+    if (!ownFolder)
+        std::cerr << "warning: " << options_.outDir.string()
+                  << " was not made by the baker; leaving its other files\n";
+    if (errors.empty() && ownFolder) {
         for (const auto& entry : fs::directory_iterator(options_.outDir)) {
-            if (entry.is_regular_file() && !produced.count(entry.path().filename().string())) {
+            const std::string name = entry.path().filename().string();
+            if (entry.is_regular_file() && name != kOutputMarker && !produced.count(name)) {
                 fs::remove(entry.path());
                 ++removed;
             }

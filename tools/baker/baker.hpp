@@ -21,7 +21,8 @@ struct BakeOptions {
 // Turns the art folder into the assets folder. It reads every `art/*/bake.tsv`, checks every row before any
 // work starts (unknown recipe, missing source, bad size, duplicate output), then produces every output on a
 // thread pool and writes only the files whose bytes changed, so a repeated bake leaves the folder as it was.
-// Files in the assets folder that no row produces any more are removed.
+// Files in the assets folder that no row produces any more are removed, provided the baker made that folder
+// (it leaves a small marker file there).
 class Baker {
   public:
     explicit Baker(BakeOptions options);

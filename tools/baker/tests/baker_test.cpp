@@ -88,13 +88,9 @@ TEST_F(BakerFixture, BakesRepeatablyAndRemovesStaleFiles) {
         "Back.jpg\tsvg\tpanel.svg\t64x48\tn=0\n"
         "tick.mp3\tsound\ttick.sfx\n"
         "copy.svg\tcopy\tpanel.svg\n");
-    fs::create_directories(out);
-    std::ofstream(out / "Old.png") << "left from a removed row";
-
     Baker first(options());
     ASSERT_TRUE(first.load().empty());
     ASSERT_EQ(first.run(), 0);
-    EXPECT_FALSE(fs::exists(out / "Old.png"));
     const std::vector<std::string> names = {"Panel_1.png", "Panel_2.png", "Panel_3.png", "Red.png",
                                             "Back.jpg",    "tick.mp3",    "copy.svg"};
     std::map<std::string, std::string> bytes;
@@ -117,6 +113,27 @@ TEST_F(BakerFixture, BakesRepeatablyAndRemovesStaleFiles) {
     EXPECT_NE(log.find("(0 written, 7 unchanged"), std::string::npos) << log;
     for (const std::string& n : names) EXPECT_EQ(slurp(out / n), bytes[n]) << n;
     EXPECT_EQ(fs::last_write_time(out / "Panel_1.png"), stamp);
+
+    // A file that no row produces any more goes.
+    std::ofstream(out / "Old.png") << "left from a removed row";
+    Baker third(options());
+    ASSERT_TRUE(third.load().empty());
+    ASSERT_EQ(third.run(), 0);
+    EXPECT_FALSE(fs::exists(out / "Old.png"));
+    EXPECT_TRUE(fs::exists(out / "Panel_1.png"));
+}
+
+TEST_F(BakerFixture, LeavesOtherFilesInAFolderItDidNotMake) {
+    put("ui/bake.tsv", "Panel.png\tsvg\tpanel.svg\t10x10\tn=1\n");
+    fs::create_directories(out);
+    std::ofstream(out / "notes.txt") << "somebody's file";
+    Baker baker(options());
+    ASSERT_TRUE(baker.load().empty());
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(baker.run(), 0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(fs::exists(out / "notes.txt"));
+    EXPECT_TRUE(fs::exists(out / "Panel.png"));
 }
 
 TEST_F(BakerFixture, MissingManifestNamesWarnByDefaultAndFailWhenStrict) {

@@ -1,0 +1,294 @@
+// The save: one transaction per step, values of the wrong type, a damaged file, a folder or disk that
+// cannot be written, a second running copy, and a process killed in the middle of saving.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "engine/layer.hpp"
+#include "engine/store.hpp"
+#include "harness/harness.hpp"
+
+using namespace eng;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Another connection to the save file, as a second program would have.
+struct RawDatabase {
+    sqlite3* db = nullptr;
+    explicit RawDatabase(const fs::path& file) { sqlite3_open(file.string().c_str(), &db); }
+    ~RawDatabase() { sqlite3_close(db); }
+    void exec(const std::string& sql) { ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql; }
+    // The stored value of a key as text, or "-" when there is none.
+    std::string value(const std::string& key) {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, "SELECT value FROM entries WHERE key = ?", -1, &s, nullptr);
+        sqlite3_bind_text(s, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+        std::string out = "-";
+        if (sqlite3_step(s) == SQLITE_ROW) out = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        sqlite3_finalize(s);
+        return out;
+    }
+};
+
+// A file system whose writes fail on demand, as with a full disk; reading keeps working.
+namespace failing {
+bool writesFail = false;
+sqlite3_vfs* real = nullptr;
+sqlite3_vfs vfs;
+sqlite3_io_methods methods;
+
+struct File {
+    sqlite3_file base;
+    sqlite3_file* inner;
+};
+sqlite3_file* inner(sqlite3_file* f) { return reinterpret_cast<File*>(f)->inner; }
+
+int xClose(sqlite3_file* f) { return inner(f)->pMethods->xClose(inner(f)); }
+int xRead(sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return inner(f)->pMethods->xRead(inner(f), b, n, o); }
+int xWrite(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
+    return writesFail ? SQLITE_FULL : inner(f)->pMethods->xWrite(inner(f), b, n, o);
+}
+int xTruncate(sqlite3_file* f, sqlite3_int64 s) {
+    return writesFail ? SQLITE_IOERR_TRUNCATE : inner(f)->pMethods->xTruncate(inner(f), s);
+}
+int xSync(sqlite3_file* f, int flags) { return writesFail ? SQLITE_IOERR_FSYNC : inner(f)->pMethods->xSync(inner(f), flags); }
+int xFileSize(sqlite3_file* f, sqlite3_int64* s) { return inner(f)->pMethods->xFileSize(inner(f), s); }
+int xLock(sqlite3_file* f, int l) { return inner(f)->pMethods->xLock(inner(f), l); }
+int xUnlock(sqlite3_file* f, int l) { return inner(f)->pMethods->xUnlock(inner(f), l); }
+int xCheck(sqlite3_file* f, int* r) { return inner(f)->pMethods->xCheckReservedLock(inner(f), r); }
+int xControl(sqlite3_file* f, int op, void* a) { return inner(f)->pMethods->xFileControl(inner(f), op, a); }
+int xSector(sqlite3_file* f) { return inner(f)->pMethods->xSectorSize(inner(f)); }
+int xDevice(sqlite3_file* f) { return inner(f)->pMethods->xDeviceCharacteristics(inner(f)); }
+int xShmMap(sqlite3_file* f, int i, int s, int e, void volatile** p) { return inner(f)->pMethods->xShmMap(inner(f), i, s, e, p); }
+int xShmLock(sqlite3_file* f, int o, int n, int fl) { return inner(f)->pMethods->xShmLock(inner(f), o, n, fl); }
+void xShmBarrier(sqlite3_file* f) { inner(f)->pMethods->xShmBarrier(inner(f)); }
+int xShmUnmap(sqlite3_file* f, int d) { return inner(f)->pMethods->xShmUnmap(inner(f), d); }
+int xFetch(sqlite3_file* f, sqlite3_int64 o, int n, void** p) {
+    *p = nullptr;  // no memory mapping, so every write goes through xWrite
+    return SQLITE_OK;
+}
+int xUnfetch(sqlite3_file*, sqlite3_int64, void*) { return SQLITE_OK; }
+
+int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* out) {
+    File* file = reinterpret_cast<File*>(f);
+    file->inner = reinterpret_cast<sqlite3_file*>(file + 1);
+    int rc = real->xOpen(real, name, file->inner, flags, out);
+    file->base.pMethods = rc == SQLITE_OK ? &methods : nullptr;
+    return rc;
+}
+
+// Installed as the default file system for the life of the object.
+struct Installed {
+    Installed() {
+        real = sqlite3_vfs_find(nullptr);
+        vfs = *real;
+        vfs.zName = "failing";
+        vfs.szOsFile = int(sizeof(File)) + real->szOsFile;
+        vfs.xOpen = xOpen;
+        methods = {3,       xClose,   xRead,  xWrite,  xTruncate,   xSync,     xFileSize, xLock,  xUnlock,
+                   xCheck,  xControl, xSector, xDevice, xShmMap,    xShmLock,  xShmBarrier, xShmUnmap, xFetch,
+                   xUnfetch};
+        sqlite3_vfs_register(&vfs, 1);
+    }
+    ~Installed() {
+        writesFail = false;
+        sqlite3_vfs_unregister(&vfs);
+        sqlite3_vfs_register(real, 1);
+    }
+};
+}  // namespace failing
+
+struct StoreTest : ::testing::Test {
+    Harness h{{.startGame = false}};
+    fs::path file = h.saveFolder() / "progress.db";
+
+    void SetUp() override { h.run(Scene::create()); }
+    void reopen() {
+        Store::get().close();
+        Store::get().open(h.saveFolder());
+    }
+};
+
+TEST_F(StoreTest, TheWritesOfAStepAreCommittedTogetherWhenItEnds) {
+    RefPtr<Node> node = Node::create();
+    h.scene()->addChild(node);
+    RawDatabase other(file);
+    node->scheduleOnce("purchase", [&](float) {
+        Store::get().setInt("CoinValue", 400);
+        Store::get().setBool("Gun2Purchase", true);
+        // Read back at once, from memory, and not yet in the file.
+        EXPECT_EQ(Store::get().getInt("CoinValue"), 400);
+        EXPECT_EQ(other.value("CoinValue"), "-");
+    }, 1.0f / 60);
+    h.step();
+    EXPECT_EQ(other.value("CoinValue"), "400");
+    EXPECT_EQ(other.value("Gun2Purchase"), "1");
+    h.restart();
+    EXPECT_EQ(h.store().getInt("CoinValue"), 400);
+    EXPECT_TRUE(h.store().getBool("Gun2Purchase"));
+}
+
+TEST_F(StoreTest, ValuesOfTheWrongTypeReadAsTheFallback) {
+    {
+        RawDatabase other(file);
+        other.exec("INSERT INTO entries VALUES ('text', '12'), ('real', 2.5), ('int', 7), ('blob', x'00'), "
+                   "('null', NULL)");
+    }
+    reopen();
+    Store& s = Store::get();
+    struct Case {
+        const char* key;
+        bool asBool;
+        int asInt;
+        float asFloat;
+        const char* asString;
+    };
+    const Case cases[] = {{"text", true, -1, -1.5f, "12"},
+                          {"real", true, -1, 2.5f, "?"},
+                          {"int", true, 7, 7.0f, "?"},
+                          {"blob", true, -1, -1.5f, "?"},
+                          {"null", true, -1, -1.5f, "?"},
+                          {"missing", true, -1, -1.5f, "?"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(s.getBool(c.key, true), c.asBool);
+        EXPECT_EQ(s.getInt(c.key, -1), c.asInt);
+        EXPECT_EQ(s.getFloat(c.key, -1.5f), c.asFloat);
+        EXPECT_EQ(s.getString(c.key, "?"), c.asString);
+    }
+    EXPECT_FALSE(s.getBool("missing"));
+    EXPECT_EQ(s.getInt("missing"), 0);
+    EXPECT_EQ(s.getString("missing"), "");
+}
+
+TEST_F(StoreTest, ADamagedFileIsKeptUnderAnotherNameAndTheGameStartsAfresh) {
+    for (int round = 1; round <= 2; ++round) {
+        Store::get().close();
+        {
+            std::ofstream garbage(file, std::ios::binary | std::ios::trunc);
+            for (int i = 0; i < 200; ++i) garbage << "not a save file at all ";
+        }
+        fs::remove(h.saveFolder() / "progress.db-wal");
+        fs::remove(h.saveFolder() / "progress.db-shm");
+        size_t before = h.messages().size();
+        Store::get().open(h.saveFolder());
+        fs::path kept = h.saveFolder() / ("progress.db.damaged-" + std::to_string(round));
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(fs::exists(kept));
+        EXPECT_GT(fs::file_size(kept), 4000u);
+        ASSERT_EQ(h.messages().size(), before + 1);
+        EXPECT_NE(h.messages().back().text.find("progress.db.damaged-" + std::to_string(round)), std::string::npos);
+        // The fresh save works.
+        EXPECT_EQ(h.store().getInt("CoinValue", 5), 5);
+        h.store().setInt("CoinValue", 9);
+        h.step();
+        reopen();
+        EXPECT_EQ(h.store().getInt("CoinValue"), 9);
+    }
+}
+
+TEST_F(StoreTest, WhenWritesFailTheGameGoesOnSaysSoOnceAndTheEarlierSaveStays) {
+    h.store().setInt("CoinValue", 100);
+    h.step();
+    Store::get().close();
+    {
+        failing::Installed failingDisk;
+        Store::get().open(h.saveFolder());
+        ASSERT_EQ(h.store().getInt("CoinValue"), 100);
+        failing::writesFail = true;
+        for (int i = 0; i < 400; ++i) {
+            h.store().setInt("CoinValue", 100 - i);
+            h.store().setBool("Gun3Purchase", true);
+            h.step();
+        }
+        EXPECT_EQ(h.store().getInt("CoinValue"), -299);  // play goes on from memory
+        Store::get().close();
+    }
+    ASSERT_EQ(h.messages().size(), 1u);
+    EXPECT_EQ(h.messages()[0].title, "Cannot save");
+    Store::get().open(h.saveFolder());
+    EXPECT_EQ(h.messages().size(), 1u);  // no damage found
+    EXPECT_EQ(h.store().getInt("CoinValue"), 100);
+    EXPECT_FALSE(h.store().getBool("Gun3Purchase"));
+}
+
+TEST_F(StoreTest, AFolderThatCannotBeWrittenLeavesTheGameRunning) {
+    // A save folder below a plain file can never be made.
+    Store::get().close();
+    fs::path blocker = h.saveFolder() / "plain file";
+    std::ofstream(blocker) << "x";
+    Store::get().open(blocker / "quenderfall");
+    h.store().setInt("CoinValue", 3);
+    h.step(3);
+    EXPECT_EQ(h.store().getInt("CoinValue"), 3);
+    ASSERT_EQ(h.messages().size(), 1u);
+    EXPECT_EQ(h.messages()[0].title, "Cannot save");
+}
+
+TEST_F(StoreTest, ASecondRunningCopyNeverWritesOverTheFirstOnesSave) {
+    h.store().setInt("CoinValue", 700);
+    h.step();
+    Store::get().close();
+    // The first copy still runs: it holds the lock of the save folder.
+    int first = ::open((h.saveFolder() / "progress.db.lock").c_str(), O_RDWR);
+    ASSERT_EQ(flock(first, LOCK_EX | LOCK_NB), 0);
+    Store::get().open(h.saveFolder());
+    EXPECT_EQ(h.store().getInt("CoinValue"), 700);  // it plays from the first one's save
+    h.store().setInt("CoinValue", 1);
+    h.step();
+    Store::get().flush();
+    ASSERT_EQ(h.messages().size(), 1u);
+    EXPECT_NE(h.messages()[0].text.find("Another copy"), std::string::npos);
+    RawDatabase other(file);
+    EXPECT_EQ(other.value("CoinValue"), "700");
+    ::close(first);
+}
+
+TEST(StoreKill, AProcessKilledWhileSavingKeepsEveryPurchaseWhole) {
+    fs::path folder = fs::temp_directory_path() / ("quenderfall-kill-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    Store::get().close();
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        // A purchase pays 10 coins for one more gun; both keys change in the same step.
+        Store::get().open(folder);
+        for (int i = 1;; ++i) {
+            Store::get().setInt("CoinValue", 100000 - 10 * i);
+            Store::get().setInt("Guns", i);
+            Store::get().commit();
+            char done = 1;
+            if (write(pipeFds[1], &done, 1) != 1) _exit(1);
+        }
+    }
+    ASSERT_GT(child, 0);
+    char buffer[100];
+    size_t got = 0;
+    while (got < 300) {
+        ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
+        ASSERT_GT(n, 0);
+        got += size_t(n);
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+
+    Store::get().open(folder);
+    int guns = Store::get().getInt("Guns");
+    EXPECT_GE(guns, 300);
+    EXPECT_EQ(Store::get().getInt("CoinValue") + 10 * guns, 100000);
+    Store::get().close();
+    fs::remove_all(folder);
+}
+
+}  // namespace
