@@ -106,7 +106,7 @@ struct Installed {
 };
 }  // namespace failing
 
-struct StoreTest : ::testing::Test {
+struct SaveFile : ::testing::Test {
     Harness h{{.startGame = false}};
     fs::path file = h.saveFolder() / "progress.db";
 
@@ -117,7 +117,7 @@ struct StoreTest : ::testing::Test {
     }
 };
 
-TEST_F(StoreTest, TheWritesOfAStepAreCommittedTogetherWhenItEnds) {
+TEST_F(SaveFile, TheWritesOfAStepAreCommittedTogetherWhenItEnds) {
     RefPtr<Node> node = Node::create();
     h.scene()->addChild(node);
     RawDatabase other(file);
@@ -136,7 +136,7 @@ TEST_F(StoreTest, TheWritesOfAStepAreCommittedTogetherWhenItEnds) {
     EXPECT_TRUE(h.store().getBool("Gun2Purchase"));
 }
 
-TEST_F(StoreTest, ValuesOfTheWrongTypeReadAsTheFallback) {
+TEST_F(SaveFile, ValuesOfTheWrongTypeReadAsTheFallback) {
     {
         RawDatabase other(file);
         other.exec("INSERT INTO entries VALUES ('text', '12'), ('real', 2.5), ('int', 7), ('blob', x'00'), "
@@ -169,7 +169,7 @@ TEST_F(StoreTest, ValuesOfTheWrongTypeReadAsTheFallback) {
     EXPECT_EQ(s.getString("missing"), "");
 }
 
-TEST_F(StoreTest, ADamagedFileIsKeptUnderAnotherNameAndTheGameStartsAfresh) {
+TEST_F(SaveFile, ADamagedFileIsKeptUnderAnotherNameAndTheGameStartsAfresh) {
     for (int round = 1; round <= 2; ++round) {
         Store::get().close();
         {
@@ -195,7 +195,7 @@ TEST_F(StoreTest, ADamagedFileIsKeptUnderAnotherNameAndTheGameStartsAfresh) {
     }
 }
 
-TEST_F(StoreTest, WhenWritesFailTheGameGoesOnSaysSoOnceAndTheEarlierSaveStays) {
+TEST_F(SaveFile, WhenWritesFailTheGameGoesOnSaysSoOnceAndTheEarlierSaveStays) {
     h.store().setInt("CoinValue", 100);
     h.step();
     Store::get().close();
@@ -220,7 +220,7 @@ TEST_F(StoreTest, WhenWritesFailTheGameGoesOnSaysSoOnceAndTheEarlierSaveStays) {
     EXPECT_FALSE(h.store().getBool("Gun3Purchase"));
 }
 
-TEST_F(StoreTest, AFolderThatCannotBeWrittenLeavesTheGameRunning) {
+TEST_F(SaveFile, AFolderThatCannotBeWrittenLeavesTheGameRunning) {
     // A save folder below a plain file can never be made.
     Store::get().close();
     fs::path blocker = h.saveFolder() / "plain file";
@@ -233,7 +233,7 @@ TEST_F(StoreTest, AFolderThatCannotBeWrittenLeavesTheGameRunning) {
     EXPECT_EQ(h.messages()[0].title, "Cannot save");
 }
 
-TEST_F(StoreTest, ASecondRunningCopyNeverWritesOverTheFirstOnesSave) {
+TEST_F(SaveFile, ASecondRunningCopyNeverWritesOverTheFirstOnesSave) {
     h.store().setInt("CoinValue", 700);
     h.step();
     Store::get().close();
@@ -252,7 +252,7 @@ TEST_F(StoreTest, ASecondRunningCopyNeverWritesOverTheFirstOnesSave) {
     ::close(first);
 }
 
-TEST(StoreKill, AProcessKilledWhileSavingKeepsEveryPurchaseWhole) {
+TEST(SaveFileKill, AProcessKilledWhileSavingKeepsEveryPurchaseWhole) {
     fs::path folder = fs::temp_directory_path() / ("quenderfall-kill-" + std::to_string(getpid()));
     fs::remove_all(folder);
     Store::get().close();

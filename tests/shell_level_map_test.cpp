@@ -247,6 +247,7 @@ TEST_F(LevelMapTest, BackReturnsToTheMainMenuAndSocialButtonsAnswer) {
     EXPECT_EQ(h.messages().size(), 2u);
     EXPECT_EQ(map(), m);
 
+    eng::RefPtr<ChooseBunch3> keep(m);  // the switch releases the map at the end of the touch
     h.tap(h.designCentre(m->button(ChooseBunch3::Back)));
     EXPECT_FALSE(m->button(ChooseBunch3::Back)->isEnabled());
     h.step();

@@ -82,6 +82,7 @@ TEST(MainMenuTest, PlayGoesToTheLevelMapOnce) {
     h.store().setInt(key::LevelNumber, 9);
     MainMenu3* menu = screenOf<MainMenu3>(h);
     eng::Vec2 play = h.designCentre(menu->button(MainMenu3::Play));
+    eng::RefPtr<MainMenu3> keep(menu);  // the switch releases the menu at the end of the touch
     h.tap(play);
     EXPECT_FALSE(menu->button(MainMenu3::Play)->isEnabled());
     h.step();

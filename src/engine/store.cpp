@@ -52,6 +52,7 @@ struct Store::Impl {
     bool canSave = false;
     bool toldCannotSave = false;
     int retryIn = 0;
+    int lastError = SQLITE_OK;
     std::unordered_map<std::string, Value> values;
     std::map<std::string, Value> pending;  // written since the last commit
 
@@ -160,7 +161,10 @@ struct Store::Impl {
     bool write() {
         // BEGIN IMMEDIATE takes the write lock first, so a busy file is left untouched.
         int rc = exec("BEGIN IMMEDIATE");
-        if (rc != SQLITE_OK) return false;
+        if (rc != SQLITE_OK) {
+            lastError = rc;
+            return false;
+        }
         for (auto& [key, value] : pending) {
             sqlite3_reset(upsert);
             sqlite3_bind_text(upsert, 1, key.c_str(), int(key.size()), SQLITE_TRANSIENT);
@@ -176,6 +180,7 @@ struct Store::Impl {
         sqlite3_reset(upsert);
         if (rc == SQLITE_OK) rc = exec("COMMIT");
         if (rc != SQLITE_OK) {
+            lastError = sqlite3_extended_errcode(db);
             log("progress.db: write failed: %s", sqlite3_errmsg(db));
             exec("ROLLBACK");
             return false;
@@ -200,8 +205,7 @@ struct Store::Impl {
         }
         // Kept for a later try; meanwhile the game goes on from memory.
         retryIn = kRetryAfterCommits;
-        int rc = sqlite3_errcode(db);
-        if (classify(rc) != Failure::Busy) tellCannotSave(sqlite3_errstr(rc));
+        if (classify(lastError) != Failure::Busy) tellCannotSave(sqlite3_errstr(lastError));
     }
 
     void set(const std::string& key, Value value) {

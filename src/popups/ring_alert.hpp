@@ -46,11 +46,11 @@ class RingAlert : public Screen {
     void OnRestart();   // pause: the running level again
     void OnMainNext();  // pause play, welcome OK, quest and library close
 
-    // Ends the popup in place: RingIndex 1, game loop resumed, frame removed. Nothing of the frame may be
-    // touched after this call, since the removal may release it.
+    // Ends the popup in place: RingIndex 1, game loop resumed, frame removed.
     void closeInPlace();
-    // Detaches the frame (its timers and actions stop) before a scene switch; the caller keeps the frame
-    // alive while it still needs it.
+    // Takes the frame off its opener (its timers and actions stop), as before a scene switch. The opener
+    // keeps it alive until its next step, so the button, timer or touch that got here can finish; still,
+    // nothing should rely on the frame's nodes afterwards.
     void detach();
 
     // The click of every popup button.

@@ -1,6 +1,7 @@
 #include "rig.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -201,33 +202,37 @@ std::string fmt(double v) {
 
 // Finds the start tag of the element with the given id: returns [begin of '<', end after '>').
 std::pair<size_t, size_t> findTag(const std::string& svg, const std::string& id) {
-    const std::string needle = "id=\"" + id + "\"";
-    size_t at = 0;
-    while ((at = svg.find(needle, at)) != std::string::npos) {
-        // The id must be a whole attribute, not the tail of another one such as data-id="...".
-        if (at > 0 && !std::isspace(static_cast<unsigned char>(svg[at - 1]))) {
-            at += needle.size();
-            continue;
+    for (char quote : {'"', '\''}) {
+        const std::string needle = std::string("id=") + quote + id + quote;
+        size_t at = 0;
+        while ((at = svg.find(needle, at)) != std::string::npos) {
+            // The id must be a whole attribute, not the tail of another one such as data-id="...".
+            if (at > 0 && !std::isspace(static_cast<unsigned char>(svg[at - 1]))) {
+                at += needle.size();
+                continue;
+            }
+            size_t open = svg.rfind('<', at);
+            size_t close = svg.find('>', at);
+            if (open == std::string::npos || close == std::string::npos) break;
+            return {open, close + 1};
         }
-        size_t open = svg.rfind('<', at);
-        size_t close = svg.find('>', at);
-        if (open == std::string::npos || close == std::string::npos) break;
-        return {open, close + 1};
     }
     throw std::runtime_error("the rig's SVG has no element with id \"" + id + "\"");
 }
 
-// Returns the value of an attribute inside one start tag, and where it sits, if present.
+// Finds an attribute's value inside one start tag (in either kind of quotes), if present.
 bool findAttr(const std::string& tag, const std::string& name, size_t& valueBegin, size_t& valueEnd) {
-    size_t at = 0;
-    const std::string needle = name + "=\"";
-    while ((at = tag.find(needle, at)) != std::string::npos) {
-        if (at > 0 && std::isspace(static_cast<unsigned char>(tag[at - 1]))) {
-            valueBegin = at + needle.size();
-            valueEnd = tag.find('"', valueBegin);
-            return valueEnd != std::string::npos;
+    for (char quote : {'"', '\''}) {
+        const std::string needle = name + "=" + quote;
+        size_t at = 0;
+        while ((at = tag.find(needle, at)) != std::string::npos) {
+            if (at > 0 && std::isspace(static_cast<unsigned char>(tag[at - 1]))) {
+                valueBegin = at + needle.size();
+                valueEnd = tag.find(quote, valueBegin);
+                return valueEnd != std::string::npos;
+            }
+            at += needle.size();
         }
-        at += needle.size();
     }
     return false;
 }

@@ -40,10 +40,6 @@ def head1(h, d):
                   ['M1,-13 L18,-12 L17,-7 L2,-8 Z', 'M21,-12 L33,-13 L32,-8 L22,-8 Z']))
     return ''.join(o)
 
-def tails1(h, d):
-    # Bandana tails flap behind the head (a part of their own, so they trail in the walk).
-    return ''
-
 def torso1(h, d, cx, ty, sw, ww, by):
     o = []
     # Bandolier across the chest.

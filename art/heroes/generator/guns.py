@@ -1,3 +1,4 @@
+"""The six hero weapons, each drawn in its own small canvas with its muzzle and two grip points."""
 from lib import *
 
 METAL = ('#d6d3e6', '#9a96ae', '#6f6b82', '#4a4658')
@@ -109,7 +110,7 @@ def gun(n):
         b.append(flat(rrect(16, 20, 18, 4, 2), '#ffd08a', 0))
         b.append(line('M17,28 H33 M17,33 H33', 2.2, '#9a3f0a'))
         b.append(f'<g id="gun6-spark" display="none">' +
-                 line('M100,14 l8,-8 M103,20 l9,-2 M100,28 l7,7 M96,10 l3,-9', 2.4, '#ffd23a') + '</g>')
+                 line('M94,12 l5,-9 M88,12 l-1,-10 M97,15 l5,-6 M82,12 l-4,-8', 2.4, '#ffd23a') + flat(ell(96, 14, 3, 3), '#fffbe0', 0) + '</g>')
         M, G1, G2 = (100, 22), (7, 25), (27, 3)
     svg = (f'<svg xmlns="http://www.w3.org/2000/svg" width="{W}" height="{H}" viewBox="0 0 {W} {H}" overflow="visible">'
            f'<defs>{"".join(doc.defs)}</defs>{"".join(b)}</svg>\n')

@@ -1,3 +1,4 @@
+"""A hero's skeleton, its drawing in the rest pose and its motions (written as a rig file, see RIGS.md)."""
 import os
 from lib import *
 from guns import gun
@@ -43,7 +44,7 @@ class Hero:
         self.place = {}
         for g in range(1, 7):
             gi = GUNS[g]
-            mx = P.get('muzzle_x', {}).get(g, 145 if g != 6 else 157)
+            mx = P.get('muzzle_x', {}).get(g, 145 if g != 6 else 151)
             my = 210 - MUZZLE_Y[g]
             k = GUN_SCALE[g]
             t = (mx - k * gi['M'][0], my - k * gi['M'][1])
@@ -51,9 +52,9 @@ class Hero:
                                  G2=(t[0] + k * gi['G2'][0], t[1] + k * gi['G2'][1]))
         self.arm_rest = self.arm_angles(self.place[1]['G1'], self.place[1]['G2'])
 
-    def arm_angles(self, h_near, h_far):
+    def arm_angles(self, h_near, h_far, far_elbow_back=True):
         un, fn = ik(self.SN, h_near, self.L1, self.L2)
-        uf, ff = ik(self.SB, h_far, self.L1, self.L2)
+        uf, ff = ik(self.SB, h_far, self.L1, self.L2, far_elbow_back)
         for S, H, u, fa in ((self.SN, h_near, un, fn), (self.SB, h_far, uf, ff)):
             E = along(S, u, self.L1); W = along(E, fa, self.L2)
             if math.hypot(W[0] - H[0], W[1] - H[1]) > 1.5:
@@ -222,7 +223,7 @@ class Hero:
         for g in range(1, 7):
             pl = self.place[g]
             others = ' '.join(f'gun{o}' for o in range(1, 7) if o != g)
-            A = self.arm_angles(pl['G1'], pl['G2'])
+            A = self.arm_angles(pl['G1'], pl['G2'], g != 6)
             L += ['', f'motion g{g} 1', f'  hide shadow body {others}', f'  show gun{g}']
             key(1, {k: {'r': v} for k, v in self.arm_keys(A).items()})
             if g == 6:
@@ -246,7 +247,7 @@ class Hero:
             x, y, r = xs[i], ys[i], rs[i]
             g1 = (pl['G1'][0] + x, pl['G1'][1] + y)
             g2 = rot(pl['G2'], pl['G1'], r); g2 = (g2[0] + x, g2[1] + y)
-            A = self.arm_angles(g1, g2)
+            A = self.arm_angles(g1, g2, False)
             key(i + 1, {'gun6': {'x': x, 'y': y, 'r': r}, **{k: {'r': v} for k, v in self.arm_keys(A).items()}})
             L.append(f'  key {i+1} /gun6-chainT x={f((i % 2) * 3.5)} /gun6-chainB x={f(-(i % 2) * 3.5)} '
                      f'/gun6-spark show={1 if i in (2, 3, 6, 7) else 0}')
@@ -255,7 +256,7 @@ class Hero:
         L += ['', 'motion killed 1', f'  hide {guns}', '  hide eyes', '  show eyesX']
         H, s, rb = self.hip, 0.72, -90
         o = (self.P.get('dead_x', 114) - H[0], 206 - 22 - H[1])
-        key(1, {'body': {'r': 0}, 'torso': {'r': rb, 's': s, 'x': o[0], 'y': o[1]},
+        key(1, {'torso': {'r': rb, 's': s, 'x': o[0], 'y': o[1]},
                 'head': {'r': 14}, 'shadow': {'sx': 1.35, 'x': -8}})
         # The legs hang from the hips, so they follow the torso's turn by hand.
         for side, (t, sh, b) in (('F', (-60, 30, 10)), ('B', (-40, 45, 30))):

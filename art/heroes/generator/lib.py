@@ -1,3 +1,4 @@
+"""Shape helpers shared by the hero drawings: shaded outlined fills, capsules for limbs and two-bone arms."""
 import math
 OUT = '#1b1320'
 SW = 4

@@ -1,6 +1,9 @@
+"""The mech: its body and walk, its two gun pictures and their firing frames. Run it to rewrite them."""
 from lib import *
-from hero import OUTDIR, rot
+from hero import OUTDIR
 import lib
+
+# The mech's canvas is larger than a hero's, so its outline is thicker in proportion.
 lib.SW = 5.5
 STEELB = ('#d8e4ec', '#8aa0b0', '#647a8a', '#445562')
 ORANGE = ('#ffd08a', '#ff8a1c', '#d8630f', '#9a3f0a')
@@ -66,9 +69,9 @@ def mech():
         pal = STEELB if side == 'F' else BACKS
         knee = (hip[0] + 30, hip[1] + 38); ankle = (hip[0] + 4, hip[1] + 86)
         piv['thigh' + side], piv['shin' + side], piv['foot' + side] = hip, knee, ankle
-        o = [f'<g id="mech-thigh{side}">', solid(d, capsule(hip, knee, 17, 13), pal, 6)]
+        o = [f'<g id="mech-thigh{side}">', solid(d, capsule(hip, knee, 20, 15), pal, 7)]
         o.append(f'<g id="mech-shin{side}">')
-        o.append(solid(d, capsule(knee, ankle, 12, 10), pal, 5))
+        o.append(solid(d, capsule(knee, ankle, 15, 12), pal, 6))
         o.append(solid(d, capsule((knee[0] - 10, knee[1] + 6), (ankle[0] - 4, ankle[1] - 20), 4, 4), DARKM, 2, rim=False))
         o.append(f'<g id="mech-foot{side}">')
         ax, ay = ankle
@@ -77,7 +80,7 @@ def mech():
         o.append(line(f'M{ax-30},{ay+19} H{ax+38}', 4))
         o.append(solid(d, ell(ax, ay, 11, 11), DARKM, 3, rim=False))
         o.append('</g>')
-        o.append(solid(d, ell(knee[0], knee[1], 13, 13), DARKM, 4))
+        o.append(solid(d, ell(knee[0], knee[1], 15, 15), DARKM, 4))
         o.append(flat(ell(knee[0], knee[1], 5, 5), '#ffd23a', 2))
         o.append('</g></g>')
         return ''.join(o)
@@ -123,16 +126,11 @@ def mech():
         return f'thigh{side} r={t} shin{side} r={s} foot{side} r={-(t + s)}'
     for k, pf, pb in zip(fr, (C, Mid, Push, Pass), (Push, Pass, C, Mid)):
         L.append(f'  key {k} {lk("F", *pf)} {lk("B", *pb)}')
-    for k, y, sy in zip(fr, (5, -1, 5, -1), (0.97, 1.0, 0.97, 1.0)):
+    for k, y, sy in zip(fr, (2, -1, 2, -1), (0.96, 1.0, 0.96, 1.0)):
         L.append(f'  key {k} body y={y} hull sy={sy} r={1.5 if y > 0 else -1}')
     for k, sx in zip(fr, (1.06, 0.95, 1.06, 0.95)):
         L.append(f'  key {k} shadow sx={sx}')
-    L += ['', '# The shop preview: the whole machine, guns and all, standing.', 'motion preview 1']
-    for side in ('l', 'r'):
-        pass
-    mech_rig = '\n'.join(L) + '\n'
-    G = ['# The mech\'s guns: frame 1 ready, 2 the shot (flash, kick), 3-4 settle with smoke, 5 ready again.']
-    return svg, mech_rig
+    return svg, '\n'.join(L) + '\n'
 
 def gun_rig(side):
     L = [f'# Mech {"front" if side == "l" else "rear"} gun: 1 ready, 2 the shot, 3 and 4 settle, 5 ready again.',

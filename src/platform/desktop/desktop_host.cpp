@@ -159,12 +159,17 @@ int DesktopHost::run() {
 void DesktopHost::finger(int id, eng::Vec2 point, Uint32 type) {
     bool lifted = type == SDL_FINGERUP || type == SDL_MOUSEBUTTONUP;
     bool pressed = type == SDL_FINGERDOWN || type == SDL_MOUSEBUTTONDOWN;
-    if (messageBox_->isOpen() && (pressed || lifted) && !down_.count(id)) {
-        messageBox_->touch(point, lifted);
+    // An open message box takes new fingers; fingers the game already holds still reach it, so they can lift.
+    if (pressed && messageBox_->isOpen()) {
+        messageBox_->touch(point, false);
+        boxFinger_ = id;
         return;
     }
-    if (messageBox_->isOpen() && pressed) {
-        messageBox_->touch(point, false);
+    if (id == boxFinger_) {
+        if (lifted) {
+            messageBox_->touch(point, true);
+            boxFinger_ = -1;
+        }
         return;
     }
     auto& dispatcher = eng::Director::get().eventDispatcher();

@@ -47,4 +47,5 @@ private:
     std::map<SDL_FingerID, int> fingers_;  // touch-screen fingers by SDL id, numbered from 1
     std::map<int, eng::Vec2> down_;        // every finger the game holds, where it is
     int nextFinger_ = 1;
+    int boxFinger_ = -1;  // the finger pressing on the message box
 };

@@ -58,6 +58,13 @@ TEST_F(RigTest, TurnsAPartAboutItsPivotAndItsChildFollows) {
     EXPECT_EQ(at(rig, "raise", 1, 19, 10), kBlue);
 }
 
+TEST_F(RigTest, PosesOutsideAnAuthoredTransform) {
+    // The dot is drawn shifted 4 to the right; the pose moves it 6 further, whatever the quotes.
+    const std::string rig = "svg t.svg\nprefix t-\nmotion m 1\n  key 1 dot x=6\n";
+    EXPECT_EQ(at(rig, "m", 1, 11, 17), kGreen);
+    EXPECT_EQ(at(rig, "m", 1, 5, 17), 0u);
+}
+
 TEST_F(RigTest, LoopsEaseBackToTheirFirstKey) {
     // Keys at frames 1 (x 0) and 3 (x 8) of a four-frame loop: frame 2 is half way, and frame 4 is half way
     // back towards frame 1 (reached again as frame 5), so the cycle closes without a jump.
