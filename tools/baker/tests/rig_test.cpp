@@ -24,6 +24,8 @@ class RigTest : public ::testing::Test {
             "<g id=\"t-hand\"><rect x='10' y='18' width='2' height='2' fill='#0000ff'/></g></g>"
             "<g id=\"t-block\"><rect x='0' y='0' width='4' height='4' fill='#00ff00'/></g>"
             "<g id=\"t-spark\" display=\"none\"><rect x='16' y='0' width='4' height='4' fill='#ffffff'/></g>"
+            "<g id='t-dot' transform='translate(4 0)'><rect x='0' y='16' width='2' height='2' "
+            "fill='#00ff00'/></g>"
             "</svg>");
     }
     void TearDown() override { fs::remove_all(dir); }
