@@ -5,11 +5,11 @@ play_packages=(
   cmake ninja-build pkg-config g++
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libsqlite3-dev libpugixml-dev
-  librsvg2-dev libcairo2-dev libmp3lame-dev libjpeg-dev libmpg123-dev
+  librsvg2-dev libcairo2-dev libmp3lame-dev libjpeg-dev
   fonts-lobstertwo fonts-leckerli-one
 )
 check_packages=(
-  libgtest-dev libgmock-dev libbenchmark-dev default-jdk-headless clang-format
+  libgtest-dev libgmock-dev libbenchmark-dev libmpg123-dev default-jdk-headless clang-format
   xvfb xdotool x11-utils
 )
 

@@ -17,6 +17,18 @@ std::vector<ZombieKind> LevelPlan::order(const std::vector<ZombieKind>& chosen) 
     return chosen.empty() ? kindsSent() : chosen;
 }
 
+std::vector<AttackPass> LevelPlan::attackPasses() const {
+    if (!attackOrder.empty()) return attackOrder;
+    std::vector<AttackPass> passes;
+    for (ZombieKind kind : kindsSent()) {
+        passes.emplace_back(kind);
+        if (kindRow(kind).behaviour == Behaviour::Throw) passes.emplace_back(AttackList::Balls);
+        if (kindRow(kind).behaviour == Behaviour::Shoot) passes.emplace_back(AttackList::ZombieBullets);
+    }
+    if (boss != BossKind::None) passes.emplace_back(AttackList::Boss);
+    return passes;
+}
+
 const ZRule* LevelPlan::zRule(ZombieKind kind) const {
     for (const ZRule& rule : zRules) {
         if (rule.kind == kind) return &rule;

@@ -6,6 +6,7 @@
 // differs. Shared battle code reads the plan and never asks which level it is.
 
 #include <chrono>
+#include <optional>
 #include <vector>
 
 #include "battle/zombie_kinds.hpp"
@@ -66,6 +67,23 @@ enum class Tick {
 
 enum class BossKind { None, First, Second, Third };
 
+// The lists of the attack tick that are not a zombie kind's: the enemies' projectiles and the boss's own
+// step.
+enum class AttackList {
+    Balls,          // the ball throwers' balls
+    ZombieBullets,  // the shooters' bullets
+    Boss,           // the boss's own step (draw order against the hero, bite or burst, release)
+    BossBullets,    // the boss's bullets
+};
+
+// One pass of the attack tick: over the zombies of a kind, or over one of the other lists.
+struct AttackPass {
+    AttackPass(ZombieKind kind) : kind(kind) {}
+    AttackPass(AttackList list) : list(list) {}
+    std::optional<ZombieKind> kind;
+    std::optional<AttackList> list;
+};
+
 // A quest the level pays when it is won, by the quest rule, optionally only with a weapon or hero.
 struct LevelQuest {
     Quest quest;
@@ -84,6 +102,11 @@ struct ZRule {
     int touchingBehind = 0;          // z while it touches the idle hero sprite from above
     int biteBehind = 0;              // z of a bite that starts from above
     bool biteBehindIsLane = false;   // a bite from above keeps the walking lane z instead
+    std::vector<Lane> spawn = {};    // the lane z a new zombie gets, by lane y
+    bool keepsZWhileWalking = false;  // no lane z while it walks: it keeps the z it last got
+    bool againstWalkSprite = false;   // its draw order is tested against the hero walk sprite
+    bool releaseLanesUnscaled = false;  // the release compares its y with the lane y as it stands
+    int behindBoss = 0;               // the resolver's z behind the boss (0: the plan's resolverZ.behind)
 };
 
 // The draw order against a boss: a zombie overlapping the boss more than 20 units lower is drawn in
@@ -122,9 +145,16 @@ struct LevelPlan {
 
     std::vector<Tick> tickOrder = {Tick::Waves, Tick::Movement, Tick::Attack, Tick::Hit};
 
-    // Kind orders of the hit tick's saw pass, its bullet pass and the attack tick. Empty: the kinds that
-    // the waves send, by kind number (the attack tick walks a thrower's balls right after the throwers).
-    std::vector<ZombieKind> sawOrder, bulletOrder, attackOrder;
+    // Kind orders of the hit tick's saw pass and its bullet pass. Empty: the kinds that the waves send, by
+    // kind number.
+    std::vector<ZombieKind> sawOrder, bulletOrder;
+    // The passes of the attack tick. Empty: the kinds that the waves send, by kind number, a thrower's
+    // balls right after the throwers and a shooter's bullets right after the shooters, the boss last.
+    std::vector<AttackPass> attackOrder;
+    // The hit tick tests the boss before the zombie lists instead of after them.
+    bool bossTakesHitsFirst = false;
+    // The kinds of the resolver's walk (empty: the kinds sent, by kind number).
+    std::vector<ZombieKind> resolverOrder;
 
     std::vector<ZRule> zRules;
     std::vector<KindWalkTime> walkTimes;
@@ -137,6 +167,23 @@ struct LevelPlan {
     // An escaping basic zombie costs one bite instead of the escape damage.
     bool basicEscapeCostsOneBite = false;
 
+    // Draw order against the hero is tested against the hero walk sprite (not the idle sprite).
+    bool drawOrderAgainstWalkSprite = false;
+    // The z of a zombie drawn in front of the hero, on contact and at a bite.
+    int frontOfHeroZ = 12;
+    // A walking zombie takes its lane z only at or left of this design x (0: anywhere).
+    float laneZOnlyLeftOf = 0;
+    // Kinds whose kill by a bullet of the main list leaves a blood pool here although it usually does not.
+    std::vector<ZombieKind> mainBulletPools;
+
+    // The mech hero plays this level (when HeroIndex is the mech), and the defeat logs its kill count.
+    bool playsMech = false;
+    bool logsMechCountAtDefeat = false;
+    // Every hero's killed pose is hero 5's picture.
+    bool killedPoseOfHero5 = false;
+    // A win after the bullet pass logs the sizes of the zombie and boss lists.
+    bool logsListSizesAtWin = false;
+
     BossKind boss = BossKind::None;
     ResolverZ resolverZ{};
 
@@ -148,6 +195,8 @@ struct LevelPlan {
     int walkTime(ZombieKind kind) const;
     // A chosen kind order, or the kinds sent when none was chosen.
     std::vector<ZombieKind> order(const std::vector<ZombieKind>& chosen) const;
+    // The attack tick's passes: the chosen ones, or the usual ones.
+    std::vector<AttackPass> attackPasses() const;
 };
 
 const char* sceneryPicture(Scenery scenery);

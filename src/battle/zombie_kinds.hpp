@@ -67,6 +67,13 @@ struct KindRow {
     int reward;                  // coins of a kill
     const char* rewardPicture;
     int touchingBehindZ;  // z while it touches the idle hero sprite and stands above the hero
+
+    // Kills that differ by what killed the zombie (the usual kill leaves a "B_2.png" pool and pays the
+    // reward whatever killed it).
+    const char* sawPool = nullptr;       // the pool of a saw kill, when it is not "B_2.png"
+    bool mainBulletLeavesNoPool = false;  // a kill by a bullet of the main list leaves no pool
+    int otherBulletReward = 0;            // the pay of a kill by a second or third bullet, when it differs
+    const char* otherBulletRewardPicture = nullptr;
 };
 
 const KindRow& kindRow(ZombieKind kind);
