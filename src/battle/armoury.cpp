@@ -51,9 +51,11 @@ float Armoury::fireDelayFor(int upgrade) const {
 }
 
 void Armoury::CheckGunPower() {
-    if (GunIndex != Gun::Saw && !isHandGun(GunIndex)) return;
+    if (GunIndex != Gun::Saw && GunIndex != Gun::TwinGuns && !isHandGun(GunIndex)) return;
     const int upgrade = upgradeLevel(GunIndex);
-    if (GunIndex != Gun::Saw) {
+    // The saw and the twin guns have no fire delay and no reload timer of their own.
+    const bool timed = isHandGun(GunIndex);
+    if (timed) {
         // A fire delay that is still pending keeps its end (scheduling it again changes only its interval).
         battle_.scheduleOnce(
             "ChangeBulletIndex", [this](float) { ChangeBulletIndex(); }, fireDelayFor(upgrade));
@@ -69,7 +71,7 @@ void Armoury::CheckGunPower() {
     Zom_B1_Tag = hp.boss[1];
     Zom_B2_Tag = hp.boss[2];
     Zom_B3_Tag = hp.boss[3];
-    if (GunIndex != Gun::Saw && battle_.hud().ammo() <= 1) {
+    if (timed && battle_.hud().ammo() <= 1) {
         battle_.scheduleOnce(
             "ChangeReloadIndex", [this](float) { ChangeReloadIndex(); }, reloadTime(GunIndex, upgrade));
     }
@@ -91,6 +93,7 @@ void Armoury::fire() {
         battle_.hero().startSaw();
         return;
     }
+    if (battle_.hero().fireOwnGuns()) return;  // the mech hero's twin guns
     if (GunReloadIndex || BulletDelayIndex) return;
     shoot();
 }
@@ -159,7 +162,9 @@ void Armoury::BulleteAnim(Sprite* flash) {
 }
 
 void Armoury::reloadIfEmpty() {
-    if (battle_.hud().ammo() > 1 || GunReloadIndex || isSaw()) return;
+    if (battle_.hud().ammo() > 1 || GunReloadIndex) return;
+    if (battle_.hero().reloadOwnGuns()) return;  // the mech hero's twin guns
+    if (isSaw()) return;
     GunReloadIndex = true;
     Sprite* gun = battle_.hero().gun();
     gun->stopAllActions();

@@ -28,11 +28,13 @@ class Armoury {
     // Main, second and third bullet lists.
     std::array<SpriteList, 3> bullets;
 
+    // A hero bullet: made, listed and sent on its flight; and the muzzle flash of a shot.
+    void addBullet(int list, eng::Vec2 start, float direction);
+    void BulleteAnim(eng::Sprite* flash);
+
   private:
     void shoot();
-    void addBullet(int list, eng::Vec2 start, float direction);
     void fly(int list, eng::Sprite* bullet, float direction);
-    void BulleteAnim(eng::Sprite* flash);
     float fireDelayFor(int upgrade) const;
 
     BattleLayer& battle_;

@@ -20,28 +20,37 @@ constexpr float kBallBoxBelow = 13;
 
 }  // namespace
 
-void HeroControl::buildHero() {
+RefPtr<Sprite> HeroControl::makePart(const std::string& picture, float scale, int z, bool visible) {
     BattleLayer& b = battle_;
+    auto sprite = Sprite::create(picture);
+    sprite->setPosition(b.GetPosition(100, 350));
+    sprite->setScale(scale * b.scaleMin);
+    b.addChild(sprite, z);
+    sprite->setVisible(visible);
+    return sprite;
+}
+
+void HeroControl::buildHitBoxes() {
+    hitBox_ = makePart("hide_dot_large.png", 0.4f, 0, false);
+    ballHitBox_ = makePart("80*100.png", 1, 100, false);
+    ballHitBox_->setPosition(battle_.GetPosition(100, 350 - kBallBoxBelow));
+}
+
+void HeroControl::buildHero() {
     const int hero = heroNumber(HeroIndex);
-    const Vec2 at = b.GetPosition(100, 350);
-    auto make = [&](const std::string& picture, float scale, int z, bool visible) {
-        auto sprite = Sprite::create(picture);
-        sprite->setPosition(at);
-        sprite->setScale(scale * b.scaleMin);
-        b.addChild(sprite, z);
-        sprite->setVisible(visible);
-        return sprite;
-    };
-    idle_ = make(pictureName("H_%d_B_1.png", hero), 1, 10, true);
-    hitBox_ = make("hide_dot_large.png", 0.4f, 0, false);
-    ballHitBox_ = make("80*100.png", 1, 100, false);
-    ballHitBox_->setPosition(b.GetPosition(100, 350 - kBallBoxBelow));
-    walk_ = make(pictureName("H_%d_Waking_1.png", hero), 1, 10, false);
-    gun_ = make(pictureName("H_%d_G_%d.png", hero, gunNumber(GunIndex)), 1, 10, true);
-    saw_ = make(pictureName("H_%d_Cutter_1.png", hero), 1, 10, false);
-    killed_ = make(pictureName("H_%d_Killed_1.png", hero), 1, 10, false);
+    idle_ = makePart(pictureName("H_%d_B_1.png", hero), 1, 10, true);
+    buildHitBoxes();
+    walk_ = makePart(pictureName("H_%d_Waking_1.png", hero), 1, 10, false);
+    gun_ = makePart(pictureName("H_%d_G_%d.png", hero, gunNumber(GunIndex)), 1, 10, true);
+    saw_ = makePart(pictureName("H_%d_Cutter_1.png", hero), 1, 10, false);
+    const int killedPose = battle_.plan().killedPoseOfHero5 ? heroNumber(Hero::Hero5) : hero;
+    killed_ = makePart(pictureName("H_%d_Killed_1.png", killedPose), 1, 10, false);
     idle_->runAction(actions::repeatForever(
         actions::animate(Animation::createNumbered(pictureName("H_%d_B_", hero), 1, 4, ".png", 0.2f))));
+}
+
+Sprite* HeroControl::contactSprite() const {
+    return battle_.plan().drawOrderAgainstWalkSprite ? walk_.get() : idle_.get();
 }
 
 void HeroControl::buildJoystick() {
@@ -115,6 +124,10 @@ void HeroControl::touchEnded() {
     }
     if (GunIndex == Gun::Saw) stopSaw();
     stopWalking();
+    restPose();
+}
+
+void HeroControl::restPose() {
     idle_->setVisible(true);
     walk_->setVisible(false);
     walk_->stopAllActions();

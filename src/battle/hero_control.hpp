@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/sprite.hpp"
@@ -37,6 +38,17 @@ class HeroControl {
     // The defeat: every hero sprite stops and falls over.
     virtual void fallOver();
 
+    // Hooks for a hero with weapons of its own (the mech hero). fireOwnGuns fires them on a fire touch and
+    // reloadOwnGuns reloads them once the clip is empty; each returns false when the armoury's usual
+    // weapon handles it. onVictory and onDefeat book what the level's end means for the hero.
+    virtual bool fireOwnGuns() { return false; }
+    virtual bool reloadOwnGuns() { return false; }
+    virtual void onVictory() {}
+    virtual void onDefeat() {}
+
+    // The sprite that the draw order of zombies and bullets against the hero is tested against.
+    eng::Sprite* contactSprite() const;
+
     // The saw's cutting frames run on the gun sprite while sawCutting is set.
     void startSaw();
     void stopSaw();
@@ -57,8 +69,13 @@ class HeroControl {
     int sawCutting = 0;
 
   protected:
-    void setFlipped(bool flipped);
-    void placeParts(eng::Vec2 body, eng::Vec2 step);
+    virtual void setFlipped(bool flipped);
+    // Puts every part of the hero one step on from the body's point.
+    virtual void placeParts(eng::Vec2 body, eng::Vec2 step);
+    // The pose of a hero whose touch has ended: idle, its walk cycle stopped.
+    virtual void restPose();
+    void buildHitBoxes();
+    eng::RefPtr<eng::Sprite> makePart(const std::string& picture, float scale, int z, bool visible);
 
     BattleLayer& battle_;
     eng::RefPtr<eng::Sprite> idle_, hitBox_, ballHitBox_, walk_, gun_, saw_, killed_, base_, knob_;

@@ -28,7 +28,9 @@ void Horde::spawn(ZombieKind kind) {
     zombie->runAction(actions::sequence(
         {actions::moveTo(static_cast<float>(b.plan().walkTime(kind)), b.GetPosition(-200, lane.y)),
          actions::removeSelf()}));
-    zombie->setZOrder(laneZOf(row.lanes, zombie->position().y, b.scaleY, zombie->zOrder()));
+    const ZRule* rule = b.plan().zRule(kind);
+    const std::vector<Lane>& spawnLanes = rule && !rule->spawn.empty() ? rule->spawn : row.lanes;
+    zombie->setZOrder(laneZOf(spawnLanes, zombie->position().y, b.scaleY, zombie->zOrder()));
     ++sent_;
 }
 

@@ -36,6 +36,14 @@ const ZRule* LevelPlan::zRule(ZombieKind kind) const {
     return nullptr;
 }
 
+const EnemyBulletZ& LevelPlan::bulletZ(ZombieKind kind) const {
+    for (const EnemyBulletZ& rule : enemyBulletZ) {
+        if (rule.kind == kind) return rule;
+    }
+    static const EnemyBulletZ usual{.kind = ZombieKind::Basic};
+    return usual;
+}
+
 int LevelPlan::walkTime(ZombieKind kind) const {
     for (const KindWalkTime& time : walkTimes) {
         if (time.kind == kind) return time.seconds;

@@ -37,6 +37,13 @@ struct Wave {
     Seconds pause{0};
 };
 
+// A pattern of waves played `times` times in a row.
+inline std::vector<Wave> repeated(const std::vector<Wave>& pattern, int times) {
+    std::vector<Wave> waves;
+    for (int i = 0; i < times; ++i) waves.insert(waves.end(), pattern.begin(), pattern.end());
+    return waves;
+}
+
 // The background.
 enum class Scenery {
     Factory,  // "PB_2_BG_1.jpg"
@@ -166,6 +173,10 @@ struct LevelPlan {
     bool heroPartsLeadByOneStep = false;
     // An escaping basic zombie costs one bite instead of the escape damage.
     bool basicEscapeCostsOneBite = false;
+    // Every spawn logs "Zom=%d" with its number in the level.
+    bool logsSpawnCount = false;
+    // The draw order of the shooting kinds' bullets (kinds not named: behind 9, no lanes).
+    std::vector<EnemyBulletZ> enemyBulletZ;
 
     // Draw order against the hero is tested against the hero walk sprite (not the idle sprite).
     bool drawOrderAgainstWalkSprite = false;
@@ -192,6 +203,7 @@ struct LevelPlan {
     // Kinds the waves send, by kind number.
     std::vector<ZombieKind> kindsSent() const;
     const ZRule* zRule(ZombieKind kind) const;
+    const EnemyBulletZ& bulletZ(ZombieKind kind) const;
     int walkTime(ZombieKind kind) const;
     // A chosen kind order, or the kinds sent when none was chosen.
     std::vector<ZombieKind> order(const std::vector<ZombieKind>& chosen) const;
