@@ -17,7 +17,49 @@ constexpr int kUsualBiteBehind = 9;
 
 }  // namespace
 
-void Attacks::pass(ZombieKind kind) {
+template <class Charge>
+void Attacks::bulletPass(SpriteList& bullets, Charge&& charge) {
+    HeroControl& hero = battle_.hero();
+    bullets.forEach([&](Sprite* bullet) {
+        if (touches(*bullet, *hero.walk())) {
+            bullet->setZOrder(hero.walk()->position().y > bullet->position().y ? kFrontOfHero : kUsualBiteBehind);
+        }
+        if (touches(*bullet, *hero.ballHitBox())) {
+            audio::playEffect(sound::Equip);
+            bullet->setVisible(false);  // it flies on unseen to the end of its flight
+            bullets.erase(bullet);
+            battle_.hud().flashNow();
+            charge();
+            return;
+        }
+        if (bullet->position().x <= 0) bullets.erase(bullet);
+    });
+}
+
+void Attacks::pass(const AttackPass& pass) {
+    if (pass.kind) {
+        kindPass(*pass.kind);
+        return;
+    }
+    Boss* boss = battle_.boss();
+    switch (*pass.list) {
+        case AttackList::Balls:
+            ballPass();
+            break;
+        case AttackList::ZombieBullets:
+            // Each bullet that reaches the hero costs one bite.
+            bulletPass(battle_.shooterFire().bullets(), [this] { battle_.AttackBloodMinus(); });
+            break;
+        case AttackList::Boss:
+            if (boss) boss->attackStep();
+            break;
+        case AttackList::BossBullets:
+            if (boss && boss->bullets()) bulletPass(*boss->bullets(), [boss] { boss->bulletReachedHero(); });
+            break;
+    }
+}
+
+void Attacks::kindPass(ZombieKind kind) {
     SpriteList& zombies = battle_.horde().list(kind);
     switch (kindRow(kind).behaviour) {
         case Behaviour::Bite:
@@ -34,7 +76,6 @@ void Attacks::pass(ZombieKind kind) {
                 throwRule(thrower);
                 escape(thrower, kind);
             });
-            ballPass();
             break;
         case Behaviour::Blast:
             zombies.forEach([&](Sprite* bomber) {
@@ -44,6 +85,12 @@ void Attacks::pass(ZombieKind kind) {
             });
             break;
         case Behaviour::Shoot:
+            zombies.forEach([&](Sprite* shooter) {
+                drawOrder(shooter, kind);
+                battle_.shooterFire().shots(shooter);
+                escape(shooter, kind);
+            });
+            break;
         case Behaviour::Volley:
         case Behaviour::WalkOnly:
             zombies.forEach([&](Sprite* zombie) {
@@ -55,10 +102,19 @@ void Attacks::pass(ZombieKind kind) {
 }
 
 int Attacks::laneZ(Sprite* zombie, ZombieKind kind, bool released) const {
-    const ZRule* rule = battle_.plan().zRule(kind);
+    const LevelPlan& plan = battle_.plan();
+    const ZRule* rule = plan.zRule(kind);
+    // Where the plan says so, a walking zombie takes its lane z only left of a line.
+    if (plan.laneZOnlyLeftOf > 0 && zombie->position().x > plan.laneZOnlyLeftOf * battle_.scaleX) {
+        return zombie->zOrder();
+    }
     const std::vector<Lane>* lanes = &kindRow(kind).lanes;
     if (rule && !released && !rule->walk.empty()) lanes = &rule->walk;
     if (rule && released && !rule->release.empty()) lanes = &rule->release;
+    if (released && rule && rule->releaseLanesUnscaled) {
+        // Compared with the lane y as it stands; off every lane it keeps the z 9 of its release.
+        return laneZOf(*lanes, zombie->position().y, 1, kUsualBiteBehind);
+    }
     return laneZOf(*lanes, zombie->position().y, battle_.scaleY, zombie->zOrder());
 }
 
@@ -68,13 +124,16 @@ int Attacks::touchingBehind(ZombieKind kind) const {
 }
 
 void Attacks::drawOrder(Sprite* zombie, ZombieKind kind) {
-    Sprite* idle = battle_.hero().idle();
-    if (touches(*zombie, *idle)) {
-        zombie->setZOrder(idle->position().y > zombie->position().y ? kFrontOfHero : touchingBehind(kind));
+    const ZRule* rule = battle_.plan().zRule(kind);
+    Sprite* hero = rule && rule->againstWalkSprite ? battle_.hero().walk() : battle_.hero().contactSprite();
+    if (touches(*zombie, *hero)) {
+        zombie->setZOrder(hero->position().y > zombie->position().y ? battle_.plan().frontOfHeroZ
+                                                                    : touchingBehind(kind));
         return;
     }
-    const bool overlapsBoss = battle_.boss() && battle_.boss()->bossOverlap;
-    if (zombie->opacity() == Horde::kWalking && !overlapsBoss) zombie->setZOrder(laneZ(zombie, kind, false));
+    if (rule && rule->keepsZWhileWalking) return;
+    const bool bossHoldsLaneZ = battle_.boss() && battle_.boss()->holdsLaneZ();
+    if (zombie->opacity() == Horde::kWalking && !bossHoldsLaneZ) zombie->setZOrder(laneZ(zombie, kind, false));
 }
 
 void Attacks::bite(Sprite* zombie, ZombieKind kind) {
@@ -89,7 +148,7 @@ void Attacks::bite(Sprite* zombie, ZombieKind kind) {
         else if (rule->biteBehind)
             behind = rule->biteBehind;
     }
-    zombie->setZOrder(hitBox->position().y > zombie->position().y ? kFrontOfHero : behind);
+    zombie->setZOrder(hitBox->position().y > zombie->position().y ? battle_.plan().frontOfHeroZ : behind);
     zombie->setOpacity(Horde::kBiting);
     zombie->stopAllActions();
     battle_.horde().Zombie_Attack(zombie, kind);

@@ -1,20 +1,23 @@
 #pragma once
 
+#include "battle/level_plan.hpp"
+#include "battle/sprite_list.hpp"
 #include "battle/zombie_kinds.hpp"
 #include "engine/sprite.hpp"
 
 class BattleLayer;
 
 // The attack tick's rules for what zombies do to the hero: draw order against the hero, bites and their
-// release, throws and balls, blasts, and escapes at the left edge.
+// release, throws and balls, shots and bullets, blasts, and escapes at the left edge.
 class Attacks {
   public:
     explicit Attacks(BattleLayer& battle) : battle_(battle) {}
 
-    // The pass of one kind (a thrower's balls follow its throwers).
-    void pass(ZombieKind kind);
+    // One pass of the attack tick (the plan gives their order).
+    void pass(const AttackPass& pass);
 
   private:
+    void kindPass(ZombieKind kind);
     void drawOrder(eng::Sprite* zombie, ZombieKind kind);
     void bite(eng::Sprite* zombie, ZombieKind kind);
     void release(eng::Sprite* zombie, ZombieKind kind);
@@ -22,6 +25,10 @@ class Attacks {
     bool blast(eng::Sprite* bomber);
     void escape(eng::Sprite* zombie, ZombieKind kind);
     void ballPass();
+    // The shooters' or the boss's bullets: draw order against the hero walk sprite, and the hit on the
+    // ball hit box, which `charge` prices.
+    template <class Charge>
+    void bulletPass(SpriteList& bullets, Charge&& charge);
 
     int laneZ(eng::Sprite* zombie, ZombieKind kind, bool released) const;
     int touchingBehind(ZombieKind kind) const;

@@ -28,10 +28,17 @@ class Boss {
     // The boss's hit-point value under the current weapon (Zom_B1_Tag .. Zom_B3_Tag).
     virtual float hitPointValue() const = 0;
 
+    // The boss's bullets in flight, which the attack tick tests against the hero (null: it fires none),
+    // and what one of them costs the hero when it arrives.
+    virtual SpriteList* bullets() { return nullptr; }
+    virtual void bulletReachedHero() {}
+
     // The draw-order resolver (Check_Z_Order): zombies overlapping the boss in front of it or behind it,
     // their lane z once they are clear of it and of the hero.
     void resolveDrawOrder();
     bool bossOverlap = false;
+    // While the resolver's last zombie overlaps the boss, walking zombies keep their z in the attack tick.
+    virtual bool holdsLaneZ() const { return bossOverlap; }
 
   protected:
     BattleLayer& battle_;

@@ -63,6 +63,12 @@ bool DesktopHost::start() {
         std::fprintf(stderr, "quenderfall: no display available (%s)\n", SDL_GetError());
         return false;
     }
+    // SDL falls back to drawing off screen when there is no display; that is only wanted when asked for.
+    std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if ((driver == "offscreen" || driver == "dummy") && !std::getenv("SDL_VIDEODRIVER")) {
+        std::fprintf(stderr, "quenderfall: no display available (set DISPLAY or WAYLAND_DISPLAY)\n");
+        return false;
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) eng::log("No sound device (%s); the game runs silent.", SDL_GetError());
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     TTF_Init();
