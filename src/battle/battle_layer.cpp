@@ -1,5 +1,6 @@
 #include "battle/battle_layer.hpp"
 
+#include "battle/mech_hero.hpp"
 #include "battle/names.hpp"
 #include "common/persisted_keys.hpp"
 #include "common/scene_manager.hpp"
@@ -13,16 +14,28 @@
 
 using namespace eng;
 
+namespace {
+
+// The mech hero plays only the levels that let it; elsewhere the ordinary hero stands in for it.
+std::unique_ptr<HeroControl> makeHero(const LevelPlan& plan, BattleLayer& battle) {
+    if (plan.playsMech && HeroIndex == Hero::Mech) return std::make_unique<MechHero>(battle);
+    return std::make_unique<HeroControl>(battle);
+}
+
+}  // namespace
+
 BattleLayer::BattleLayer(const LevelPlan& plan)
     : plan_(plan),
       hud_(std::make_unique<Hud>(*this)),
-      hero_(std::make_unique<HeroControl>(*this)),
+      hero_(makeHero(plan, *this)),
       armoury_(std::make_unique<Armoury>(*this)),
       waves_(std::make_unique<WaveMachine>(*this)),
       horde_(std::make_unique<Horde>(*this)),
       hits_(std::make_unique<Hits>(*this)),
       attacks_(std::make_unique<Attacks>(*this)),
-      boss_(makeBoss(plan.boss, *this)) {}
+      shooterFire_(std::make_unique<ShooterFire>(*this)),
+      boss_(makeBoss(plan.boss, *this)),
+      attackPasses_(plan.attackPasses()) {}
 
 BattleLayer::~BattleLayer() {
     // Timers and actions of the layer may refer to the components: stop them before the components go.
@@ -254,15 +267,19 @@ void BattleLayer::countKill() {
     log("Zombie Death := %d", ZombieCount);
 }
 
-void BattleLayer::payKill(int coins) {
+void BattleLayer::payKill(int coins, bool levelCoinsFirst) {
     countKill();
-    CoinVal += coins;
-    hud_->showCoins(CoinVal);
-    Store::get().setInt(key::Coins, CoinVal);
-    log("Coin := %d", CoinVal);
+    auto balance = [&] {
+        CoinVal += coins;
+        hud_->showCoins(CoinVal);
+        Store::get().setInt(key::Coins, CoinVal);
+        log("Coin := %d", CoinVal);
+    };
+    if (!levelCoinsFirst) balance();
     levelCoins += coins;
     Store::get().setInt(key::Level_Coin, levelCoins);
     log("Level Coin := %d", levelCoins);
+    if (levelCoinsFirst) balance();
 }
 
 // ---- Ticks --------------------------------------------------------------------------------------------
@@ -284,8 +301,7 @@ void BattleLayer::CheckUpdate() {
 }
 
 void BattleLayer::CheckAttack() {
-    for (ZombieKind kind : plan_.order(plan_.attackOrder)) attacks_->pass(kind);
-    if (boss_) boss_->attackStep();
+    for (const AttackPass& pass : attackPasses_) attacks_->pass(pass);
     armoury_->reloadIfEmpty();
     defeatTest();
 }
@@ -306,9 +322,11 @@ void BattleLayer::winTest() {
 void BattleLayer::victory() {
     won_ = true;
     Store::get().setBool(key::CompleteLevel[plan_.number], true);
+    if (plan_.logsListSizesAtWin && GunIndex != Gun::Saw) logListSizes();
     Comp_Index = LevelEnd::Playing;
     audio::stopAllEffects();
     payLevelQuests();
+    hero_->onVictory();
     hero_->gun()->stopAllActions();
     hero_->walk()->stopAllActions();
     TouchEnable(false);
@@ -317,6 +335,15 @@ void BattleLayer::victory() {
     openPopup(Popup::Victory);
     scheduleOnce(
         "TouchFalse", [this](float) { TouchFalse(); }, 1.0f);
+}
+
+void BattleLayer::logListSizes() {
+    log("B2=%zd", static_cast<size_t>(boss_ && boss_->body() ? 1 : 0));
+    for (auto [line, kind] : {std::pair{"Z1=%zd", ZombieKind::Basic}, {"Z2=%zd", ZombieKind::BallThrower},
+                              {"Z3=%zd", ZombieKind::Runner}, {"Z6=%zd", ZombieKind::Walker},
+                              {"Z7=%zd", ZombieKind::Bomber}, {"Z5=%zd", ZombieKind::Shooter}}) {
+        log(line, horde_->list(kind).size());
+    }
 }
 
 void BattleLayer::payLevelQuests() {
@@ -337,6 +364,7 @@ void BattleLayer::defeat() {
     lost_ = true;
     hero_->joystickActive = 0;
     TouchEnable(false);
+    hero_->onDefeat();
     hero_->fallOver();
     RingIndex = PopupReply::DefeatShown;
     audio::stopAllEffects();

@@ -10,6 +10,7 @@
 #include "battle/horde.hpp"
 #include "battle/hud.hpp"
 #include "battle/level_plan.hpp"
+#include "battle/shooter_fire.hpp"
 #include "battle/wave_machine.hpp"
 #include "common/screen.hpp"
 #include "engine/menu.hpp"
@@ -31,6 +32,7 @@ class BattleLayer : public Screen {
     Horde& horde() { return *horde_; }
     WaveMachine& waves() { return *waves_; }
     Hits& hits() { return *hits_; }
+    ShooterFire& shooterFire() { return *shooterFire_; }
     Boss* boss() { return boss_.get(); }
 
     // The ticks.
@@ -59,12 +61,16 @@ class BattleLayer : public Screen {
     // Schedules the damage of a bite that has just started; a release cancels it.
     void scheduleBiteDamage();
     void cancelBiteDamage();
-    void AttackTrue() { attackReady = true; }
+    void AttackTrue() {
+        attackReady = true;
+        if (boss_) boss_->onAttackReady();
+    }
     // The bite divisor of the current hero and weapon; 0 when the hero takes no damage.
     float biteDivisor() const;
 
-    // Pays a kill: ZombieCount, the coin balance and this level's coins, with their log lines.
-    void payKill(int coins);
+    // Pays a kill: ZombieCount, the coin balance and this level's coins, with their log lines (this
+    // level's coins first where the caller says so).
+    void payKill(int coins, bool levelCoinsFirst = false);
     void countKill();
 
     bool attackReady = true;
@@ -100,6 +106,7 @@ class BattleLayer : public Screen {
     void defeatTest();
     void defeat();
     void payLevelQuests();
+    void logListSizes();
 
     const LevelPlan& plan_;
     std::unique_ptr<Hud> hud_;
@@ -109,7 +116,9 @@ class BattleLayer : public Screen {
     std::unique_ptr<Horde> horde_;
     std::unique_ptr<Hits> hits_;
     std::unique_ptr<Attacks> attacks_;
+    std::unique_ptr<ShooterFire> shooterFire_;
     std::unique_ptr<Boss> boss_;
+    std::vector<AttackPass> attackPasses_;
     eng::RefPtr<eng::Menu> menu_;
     eng::RefPtr<eng::MenuItemImage> pauseItem_, playItem_, backItem_;
     bool won_ = false;

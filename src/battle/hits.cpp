@@ -1,5 +1,7 @@
 #include "battle/hits.hpp"
 
+#include <algorithm>
+
 #include "battle/battle_layer.hpp"
 #include "battle/names.hpp"
 #include "common/tables.hpp"
@@ -24,6 +26,12 @@ HitSource sourceOf(int list) {
 void Hits::sawPass() {
     BattleLayer& b = battle_;
     HeroControl& hero = b.hero();
+    auto bossPass = [&] {
+        if (Boss* boss = b.boss(); boss && boss->body()) {
+            if (touches(*boss->body(), *hero.hitBox()) && hero.sawCutting == 1) boss->sawHit();
+        }
+    };
+    if (b.plan().bossTakesHitsFirst) bossPass();
     for (ZombieKind kind : b.plan().order(b.plan().sawOrder)) {
         SpriteList& zombies = b.horde().list(kind);
         zombies.forEach([&](Sprite* zombie) {
@@ -36,14 +44,23 @@ void Hits::sawPass() {
             }
         });
     }
-    if (Boss* boss = b.boss(); boss && boss->body()) {
-        if (touches(*boss->body(), *hero.hitBox()) && hero.sawCutting == 1) boss->sawHit();
-    }
+    if (!b.plan().bossTakesHitsFirst) bossPass();
 }
 
 void Hits::bulletPass() {
     BattleLayer& b = battle_;
     auto& bullets = b.armoury().bullets;
+    auto bossPass = [&] {
+        Boss* boss = b.boss();
+        if (!boss) return;
+        for (int list = 0; list < 3; ++list) {
+            bullets[list].forEach([&](Sprite* bullet) {
+                // Once killed the boss has left the boss list: the other bullets of the shot fly on.
+                if (boss->body() && touches(*boss->body(), *bullet)) boss->bulletHit(bullets[list], bullet);
+            });
+        }
+    };
+    if (b.plan().bossTakesHitsFirst) bossPass();
     for (ZombieKind kind : b.plan().order(b.plan().bulletOrder)) {
         SpriteList& zombies = b.horde().list(kind);
         zombies.forEach([&](Sprite* zombie) {
@@ -61,14 +78,7 @@ void Hits::bulletPass() {
             }
         });
     }
-    if (Boss* boss = b.boss()) {
-        for (int list = 0; list < 3; ++list) {
-            bullets[list].forEach([&](Sprite* bullet) {
-                // Once killed the boss has left the boss list: the other bullets of the shot fly on.
-                if (boss->body() && touches(*boss->body(), *bullet)) boss->bulletHit(bullets[list], bullet);
-            });
-        }
-    }
+    if (!b.plan().bossTakesHitsFirst) bossPass();
 }
 
 void Hits::hit(Sprite* zombie, HitSource source, SpriteList* bullets, Sprite* bullet) {
@@ -106,10 +116,15 @@ void Hits::kill(Sprite* zombie, ZombieKind kind, HitSource source, SpriteList* b
     const int variant = b.horde().deathCount(kind) > 1 ? static_cast<int>(eng::random() % 3) : 0;
     b.horde().playDeath(zombie, kind, variant);
     const float poolY = at.y - 45 * b.scaleY;
+    const auto& pools = b.plan().mainBulletPools;
+    const bool leavesPool = source != HitSource::MainBullet || !row.mainBulletLeavesNoPool ||
+                            std::find(pools.begin(), pools.end(), kind) != pools.end();
     if (variant == 1) {
         bloodPool({at.x - 10, poolY}, "B_1.png");  // 10 window units, not scaled
-    } else {
-        bloodPool({at.x, poolY}, variant == 2 ? "B_1.png" : "B_2.png");
+    } else if (variant == 2) {
+        bloodPool({at.x, poolY}, "B_1.png");
+    } else if (leavesPool) {
+        bloodPool({at.x, poolY}, bySaw && row.sawPool ? row.sawPool : "B_2.png");
     }
 
     b.horde().list(kind).erase(zombie);
@@ -117,8 +132,11 @@ void Hits::kill(Sprite* zombie, ZombieKind kind, HitSource source, SpriteList* b
         bullet->setVisible(false);
         bullets->erase(bullet);
     }
-    rewardPicture({at.x, at.y + 100 * b.scaleMin}, row.rewardPicture);
-    b.payKill(row.reward);
+    // Some kinds pay more to a second or third bullet than to the saw or a main bullet.
+    const bool otherBullet = source == HitSource::SecondBullet || source == HitSource::ThirdBullet;
+    const bool paysMore = otherBullet && row.otherBulletReward > 0;
+    rewardPicture({at.x, at.y + 100 * b.scaleMin}, paysMore ? row.otherBulletRewardPicture : row.rewardPicture);
+    b.payKill(paysMore ? row.otherBulletReward : row.reward);
 }
 
 void Hits::bloodSplash(Vec2 at, bool flipped) {

@@ -24,6 +24,7 @@ std::vector<AttackPass> LevelPlan::attackPasses() const {
         passes.emplace_back(kind);
         if (kindRow(kind).behaviour == Behaviour::Throw) passes.emplace_back(AttackList::Balls);
         if (kindRow(kind).behaviour == Behaviour::Shoot) passes.emplace_back(AttackList::ZombieBullets);
+        if (kindRow(kind).behaviour == Behaviour::Volley) passes.emplace_back(AttackList::VolleyBullets);
     }
     if (boss != BossKind::None) passes.emplace_back(AttackList::Boss);
     return passes;

@@ -79,6 +79,7 @@ enum class BossKind { None, First, Second, Third };
 enum class AttackList {
     Balls,          // the ball throwers' balls
     ZombieBullets,  // the shooters' bullets
+    VolleyBullets,  // the volley zombies' bullets
     Boss,           // the boss's own step (draw order against the hero, bite or burst, release)
     BossBullets,    // the boss's bullets
 };
@@ -114,6 +115,16 @@ struct ZRule {
     bool againstWalkSprite = false;   // its draw order is tested against the hero walk sprite
     bool releaseLanesUnscaled = false;  // the release compares its y with the lane y as it stands
     int behindBoss = 0;               // the resolver's z behind the boss (0: the plan's resolverZ.behind)
+    bool releaseKeepsZ = false;       // a release sets z 9 and no lane z (the next draw-order step does)
+};
+
+// How a level draws a shooting kind's bullets against the hero: while one touches the hero's contact
+// sprite it is drawn in front when the hero stands higher, else at `behind`; while it touches nothing and
+// is fully shown it takes the z of the lane it flies on (no lanes: it keeps its z).
+struct EnemyBulletZ {
+    ZombieKind kind;
+    int behind = 9;
+    std::vector<Lane> freeLanes = {};
 };
 
 // The draw order against a boss: a zombie overlapping the boss more than 20 units lower is drawn in

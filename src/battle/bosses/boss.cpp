@@ -3,6 +3,7 @@
 #include "battle/battle_layer.hpp"
 #include "battle/bosses/first_boss.hpp"
 #include "battle/bosses/second_boss.hpp"
+#include "battle/bosses/third_boss.hpp"
 
 using namespace eng;
 
@@ -12,8 +13,9 @@ std::unique_ptr<Boss> makeBoss(BossKind kind, BattleLayer& battle) {
             return std::make_unique<FirstBoss>(battle);
         case BossKind::Second:
             return std::make_unique<SecondBoss>(battle);
+        case BossKind::Third:
+            return std::make_unique<ThirdBoss>(battle);
         case BossKind::None:
-        case BossKind::Third:  // added with Level 15
             return nullptr;
     }
     return nullptr;

@@ -32,6 +32,8 @@ class Boss {
     // and what one of them costs the hero when it arrives.
     virtual SpriteList* bullets() { return nullptr; }
     virtual void bulletReachedHero() {}
+    // AttackTrue has re-armed the level's attacks (a boss whose own attack holds its chase resumes it).
+    virtual void onAttackReady() {}
 
     // The draw-order resolver (Check_Z_Order): zombies overlapping the boss in front of it or behind it,
     // their lane z once they are clear of it and of the hero.
