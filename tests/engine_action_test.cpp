@@ -62,7 +62,8 @@ TEST_F(ActionTest, MovesLandExactlyOnTheirLastStepAndAHorizontalMoveKeepsYBitFor
             SCOPED_TRACE(std::to_string(c.seconds) + (relative ? " by" : " to"));
             for (int i = 1; i < c.steps; ++i) {
                 h.step();
-                if (c.by.y == 0) ASSERT_EQ(std::bit_cast<uint32_t>(s->position().y), std::bit_cast<uint32_t>(c.start.y));
+                if (c.by.y == 0)
+                    ASSERT_EQ(std::bit_cast<uint32_t>(s->position().y), std::bit_cast<uint32_t>(c.start.y));
                 ASSERT_EQ(s->numberOfRunningActions(), 1) << "finished early, at step " << i;
             }
             h.step();
@@ -76,9 +77,11 @@ TEST_F(ActionTest, ZeroLengthMembersCostNoStepAndActionsRunSideBySideInTheOrderS
     RefPtr<Sprite> s = sprite("square.png");
     std::vector<std::string> calls;
     int stepNo = 0;
-    auto mark = [&](std::string name) { return actions::call([&, name] { calls.push_back(name + "@" + std::to_string(stepNo)); }); };
-    s->runAction(actions::sequence({mark("a"), actions::moveTo(0, {5, 5}), mark("b"), actions::delay(0.5f), mark("c"),
-                                    actions::delay(0.5f), actions::delay(0), mark("d")}));
+    auto mark = [&](std::string name) {
+        return actions::call([&, name] { calls.push_back(name + "@" + std::to_string(stepNo)); });
+    };
+    s->runAction(actions::sequence({mark("a"), actions::moveTo(0, {5, 5}), mark("b"), actions::delay(0.5f),
+                                    mark("c"), actions::delay(0.5f), actions::delay(0), mark("d")}));
     s->runAction(mark("second"));
     s->runAction(actions::repeat(actions::sequence({actions::delay(0.25f), mark("r")}), 2));
     // Two fades on one node both set its opacity until each ends.
@@ -101,7 +104,8 @@ TEST_F(ActionTest, AnimationsSetAFrameOnlyWhenItFallsDueAndGiveTheSpriteItsSize)
         Size size;
     };
     // Each frame shows for 6 steps; the last one stays.
-    const Expect expected[] = {{1, {40, 20}}, {6, {40, 20}}, {7, {10, 50}}, {12, {10, 50}}, {13, {40, 20}}, {40, {40, 20}}};
+    const Expect expected[] = {{1, {40, 20}},  {6, {40, 20}},  {7, {10, 50}},
+                               {12, {10, 50}}, {13, {40, 20}}, {40, {40, 20}}};
     int stepNo = 0;
     for (const Expect& e : expected) {
         while (stepNo < e.step) {

@@ -50,8 +50,8 @@ TEST_F(SchedulerTest, IntervalsCountInWholeStepsStartingWithTheNextStep) {
         int runsIn600Steps;
     };
     // 0.01 s is shorter than a step and runs once per step; 2.0 s is always 120 steps.
-    const Case cases[] = {{0.01f, 1, 600}, {1.0f / 60, 1, 600}, {0.3f, 18, 33}, {0.5f, 30, 20}, {1.7f, 102, 5},
-                          {2.0f, 120, 5},  {10.5f, 630, 0}};
+    const Case cases[] = {{0.01f, 1, 600}, {1.0f / 60, 1, 600}, {0.3f, 18, 33}, {0.5f, 30, 20},
+                          {1.7f, 102, 5},  {2.0f, 120, 5},      {10.5f, 630, 0}};
     for (const Case& c : cases) {
         log.clear();
         std::string key = "every " + std::to_string(c.seconds);
@@ -108,19 +108,25 @@ TEST_F(SchedulerTest, CallbacksMayScheduleUnscheduleAndRemoveAnythingThemselvesI
     node->scheduleOnce("again", again, 10.0f / 60);
     // A repeating timer that stops itself after its second run.
     int selfRuns = 0;
-    node->schedule("self", [&](float) {
-        log.push_back({"self", stepNo});
-        if (++selfRuns == 2) node->unschedule("self");
-    }, 5.0f / 60);
+    node->schedule(
+        "self",
+        [&](float) {
+            log.push_back({"self", stepNo});
+            if (++selfRuns == 2) node->unschedule("self");
+        },
+        5.0f / 60);
     // In step 20, the first timer removes the other node, whose timer would have run later in that step,
     // and sets a new timer, which must not run in the step that set it.
-    node->schedule("killer", [&](float) {
-        log.push_back({"killer", stepNo});
-        other->removeFromParent();
-        other = nullptr;
-        node->unschedule("killer");
-        node->schedule("born", note("born"), 1.0f / 60);
-    }, 20.0f / 60);
+    node->schedule(
+        "killer",
+        [&](float) {
+            log.push_back({"killer", stepNo});
+            other->removeFromParent();
+            other = nullptr;
+            node->unschedule("killer");
+            node->schedule("born", note("born"), 1.0f / 60);
+        },
+        20.0f / 60);
     other->schedule("victim", note("victim"), 20.0f / 60);
     steps(40);
     EXPECT_EQ(stepsOf("again"), (std::vector<int>{10, 20, 30}));
@@ -157,13 +163,18 @@ TEST_F(SchedulerTest, TimersSetDuringSetUpCountFromWhenTheSceneRuns) {
 }
 
 TEST_F(SchedulerTest, APauseTakesEffectAfterTheCurrentStep) {
-    node->schedule("pauser", [&](float) {
-        log.push_back({"pauser", stepNo});
-        Director::get().pause();
-        node->unschedule("pauser");
-    }, 3.0f / 60);
+    node->schedule(
+        "pauser",
+        [&](float) {
+            log.push_back({"pauser", stepNo});
+            Director::get().pause();
+            node->unschedule("pauser");
+        },
+        3.0f / 60);
     node->schedule("tick", note("tick"), 1.0f / 60);
-    node->runAction(actions::sequence({actions::delay(3.0f / 60), actions::call([&] { log.push_back({"action", stepNo}); })}));
+    node->runAction(actions::sequence({actions::delay(3.0f / 60), actions::call([&] {
+                                           log.push_back({"action", stepNo});
+                                       })}));
     steps(10);
     // In step 3 the timer after the pausing one and the due action still ran; then nothing until resumed.
     EXPECT_EQ(stepsOf("tick"), (std::vector<int>{1, 2, 3}));
@@ -177,10 +188,13 @@ TEST_F(SchedulerTest, APauseTakesEffectAfterTheCurrentStep) {
 TEST_F(SchedulerTest, OnceAReplacementIsAskedForNothingOfTheOldSceneRunsAgain) {
     RefPtr<Scene> next = Scene::create();
     next->schedule("new", note("new"), 1.0f / 60);
-    node->schedule("switcher", [&](float) {
-        log.push_back({"switcher", stepNo});
-        Director::get().replaceScene(next);
-    }, 5.0f / 60);
+    node->schedule(
+        "switcher",
+        [&](float) {
+            log.push_back({"switcher", stepNo});
+            Director::get().replaceScene(next);
+        },
+        5.0f / 60);
     node->schedule("later", note("later"), 1.0f / 60);
     node->runAction(actions::repeatForever(actions::call([&] { log.push_back({"action", stepNo}); })));
     steps(10);

@@ -25,7 +25,9 @@ struct RawDatabase {
     sqlite3* db = nullptr;
     explicit RawDatabase(const fs::path& file) { sqlite3_open(file.string().c_str(), &db); }
     ~RawDatabase() { sqlite3_close(db); }
-    void exec(const std::string& sql) { ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql; }
+    void exec(const std::string& sql) {
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    }
     // The stored value of a key as text, or "-" when there is none.
     std::string value(const std::string& key) {
         sqlite3_stmt* s = nullptr;
@@ -49,33 +51,65 @@ struct File {
     sqlite3_file base;
     sqlite3_file* inner;
 };
-sqlite3_file* inner(sqlite3_file* f) { return reinterpret_cast<File*>(f)->inner; }
+sqlite3_file* inner(sqlite3_file* f) {
+    return reinterpret_cast<File*>(f)->inner;
+}
 
-int xClose(sqlite3_file* f) { return inner(f)->pMethods->xClose(inner(f)); }
-int xRead(sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return inner(f)->pMethods->xRead(inner(f), b, n, o); }
+int xClose(sqlite3_file* f) {
+    return inner(f)->pMethods->xClose(inner(f));
+}
+int xRead(sqlite3_file* f, void* b, int n, sqlite3_int64 o) {
+    return inner(f)->pMethods->xRead(inner(f), b, n, o);
+}
 int xWrite(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
     return writesFail ? SQLITE_FULL : inner(f)->pMethods->xWrite(inner(f), b, n, o);
 }
 int xTruncate(sqlite3_file* f, sqlite3_int64 s) {
     return writesFail ? SQLITE_IOERR_TRUNCATE : inner(f)->pMethods->xTruncate(inner(f), s);
 }
-int xSync(sqlite3_file* f, int flags) { return writesFail ? SQLITE_IOERR_FSYNC : inner(f)->pMethods->xSync(inner(f), flags); }
-int xFileSize(sqlite3_file* f, sqlite3_int64* s) { return inner(f)->pMethods->xFileSize(inner(f), s); }
-int xLock(sqlite3_file* f, int l) { return inner(f)->pMethods->xLock(inner(f), l); }
-int xUnlock(sqlite3_file* f, int l) { return inner(f)->pMethods->xUnlock(inner(f), l); }
-int xCheck(sqlite3_file* f, int* r) { return inner(f)->pMethods->xCheckReservedLock(inner(f), r); }
-int xControl(sqlite3_file* f, int op, void* a) { return inner(f)->pMethods->xFileControl(inner(f), op, a); }
-int xSector(sqlite3_file* f) { return inner(f)->pMethods->xSectorSize(inner(f)); }
-int xDevice(sqlite3_file* f) { return inner(f)->pMethods->xDeviceCharacteristics(inner(f)); }
-int xShmMap(sqlite3_file* f, int i, int s, int e, void volatile** p) { return inner(f)->pMethods->xShmMap(inner(f), i, s, e, p); }
-int xShmLock(sqlite3_file* f, int o, int n, int fl) { return inner(f)->pMethods->xShmLock(inner(f), o, n, fl); }
-void xShmBarrier(sqlite3_file* f) { inner(f)->pMethods->xShmBarrier(inner(f)); }
-int xShmUnmap(sqlite3_file* f, int d) { return inner(f)->pMethods->xShmUnmap(inner(f), d); }
+int xSync(sqlite3_file* f, int flags) {
+    return writesFail ? SQLITE_IOERR_FSYNC : inner(f)->pMethods->xSync(inner(f), flags);
+}
+int xFileSize(sqlite3_file* f, sqlite3_int64* s) {
+    return inner(f)->pMethods->xFileSize(inner(f), s);
+}
+int xLock(sqlite3_file* f, int l) {
+    return inner(f)->pMethods->xLock(inner(f), l);
+}
+int xUnlock(sqlite3_file* f, int l) {
+    return inner(f)->pMethods->xUnlock(inner(f), l);
+}
+int xCheck(sqlite3_file* f, int* r) {
+    return inner(f)->pMethods->xCheckReservedLock(inner(f), r);
+}
+int xControl(sqlite3_file* f, int op, void* a) {
+    return inner(f)->pMethods->xFileControl(inner(f), op, a);
+}
+int xSector(sqlite3_file* f) {
+    return inner(f)->pMethods->xSectorSize(inner(f));
+}
+int xDevice(sqlite3_file* f) {
+    return inner(f)->pMethods->xDeviceCharacteristics(inner(f));
+}
+int xShmMap(sqlite3_file* f, int i, int s, int e, void volatile** p) {
+    return inner(f)->pMethods->xShmMap(inner(f), i, s, e, p);
+}
+int xShmLock(sqlite3_file* f, int o, int n, int fl) {
+    return inner(f)->pMethods->xShmLock(inner(f), o, n, fl);
+}
+void xShmBarrier(sqlite3_file* f) {
+    inner(f)->pMethods->xShmBarrier(inner(f));
+}
+int xShmUnmap(sqlite3_file* f, int d) {
+    return inner(f)->pMethods->xShmUnmap(inner(f), d);
+}
 int xFetch(sqlite3_file* f, sqlite3_int64 o, int n, void** p) {
     *p = nullptr;  // no memory mapping, so every write goes through xWrite
     return SQLITE_OK;
 }
-int xUnfetch(sqlite3_file*, sqlite3_int64, void*) { return SQLITE_OK; }
+int xUnfetch(sqlite3_file*, sqlite3_int64, void*) {
+    return SQLITE_OK;
+}
 
 int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* out) {
     File* file = reinterpret_cast<File*>(f);
@@ -93,9 +127,9 @@ struct Installed {
         vfs.zName = "failing";
         vfs.szOsFile = int(sizeof(File)) + real->szOsFile;
         vfs.xOpen = xOpen;
-        methods = {3,       xClose,   xRead,  xWrite,  xTruncate,   xSync,     xFileSize, xLock,  xUnlock,
-                   xCheck,  xControl, xSector, xDevice, xShmMap,    xShmLock,  xShmBarrier, xShmUnmap, xFetch,
-                   xUnfetch};
+        methods = {3,        xClose,      xRead,     xWrite,   xTruncate, xSync,   xFileSize,
+                   xLock,    xUnlock,     xCheck,    xControl, xSector,   xDevice, xShmMap,
+                   xShmLock, xShmBarrier, xShmUnmap, xFetch,   xUnfetch};
         sqlite3_vfs_register(&vfs, 1);
     }
     ~Installed() {
@@ -121,13 +155,16 @@ TEST_F(SaveFile, TheWritesOfAStepAreCommittedTogetherWhenItEnds) {
     RefPtr<Node> node = Node::create();
     h.scene()->addChild(node);
     RawDatabase other(file);
-    node->scheduleOnce("purchase", [&](float) {
-        Store::get().setInt("CoinValue", 400);
-        Store::get().setBool("Gun2Purchase", true);
-        // Read back at once, from memory, and not yet in the file.
-        EXPECT_EQ(Store::get().getInt("CoinValue"), 400);
-        EXPECT_EQ(other.value("CoinValue"), "-");
-    }, 1.0f / 60);
+    node->scheduleOnce(
+        "purchase",
+        [&](float) {
+            Store::get().setInt("CoinValue", 400);
+            Store::get().setBool("Gun2Purchase", true);
+            // Read back at once, from memory, and not yet in the file.
+            EXPECT_EQ(Store::get().getInt("CoinValue"), 400);
+            EXPECT_EQ(other.value("CoinValue"), "-");
+        },
+        1.0f / 60);
     h.step();
     EXPECT_EQ(other.value("CoinValue"), "400");
     EXPECT_EQ(other.value("Gun2Purchase"), "1");
@@ -139,8 +176,9 @@ TEST_F(SaveFile, TheWritesOfAStepAreCommittedTogetherWhenItEnds) {
 TEST_F(SaveFile, ValuesOfTheWrongTypeReadAsTheFallback) {
     {
         RawDatabase other(file);
-        other.exec("INSERT INTO entries VALUES ('text', '12'), ('real', 2.5), ('int', 7), ('blob', x'00'), "
-                   "('null', NULL)");
+        other.exec(
+            "INSERT INTO entries VALUES ('text', '12'), ('real', 2.5), ('int', 7), ('blob', x'00'), "
+            "('null', NULL)");
     }
     reopen();
     Store& s = Store::get();
@@ -151,12 +189,9 @@ TEST_F(SaveFile, ValuesOfTheWrongTypeReadAsTheFallback) {
         float asFloat;
         const char* asString;
     };
-    const Case cases[] = {{"text", true, -1, -1.5f, "12"},
-                          {"real", true, -1, 2.5f, "?"},
-                          {"int", true, 7, 7.0f, "?"},
-                          {"blob", true, -1, -1.5f, "?"},
-                          {"null", true, -1, -1.5f, "?"},
-                          {"missing", true, -1, -1.5f, "?"}};
+    const Case cases[] = {{"text", true, -1, -1.5f, "12"}, {"real", true, -1, 2.5f, "?"},
+                          {"int", true, 7, 7.0f, "?"},     {"blob", true, -1, -1.5f, "?"},
+                          {"null", true, -1, -1.5f, "?"},  {"missing", true, -1, -1.5f, "?"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         EXPECT_EQ(s.getBool(c.key, true), c.asBool);
@@ -185,7 +220,8 @@ TEST_F(SaveFile, ADamagedFileIsKeptUnderAnotherNameAndTheGameStartsAfresh) {
         ASSERT_TRUE(fs::exists(kept));
         EXPECT_GT(fs::file_size(kept), 4000u);
         ASSERT_EQ(h.messages().size(), before + 1);
-        EXPECT_NE(h.messages().back().text.find("progress.db.damaged-" + std::to_string(round)), std::string::npos);
+        EXPECT_NE(h.messages().back().text.find("progress.db.damaged-" + std::to_string(round)),
+                  std::string::npos);
         // The fresh save works.
         EXPECT_EQ(h.store().getInt("CoinValue", 5), 5);
         h.store().setInt("CoinValue", 9);

@@ -36,7 +36,8 @@ struct TouchTest : ::testing::Test {
         Director::get().eventDispatcher().addListener(listener, layer.get());
     }
     RefPtr<MenuItemImage> button(Menu* menu, Vec2 at, int* presses) {
-        auto item = MenuItemImage::create("button.png", "button_down.png", [presses](MenuItem*) { ++*presses; });
+        auto item =
+            MenuItemImage::create("button.png", "button_down.png", [presses](MenuItem*) { ++*presses; });
         item->setPosition(at);
         menu->addItem(item);
         return item;

@@ -18,11 +18,13 @@ constexpr int kUsualBiteBehind = 9;
 }  // namespace
 
 template <class Charge>
-void Attacks::bulletPass(SpriteList& bullets, Charge&& charge) {
+void Attacks::bulletPass(SpriteList& bullets, const EnemyBulletZ& z, Charge&& charge) {
     HeroControl& hero = battle_.hero();
     bullets.forEach([&](Sprite* bullet) {
         if (touches(*bullet, *hero.walk())) {
-            bullet->setZOrder(hero.walk()->position().y > bullet->position().y ? kFrontOfHero : kUsualBiteBehind);
+            bullet->setZOrder(hero.walk()->position().y > bullet->position().y ? kFrontOfHero : z.behind);
+        } else if (!z.freeLanes.empty() && bullet->opacity() == 255) {
+            bullet->setZOrder(laneZOf(z.freeLanes, bullet->position().y, battle_.scaleY, bullet->zOrder()));
         }
         if (touches(*bullet, *hero.ballHitBox())) {
             audio::playEffect(sound::Equip);
@@ -48,13 +50,22 @@ void Attacks::pass(const AttackPass& pass) {
             break;
         case AttackList::ZombieBullets:
             // Each bullet that reaches the hero costs one bite.
-            bulletPass(battle_.shooterFire().bullets(), [this] { battle_.AttackBloodMinus(); });
+            bulletPass(battle_.shooterFire().bullets(), battle_.plan().bulletZ(ZombieKind::Shooter),
+                       [this] { battle_.AttackBloodMinus(); });
+            break;
+        case AttackList::VolleyBullets:
+            // So does each bullet of a volley.
+            bulletPass(battle_.volleyFire().bullets(), battle_.plan().bulletZ(ZombieKind::Volley),
+                       [this] { battle_.AttackBloodMinus(); });
             break;
         case AttackList::Boss:
             if (boss) boss->attackStep();
             break;
         case AttackList::BossBullets:
-            if (boss && boss->bullets()) bulletPass(*boss->bullets(), [boss] { boss->bulletReachedHero(); });
+            if (boss && boss->bullets()) {
+                static const EnemyBulletZ kBossBulletZ{.kind = ZombieKind::Basic};
+                bulletPass(*boss->bullets(), kBossBulletZ, [boss] { boss->bulletReachedHero(); });
+            }
             break;
     }
 }
@@ -92,6 +103,12 @@ void Attacks::kindPass(ZombieKind kind) {
             });
             break;
         case Behaviour::Volley:
+            zombies.forEach([&](Sprite* zombie) {
+                drawOrder(zombie, kind);
+                battle_.volleyFire().shots(zombie);
+                escape(zombie, kind);
+            });
+            break;
         case Behaviour::WalkOnly:
             zombies.forEach([&](Sprite* zombie) {
                 drawOrder(zombie, kind);
@@ -164,7 +181,8 @@ void Attacks::release(Sprite* zombie, ZombieKind kind) {
     battle_.hud().clearFlash();
     battle_.cancelBiteDamage();  // a bite released before it landed costs nothing
     battle_.horde().walkOn(zombie, kind);
-    zombie->setZOrder(laneZ(zombie, kind, true));
+    const ZRule* rule = battle_.plan().zRule(kind);
+    zombie->setZOrder(rule && rule->releaseKeepsZ ? kUsualBiteBehind : laneZ(zombie, kind, true));
 }
 
 void Attacks::escape(Sprite* zombie, ZombieKind kind) {

@@ -25,10 +25,11 @@ class Attacks {
     bool blast(eng::Sprite* bomber);
     void escape(eng::Sprite* zombie, ZombieKind kind);
     void ballPass();
-    // The shooters' or the boss's bullets: draw order against the hero walk sprite, and the hit on the
-    // ball hit box, which `charge` prices.
+    // The shooters', the volley zombies' or the boss's bullets: draw order against the hero walk sprite
+    // (the level's rule for the kind), the hit on the ball hit box, which `charge` prices, and the drop
+    // of a bullet that has flown past the left edge.
     template <class Charge>
-    void bulletPass(SpriteList& bullets, Charge&& charge);
+    void bulletPass(SpriteList& bullets, const EnemyBulletZ& z, Charge&& charge);
 
     int laneZ(eng::Sprite* zombie, ZombieKind kind, bool released) const;
     int touchingBehind(ZombieKind kind) const;

@@ -34,6 +34,8 @@ BattleLayer::BattleLayer(const LevelPlan& plan)
       hits_(std::make_unique<Hits>(*this)),
       attacks_(std::make_unique<Attacks>(*this)),
       shooterFire_(std::make_unique<ShooterFire>(*this)),
+      volleyFire_(std::make_unique<ShooterFire>(
+          *this, ShotPattern{.picture = "Bullet_Z4.png", .below = {70, 40, 10}, .levelFlight = true})),
       boss_(makeBoss(plan.boss, *this)),
       attackPasses_(plan.attackPasses()) {}
 

@@ -33,6 +33,7 @@ class BattleLayer : public Screen {
     WaveMachine& waves() { return *waves_; }
     Hits& hits() { return *hits_; }
     ShooterFire& shooterFire() { return *shooterFire_; }
+    ShooterFire& volleyFire() { return *volleyFire_; }
     Boss* boss() { return boss_.get(); }
 
     // The ticks.
@@ -117,6 +118,7 @@ class BattleLayer : public Screen {
     std::unique_ptr<Hits> hits_;
     std::unique_ptr<Attacks> attacks_;
     std::unique_ptr<ShooterFire> shooterFire_;
+    std::unique_ptr<ShooterFire> volleyFire_;
     std::unique_ptr<Boss> boss_;
     std::vector<AttackPass> attackPasses_;
     eng::RefPtr<eng::Menu> menu_;

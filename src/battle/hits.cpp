@@ -113,15 +113,17 @@ void Hits::kill(Sprite* zombie, ZombieKind kind, HitSource source, SpriteList* b
     zombie->removeAllChildren();
     zombie->stopAllActions();
 
-    const int variant = b.horde().deathCount(kind) > 1 ? static_cast<int>(eng::random() % 3) : 0;
+    // One of the kind's deaths at random (the basic zombie has three, the volley zombie two).
+    const int deaths = b.horde().deathCount(kind);
+    const int variant = deaths > 1 ? static_cast<int>(eng::random() % static_cast<unsigned>(deaths)) : 0;
     b.horde().playDeath(zombie, kind, variant);
     const float poolY = at.y - 45 * b.scaleY;
     const auto& pools = b.plan().mainBulletPools;
     const bool leavesPool = source != HitSource::MainBullet || !row.mainBulletLeavesNoPool ||
                             std::find(pools.begin(), pools.end(), kind) != pools.end();
-    if (variant == 1) {
+    if (row.poolFollowsDeath && variant == 1) {
         bloodPool({at.x - 10, poolY}, "B_1.png");  // 10 window units, not scaled
-    } else if (variant == 2) {
+    } else if (row.poolFollowsDeath && variant == 2) {
         bloodPool({at.x, poolY}, "B_1.png");
     } else if (leavesPool) {
         bloodPool({at.x, poolY}, bySaw && row.sawPool ? row.sawPool : "B_2.png");

@@ -16,6 +16,8 @@ bool Horde::allEmpty() const {
 
 void Horde::spawn(ZombieKind kind) {
     BattleLayer& b = battle_;
+    // Where the plan says so, every spawn is numbered in the log from 1.
+    if (b.plan().logsSpawnCount) eng::log("Zom=%d", sent_ + 1);
     const KindRow& row = kindRow(kind);
     const Lane& lane = row.lanes[eng::random() % row.lanes.size()];
     auto zombie = Sprite::create(row.walk.file(row.walk.first));

@@ -53,17 +53,22 @@ void ShooterFire::fire(Sprite* shooter, int opacityAfter, float flightSeconds) {
     flash->setFlippedX(true);
     flash->setPosition(-25, 65);
 
-    auto bullet = Sprite::create("Bullet.png");
-    b.addChild(bullet, 11);
-    bullet->setScale(0.75f * m);
-    bullet->setOpacity(0);
-    bullets_.add(bullet);
-    bullet->setPosition(at.x - 90 * m, at.y - 40 * m);
-    SpriteList* list = &bullets_;
-    Sprite* self = bullet.get();
-    // A bullet that missed leaves the list with the scene when its flight ends.
-    bullet->runAction(actions::sequence({actions::delay(0), actions::fadeIn(0),
-                                         actions::moveTo(flightSeconds, {at.x - 1100 * b.scaleX, at.y}),
-                                         actions::call([list, self] { list->erase(self); }),
-                                         actions::removeSelf()}));
+    for (float below : pattern_.below) {
+        auto bullet = Sprite::create(pattern_.picture);
+        b.addChild(bullet, 11);
+        bullet->setScale(0.75f * m);
+        bullet->setOpacity(0);
+        bullets_.add(bullet);
+        const Vec2 start{at.x - 90 * m, at.y - below * m};
+        bullet->setPosition(start);
+        // A level bullet flies 1100 units on from its own start; a rising one ends level with the zombie.
+        const Vec2 end = pattern_.levelFlight ? Vec2{start.x - 1100 * b.scaleX, start.y}
+                                              : Vec2{at.x - 1100 * b.scaleX, at.y};
+        SpriteList* list = &bullets_;
+        Sprite* self = bullet.get();
+        // A bullet that missed leaves the list with the scene when its flight ends.
+        bullet->runAction(actions::sequence({actions::delay(0), actions::fadeIn(0), actions::moveTo(flightSeconds, end),
+                                             actions::call([list, self] { list->erase(self); }),
+                                             actions::removeSelf()}));
+    }
 }

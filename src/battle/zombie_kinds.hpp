@@ -74,6 +74,9 @@ struct KindRow {
     bool mainBulletLeavesNoPool = false;  // a kill by a bullet of the main list leaves no pool
     int otherBulletReward = 0;            // the pay of a kill by a second or third bullet, when it differs
     const char* otherBulletRewardPicture = nullptr;
+    // The pool follows the death drawn (the basic zombie: its second and third deaths leave "B_1.png", the
+    // second 10 units further left); otherwise it follows what killed the zombie.
+    bool poolFollowsDeath = false;
 };
 
 const KindRow& kindRow(ZombieKind kind);

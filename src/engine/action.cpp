@@ -9,18 +9,24 @@
 
 namespace eng {
 
-void Action::start(Node* target) { target_ = target; }
+void Action::start(Node* target) {
+    target_ = target;
+}
 
 namespace {
 
 // Whole steps in dt (the director always passes one step; a zero dt is the instant of a zero-length
 // action inside a sequence).
-int stepsIn(float dt) { return dt <= 0 ? 0 : std::max(1, int(std::lround(dt * 60.0f))); }
-int stepsOf(float seconds) { return seconds <= 0 ? 0 : std::max(1, int(std::lround(double(seconds) * 60.0))); }
+int stepsIn(float dt) {
+    return dt <= 0 ? 0 : std::max(1, int(std::lround(dt * 60.0f)));
+}
+int stepsOf(float seconds) {
+    return seconds <= 0 ? 0 : std::max(1, int(std::lround(double(seconds) * 60.0)));
+}
 
 // An action that takes a fixed number of whole steps and sets its target from the share of them done.
 class TimedAction : public Action {
-public:
+  public:
     explicit TimedAction(float seconds) : seconds_(seconds), steps_(stepsOf(seconds)) {}
     float duration() const override { return seconds_; }
     void start(Node* target) override {
@@ -34,18 +40,18 @@ public:
         return done;
     }
 
-protected:
+  protected:
     virtual void update(float t) = 0;
     int elapsedSteps() const { return elapsed_; }
     float seconds_;
     int steps_;
 
-private:
+  private:
     int elapsed_ = 0;
 };
 
 class MoveTo : public TimedAction {
-public:
+  public:
     MoveTo(float s, Vec2 to) : TimedAction(s), to_(to) {}
     void start(Node* t) override {
         TimedAction::start(t);
@@ -60,14 +66,14 @@ public:
         target_->setPosition(p);
     }
 
-private:
+  private:
     Vec2 to_, from_;
 };
 
 // Moves relative to where the node is. When something else also moves the node meanwhile, that change is
 // kept, so moves add up; left alone, the node lands exactly on start + by.
 class MoveBy : public TimedAction {
-public:
+  public:
     MoveBy(float s, Vec2 by) : TimedAction(s), by_(by) {}
     void start(Node* t) override {
         TimedAction::start(t);
@@ -87,13 +93,14 @@ public:
         target_->setPosition(p);
     }
 
-private:
+  private:
     Vec2 by_, base_, last_;
 };
 
 class ScaleTo : public TimedAction {
-public:
-    ScaleTo(float s, float sx, float sy, bool relative) : TimedAction(s), sx_(sx), sy_(sy), relative_(relative) {}
+  public:
+    ScaleTo(float s, float sx, float sy, bool relative)
+        : TimedAction(s), sx_(sx), sy_(sy), relative_(relative) {}
     void start(Node* t) override {
         TimedAction::start(t);
         fromX_ = t->scaleX();
@@ -106,15 +113,16 @@ public:
         target_->setScaleY(t >= 1 ? toY_ : fromY_ + (toY_ - fromY_) * t);
     }
 
-private:
+  private:
     float sx_, sy_;
     bool relative_;
     float fromX_ = 1, fromY_ = 1, toX_ = 1, toY_ = 1;
 };
 
 class RotateTo : public TimedAction {
-public:
-    RotateTo(float s, float degrees, bool relative) : TimedAction(s), degrees_(degrees), relative_(relative) {}
+  public:
+    RotateTo(float s, float degrees, bool relative)
+        : TimedAction(s), degrees_(degrees), relative_(relative) {}
     void start(Node* t) override {
         TimedAction::start(t);
         from_ = t->rotation();
@@ -133,14 +141,14 @@ public:
         target_->setRotation(relative_ ? to_ : degrees_);
     }
 
-private:
+  private:
     float degrees_;
     bool relative_;
     float from_ = 0, to_ = 0;
 };
 
 class FadeTo : public TimedAction {
-public:
+  public:
     FadeTo(float s, int to) : TimedAction(s), to_(to) {}
     void start(Node* t) override {
         TimedAction::start(t);
@@ -148,18 +156,18 @@ public:
     }
     void update(float t) override { target_->setOpacity(int(std::lround(from_ + (to_ - from_) * t))); }
 
-private:
+  private:
     int to_, from_ = 255;
 };
 
 class Delay : public TimedAction {
-public:
+  public:
     using TimedAction::TimedAction;
     void update(float) override {}
 };
 
 class Blink : public TimedAction {
-public:
+  public:
     Blink(float s, int blinks) : TimedAction(s), blinks_(std::max(1, blinks)) {}
     void start(Node* t) override {
         TimedAction::start(t);
@@ -171,13 +179,13 @@ public:
         target_->setVisible(std::fmod(t, slice) > slice / 2);
     }
 
-private:
+  private:
     int blinks_;
     bool wasVisible_ = true;
 };
 
 class ProgressTo : public TimedAction {
-public:
+  public:
     ProgressTo(float s, float to) : TimedAction(s), to_(to) {}
     ProgressTo(float s, float from, float to) : TimedAction(s), to_(to), fixedFrom_(true), from_(from) {}
     void start(Node* t) override {
@@ -189,7 +197,7 @@ public:
         if (bar_) bar_->setPercentage(t >= 1 ? to_ : from_ + (to_ - from_) * t);
     }
 
-private:
+  private:
     float to_;
     bool fixedFrom_ = false;
     float from_ = 0;
@@ -197,7 +205,7 @@ private:
 };
 
 class Animate : public TimedAction {
-public:
+  public:
     explicit Animate(RefPtr<Animation> a)
         : TimedAction(a->delayPerFrame() * float(a->frames().size()) * float(std::max(1, a->loops()))),
           animation_(std::move(a)) {}
@@ -226,7 +234,7 @@ public:
         sprite_->setTexture(frames[size_t(index) % frames.size()]);
     }
 
-private:
+  private:
     RefPtr<Animation> animation_;
     Sprite* sprite_ = nullptr;
     RefPtr<Texture> original_;
@@ -235,21 +243,21 @@ private:
 
 // A zero-length action that does one thing.
 class Instant : public Action {
-public:
+  public:
     explicit Instant(std::function<void(Node*)> fn) : fn_(std::move(fn)) {}
     bool step(float) override {
         fn_(target_);
         return true;
     }
 
-private:
+  private:
     std::function<void(Node*)> fn_;
 };
 
 // Runs the current member of a list with the step it is given; zero-length members run at once, so they
 // never cost a step of their own. Sequence and repeat are both this walk over a list of members.
 class Sequence : public Action {
-public:
+  public:
     Sequence(std::vector<RefPtr<Action>> steps, int times) : steps_(std::move(steps)), times_(times) {
         for (auto& s : steps_) once_ += s->duration();
     }
@@ -284,7 +292,7 @@ public:
         return true;
     }
 
-private:
+  private:
     std::vector<RefPtr<Action>> steps_;
     int times_;
     float once_ = 0;
@@ -294,7 +302,7 @@ private:
 };
 
 class Spawn : public Action {
-public:
+  public:
     explicit Spawn(std::vector<RefPtr<Action>> together) : together_(std::move(together)) {}
     float duration() const override {
         float d = 0;
@@ -315,7 +323,7 @@ public:
         return all;
     }
 
-private:
+  private:
     std::vector<RefPtr<Action>> together_;
     std::vector<bool> done_;
 };
@@ -323,19 +331,45 @@ private:
 }  // namespace
 
 namespace actions {
-RefPtr<Action> moveTo(float s, Vec2 to) { return make<MoveTo>(s, to); }
-RefPtr<Action> moveBy(float s, Vec2 by) { return make<MoveBy>(s, by); }
-RefPtr<Action> scaleTo(float s, float scale) { return make<ScaleTo>(s, scale, scale, false); }
-RefPtr<Action> scaleTo(float s, float sx, float sy) { return make<ScaleTo>(s, sx, sy, false); }
-RefPtr<Action> scaleBy(float s, float scale) { return make<ScaleTo>(s, scale, scale, true); }
-RefPtr<Action> rotateTo(float s, float degrees) { return make<RotateTo>(s, degrees, false); }
-RefPtr<Action> rotateBy(float s, float degrees) { return make<RotateTo>(s, degrees, true); }
-RefPtr<Action> fadeTo(float s, int opacity) { return make<FadeTo>(s, opacity); }
-RefPtr<Action> fadeIn(float s) { return make<FadeTo>(s, 255); }
-RefPtr<Action> fadeOut(float s) { return make<FadeTo>(s, 0); }
-RefPtr<Action> delay(float s) { return make<Delay>(s); }
-RefPtr<Action> sequence(std::vector<RefPtr<Action>> steps) { return make<Sequence>(std::move(steps), 1); }
-RefPtr<Action> spawn(std::vector<RefPtr<Action>> together) { return make<Spawn>(std::move(together)); }
+RefPtr<Action> moveTo(float s, Vec2 to) {
+    return make<MoveTo>(s, to);
+}
+RefPtr<Action> moveBy(float s, Vec2 by) {
+    return make<MoveBy>(s, by);
+}
+RefPtr<Action> scaleTo(float s, float scale) {
+    return make<ScaleTo>(s, scale, scale, false);
+}
+RefPtr<Action> scaleTo(float s, float sx, float sy) {
+    return make<ScaleTo>(s, sx, sy, false);
+}
+RefPtr<Action> scaleBy(float s, float scale) {
+    return make<ScaleTo>(s, scale, scale, true);
+}
+RefPtr<Action> rotateTo(float s, float degrees) {
+    return make<RotateTo>(s, degrees, false);
+}
+RefPtr<Action> rotateBy(float s, float degrees) {
+    return make<RotateTo>(s, degrees, true);
+}
+RefPtr<Action> fadeTo(float s, int opacity) {
+    return make<FadeTo>(s, opacity);
+}
+RefPtr<Action> fadeIn(float s) {
+    return make<FadeTo>(s, 255);
+}
+RefPtr<Action> fadeOut(float s) {
+    return make<FadeTo>(s, 0);
+}
+RefPtr<Action> delay(float s) {
+    return make<Delay>(s);
+}
+RefPtr<Action> sequence(std::vector<RefPtr<Action>> steps) {
+    return make<Sequence>(std::move(steps), 1);
+}
+RefPtr<Action> spawn(std::vector<RefPtr<Action>> together) {
+    return make<Spawn>(std::move(together));
+}
 RefPtr<Action> repeat(RefPtr<Action> action, int times) {
     return make<Sequence>(std::vector<RefPtr<Action>>{std::move(action)}, std::max(0, times));
 }
@@ -356,10 +390,18 @@ RefPtr<Action> show() {
 RefPtr<Action> hide() {
     return make<Instant>([](Node* n) { n->setVisible(false); });
 }
-RefPtr<Action> blink(float s, int blinks) { return make<Blink>(s, blinks); }
-RefPtr<Action> animate(RefPtr<Animation> animation) { return make<Animate>(std::move(animation)); }
-RefPtr<Action> progressTo(float s, float percent) { return make<ProgressTo>(s, percent); }
-RefPtr<Action> progressFromTo(float s, float from, float to) { return make<ProgressTo>(s, from, to); }
+RefPtr<Action> blink(float s, int blinks) {
+    return make<Blink>(s, blinks);
+}
+RefPtr<Action> animate(RefPtr<Animation> animation) {
+    return make<Animate>(std::move(animation));
+}
+RefPtr<Action> progressTo(float s, float percent) {
+    return make<ProgressTo>(s, percent);
+}
+RefPtr<Action> progressFromTo(float s, float from, float to) {
+    return make<ProgressTo>(s, from, to);
+}
 }  // namespace actions
 
 }  // namespace eng

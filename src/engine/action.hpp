@@ -16,7 +16,7 @@ class Animation;
 // loop is not paused. Zero-length actions finish at once. A move lands exactly on its target, and a
 // horizontal move keeps y bit-exact.
 class Action : public Ref {
-public:
+  public:
     virtual ~Action() = default;
     virtual void start(Node* target);
     // Advances by dt seconds; returns true once finished.
@@ -26,7 +26,7 @@ public:
     void setTag(int t) { tag_ = t; }
     int tag() const { return tag_; }
 
-protected:
+  protected:
     Node* target_ = nullptr;
     int tag_ = -1;
 };

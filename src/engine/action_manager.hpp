@@ -20,7 +20,7 @@ struct ActionEntry {
 // The running actions of every node, in the order they were started. The director steps them once per
 // game step, after the timers; an action only advances while its node is in the running scene.
 class ActionManager {
-public:
+  public:
     static ActionManager& get();
 
     Action* add(Node* node, RefPtr<Action> action);
@@ -30,9 +30,10 @@ public:
     template <class Stop>
     void run(uint64_t step, Stop&& stop);
 
-private:
+  private:
     void compact();
-    bool running_ = false, compacting_ = false;  // a run walks its own copy; removals during it are compacted afterwards
+    bool running_ = false,
+         compacting_ = false;  // a run walks its own copy; removals during it are compacted afterwards
     std::vector<std::shared_ptr<ActionEntry>> order_;
     size_t deadCount_ = 0;
 };

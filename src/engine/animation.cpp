@@ -4,7 +4,8 @@
 
 namespace eng {
 
-RefPtr<Animation> Animation::create(const std::vector<std::string>& frameFiles, float delayPerFrame, int loops) {
+RefPtr<Animation> Animation::create(const std::vector<std::string>& frameFiles, float delayPerFrame,
+                                    int loops) {
     RefPtr<Animation> animation = make<Animation>();
     auto& cache = Director::get().textureCache();
     for (auto& file : frameFiles) animation->frames_.push_back(cache.get(file));

@@ -12,7 +12,7 @@ namespace eng {
 // Animating sets a picture only when a frame falls due, gives the sprite that picture's size, and leaves
 // the last picture showing when it ends.
 class Animation : public Ref {
-public:
+  public:
     static RefPtr<Animation> create(const std::vector<std::string>& frameFiles, float delayPerFrame,
                                     int loops = 1);
     // Frames "prefix1suffix" .. "prefixNsuffix", e.g. ("Z_Body_R_", 1, 9, ".png").
@@ -23,7 +23,7 @@ public:
     int loops() const { return loops_; }
     bool restoreOriginalFrame = false;
 
-private:
+  private:
     std::vector<RefPtr<Texture>> frames_;
     float delay_ = 0.1f;
     int loops_ = 1;

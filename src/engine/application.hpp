@@ -4,7 +4,7 @@ namespace eng {
 
 // The game as the host sees it: the three moments of the process's life that it reports.
 class Application {
-public:
+  public:
     struct GLContextAttributes {
         int red = 8, green = 8, blue = 8, alpha = 8, depth = 24, stencil = 8;
     };

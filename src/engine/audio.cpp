@@ -6,7 +6,9 @@ namespace eng::audio {
 
 namespace {
 // The host's sound device, or nothing: without one the game is silent.
-SoundDevice* device() { return Director::get().soundDevice(); }
+SoundDevice* device() {
+    return Director::get().soundDevice();
+}
 }  // namespace
 
 void playBackgroundMusic(const std::string& fileName, bool loop) {

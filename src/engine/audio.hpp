@@ -13,7 +13,8 @@ void resumeBackgroundMusic();
 void stopBackgroundMusic();
 bool isBackgroundMusicPlaying();
 void setBackgroundMusicVolume(float volume);
-int playEffect(const std::string& fileName, bool loop = false, float pitch = 1, float pan = 0, float gain = 1);
+int playEffect(const std::string& fileName, bool loop = false, float pitch = 1, float pan = 0,
+               float gain = 1);
 void stopEffect(int id);
 void stopAllEffects();
 void pauseAllEffects();

@@ -21,7 +21,9 @@ void Director::setPlatform(Renderer* renderer, SoundDevice* sound, HostServices*
     host_ = host;
 }
 
-Size Director::winSize() const { return renderer_ ? renderer_->windowSize() : Size{1024, 768}; }
+Size Director::winSize() const {
+    return renderer_ ? renderer_->windowSize() : Size{1024, 768};
+}
 
 void Director::runWithScene(RefPtr<Scene> scene) {
     if (running_) return replaceScene(std::move(scene));
@@ -74,7 +76,9 @@ void Director::applyPendingPause() {
     pendingPause_ = pendingResume_ = false;
 }
 
-void Director::stopAnimation() { animating_ = false; }
+void Director::stopAnimation() {
+    animating_ = false;
+}
 
 void Director::startAnimation() {
     animating_ = true;

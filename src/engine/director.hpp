@@ -19,7 +19,7 @@ namespace eng {
 // stopAnimation() (the app went to the background) stops steps and drawing until startAnimation(); that
 // time is not made up.
 class Director {
-public:
+  public:
     static Director& get();
 
     static constexpr double kStep = 1.0 / 60.0;
@@ -61,7 +61,10 @@ public:
         float travel = 0;
         Vec2 firePoint;
     };
-    void setVirtualPad(const VirtualPad& pad) { pad_ = pad; hasPad_ = true; }
+    void setVirtualPad(const VirtualPad& pad) {
+        pad_ = pad;
+        hasPad_ = true;
+    }
     void clearVirtualPad() { hasPad_ = false; }
     const VirtualPad* virtualPad() const { return hasPad_ ? &pad_ : nullptr; }
 
@@ -73,11 +76,11 @@ public:
     void beginTouch() { ++touchDepth_; }
     void afterTouch();
 
-private:
+  private:
     Director() = default;
     void swapScene();
     void applyPendingPause();
-    
+
     Renderer* renderer_ = nullptr;
     SoundDevice* sound_ = nullptr;
     HostServices* host_ = nullptr;

@@ -18,7 +18,9 @@ void Label::setString(const std::string& text) {
     rebuild();
 }
 
-void Label::setTextColor(Color4B c) { setColor(c); }
+void Label::setTextColor(Color4B c) {
+    setColor(c);
+}
 
 void Label::rebuild() {
     // Pictures of text are rendered white and tinted by the sprite colour.

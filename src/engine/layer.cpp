@@ -7,7 +7,9 @@
 
 namespace eng {
 
-Layer::Layer() { setContentSize(Director::get().winSize()); }
+Layer::Layer() {
+    setContentSize(Director::get().winSize());
+}
 
 bool Layer::init() {
     setContentSize(Director::get().winSize());
@@ -27,8 +29,12 @@ void ColorLayer::draw(Renderer& renderer, const Affine& world) {
     drawQuad(renderer, 0, world, {{0, 0}, contentSize()}, {{0, 0}, {1, 1}}, c);
 }
 
-RefPtr<Scene> Scene::create() { return make<Scene>(); }
+RefPtr<Scene> Scene::create() {
+    return make<Scene>();
+}
 
-Scene::Scene() { setContentSize(Director::get().winSize()); }
+Scene::Scene() {
+    setContentSize(Director::get().winSize());
+}
 
 }  // namespace eng

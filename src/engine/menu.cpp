@@ -4,7 +4,9 @@
 
 namespace eng {
 
-MenuItem::MenuItem() { setAnchorPoint({0.5f, 0.5f}); }
+MenuItem::MenuItem() {
+    setAnchorPoint({0.5f, 0.5f});
+}
 
 void MenuItem::activate() {
     if (!enabled_ || !callback_) return;
@@ -13,7 +15,8 @@ void MenuItem::activate() {
     callback(this);
 }
 
-RefPtr<MenuItemImage> MenuItemImage::create(const std::string& normal, const std::string& selected, Callback cb) {
+RefPtr<MenuItemImage> MenuItemImage::create(const std::string& normal, const std::string& selected,
+                                            Callback cb) {
     return create(normal, selected, std::string(), std::move(cb));
 }
 
@@ -80,8 +83,10 @@ void MenuItemImage::setOpacity(int o) {
 void MenuItemImage::refresh() {
     // One picture shows: disabled when there is one and the button is off, pressed while held, else normal.
     Sprite* shown = normal_.get();
-    if (!enabled_ && disabled_) shown = disabled_.get();
-    else if (selected_ && isSelected()) shown = selected_.get();
+    if (!enabled_ && disabled_)
+        shown = disabled_.get();
+    else if (selected_ && isSelected())
+        shown = selected_.get();
     for (auto* s : {normal_.get(), selected_.get(), disabled_.get()})
         if (s) s->setVisible(s == shown);
 }
@@ -106,7 +111,9 @@ void MenuItemToggle::setSelectedIndex(int index) {
     setContentSize(items_[size_t(index_)]->contentSize());
 }
 
-MenuItem* MenuItemToggle::selectedItem() const { return items_.empty() ? nullptr : items_[size_t(index_)].get(); }
+MenuItem* MenuItemToggle::selectedItem() const {
+    return items_.empty() ? nullptr : items_[size_t(index_)].get();
+}
 
 void MenuItemToggle::activate() {
     if (!enabled_) return;
@@ -135,9 +142,13 @@ RefPtr<Menu> Menu::create(std::vector<RefPtr<MenuItem>> items) {
     return menu;
 }
 
-void Menu::addItem(RefPtr<MenuItem> item, int z, int tag) { addChild(std::move(item), z, tag); }
+void Menu::addItem(RefPtr<MenuItem> item, int z, int tag) {
+    addChild(std::move(item), z, tag);
+}
 
-void Menu::onEnter() { Layer::onEnter(); }
+void Menu::onEnter() {
+    Layer::onEnter();
+}
 
 void Menu::onExit() {
     if (tracked_) tracked_->unselected();

@@ -11,7 +11,7 @@ namespace eng {
 
 // A button of a Menu. Activates when a finger that went down on it lifts on it.
 class MenuItem : public Node {
-public:
+  public:
     using Callback = std::function<void(MenuItem* sender)>;
     void setCallback(Callback cb) { callback_ = std::move(cb); }
     virtual void setEnabled(bool e) { enabled_ = e; }
@@ -22,7 +22,7 @@ public:
     virtual void activate();
     Rect rect() const { return boundingBox(); }
 
-protected:
+  protected:
     MenuItem();
     Callback callback_;
     bool enabled_ = true;
@@ -31,7 +31,7 @@ protected:
 
 // A button drawn with pictures for its normal, pressed and (optionally) disabled states.
 class MenuItemImage : public MenuItem {
-public:
+  public:
     static RefPtr<MenuItemImage> create(const std::string& normal, const std::string& selected,
                                         Callback cb = {});
     static RefPtr<MenuItemImage> create(const std::string& normal, const std::string& selected,
@@ -44,14 +44,14 @@ public:
     void unselected() override;
     void setOpacity(int o) override;
 
-private:
+  private:
     void refresh();
     RefPtr<Sprite> normal_, selected_, disabled_;
 };
 
 // A button that cycles through several items (such as sound on / sound off) on each press.
 class MenuItemToggle : public MenuItem {
-public:
+  public:
     static RefPtr<MenuItemToggle> create(Callback cb, std::vector<RefPtr<MenuItem>> items);
     int selectedIndex() const { return index_; }
     void setSelectedIndex(int index);
@@ -61,7 +61,7 @@ public:
     void unselected() override;
     void setEnabled(bool e) override;
 
-private:
+  private:
     std::vector<RefPtr<MenuItem>> items_;
     int index_ = 0;
 };
@@ -69,7 +69,7 @@ private:
 // Holds buttons. It claims the touches that land on its visible, enabled items, so screen listeners never
 // see them. Its position defaults to (0, 0) and items are placed in its coordinates.
 class Menu : public Layer {
-public:
+  public:
     static RefPtr<Menu> create(std::vector<RefPtr<MenuItem>> items = {});
     void addItem(RefPtr<MenuItem> item, int z = 0, int tag = kNoTag);
     void setEnabled(bool e) { enabled_ = e; }
@@ -77,7 +77,7 @@ public:
     void onEnter() override;
     void onExit() override;
 
-private:
+  private:
     friend class EventDispatcher;
     MenuItem* itemAt(Vec2 worldPoint) const;
     bool enabled_ = true;

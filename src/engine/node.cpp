@@ -14,7 +14,9 @@ namespace {
 unsigned nextArrival = 0;
 }
 
-RefPtr<Node> Node::create() { return make<Node>(); }
+RefPtr<Node> Node::create() {
+    return make<Node>();
+}
 
 Node::Node() = default;
 
@@ -41,7 +43,8 @@ void Node::removeFromParent() {
 }
 
 void Node::removeChild(Node* child) {
-    auto it = std::find_if(children_.begin(), children_.end(), [&](const auto& c) { return c.get() == child; });
+    auto it =
+        std::find_if(children_.begin(), children_.end(), [&](const auto& c) { return c.get() == child; });
     if (it == children_.end()) return;
     RefPtr<Node> keepAlive = *it;
     if (child->running_) child->onExit();
@@ -111,9 +114,13 @@ Affine Node::nodeToWorldTransform() const {
     return t;
 }
 
-Vec2 Node::convertToNodeSpace(Vec2 worldPoint) const { return nodeToWorldTransform().inverse().apply(worldPoint); }
+Vec2 Node::convertToNodeSpace(Vec2 worldPoint) const {
+    return nodeToWorldTransform().inverse().apply(worldPoint);
+}
 
-Vec2 Node::convertToWorldSpace(Vec2 nodePoint) const { return nodeToWorldTransform().apply(nodePoint); }
+Vec2 Node::convertToWorldSpace(Vec2 nodePoint) const {
+    return nodeToWorldTransform().apply(nodePoint);
+}
 
 Rect Node::boundingBox() const {
     Affine t = nodeToParentTransform();
@@ -134,11 +141,17 @@ Action* Node::runAction(RefPtr<Action> action) {
     return ActionManager::get().add(this, std::move(action));
 }
 
-void Node::stopAllActions() { ActionManager::get().removeAll(this); }
+void Node::stopAllActions() {
+    ActionManager::get().removeAll(this);
+}
 
-void Node::stopAction(Action* action) { ActionManager::get().remove(this, action); }
+void Node::stopAction(Action* action) {
+    ActionManager::get().remove(this, action);
+}
 
-int Node::numberOfRunningActions() const { return int(actions_.size()); }
+int Node::numberOfRunningActions() const {
+    return int(actions_.size());
+}
 
 void Node::schedule(std::string_view key, TimerFn fn, float interval) {
     Scheduler::get().schedule(this, key, std::move(fn), interval, true);
@@ -148,11 +161,17 @@ void Node::scheduleOnce(std::string_view key, TimerFn fn, float delay) {
     Scheduler::get().schedule(this, key, std::move(fn), delay, false);
 }
 
-void Node::unschedule(std::string_view key) { Scheduler::get().unschedule(this, key); }
+void Node::unschedule(std::string_view key) {
+    Scheduler::get().unschedule(this, key);
+}
 
-void Node::unscheduleAllTimers() { Scheduler::get().unscheduleAll(this); }
+void Node::unscheduleAllTimers() {
+    Scheduler::get().unscheduleAll(this);
+}
 
-bool Node::isScheduled(std::string_view key) const { return Scheduler::get().isScheduled(this, key); }
+bool Node::isScheduled(std::string_view key) const {
+    return Scheduler::get().isScheduled(this, key);
+}
 
 void Node::onEnter() {
     running_ = true;

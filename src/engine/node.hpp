@@ -29,7 +29,7 @@ struct ActionEntry;
 // they were scheduled. Timers and actions of a node that is not in the running scene wait; those set up
 // before the scene runs count from when it runs.
 class Node : public Ref {
-public:
+  public:
     using TimerFn = std::function<void(float dt)>;
 
     static RefPtr<Node> create();
@@ -107,7 +107,7 @@ public:
 
     static constexpr int kNoTag = -1;
 
-private:
+  private:
     friend class Director;
     friend class Scheduler;
     friend class ActionManager;

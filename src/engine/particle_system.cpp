@@ -15,9 +15,11 @@ namespace eng {
 RefPtr<ParticleSystem> ParticleSystem::create(const std::string& descriptionFile) {
     RefPtr<ParticleSystem> system = make<ParticleSystem>();
     system->setAnchorPoint({0.5f, 0.5f});
-    if (!system->load(descriptionFile)) log("Missing or damaged particle description: %s", descriptionFile.c_str());
+    if (!system->load(descriptionFile))
+        log("Missing or damaged particle description: %s", descriptionFile.c_str());
     ParticleSystem* self = system.get();
-    system->schedule("particles", [self](float) { self->update(); }, 1.0f / 60.0f);
+    system->schedule(
+        "particles", [self](float) { self->update(); }, 1.0f / 60.0f);
     return system;
 }
 
@@ -37,27 +39,48 @@ bool ParticleSystem::load(const std::string& descriptionFile) {
         std::string name = key.text().as_string();
         pugi::xml_node value = key.next_sibling();
         float number = value.text().as_float();
-        if (name == "texture") texture_ = Director::get().textureCache().get(value.text().as_string());
-        else if (name == "maxParticles") maxParticles_ = std::max(0, value.text().as_int());
-        else if (name == "duration") duration_ = number;
-        else if (name == "emissionRate") emissionRate_ = number;
-        else if (name == "lifespan") lifespan_ = number;
-        else if (name == "lifespanVariance") lifespanVariance_ = number;
-        else if (name == "angle") angle_ = number;
-        else if (name == "angleVariance") angleVariance_ = number;
-        else if (name == "speed") speed_ = number;
-        else if (name == "speedVariance") speedVariance_ = number;
-        else if (name == "gravityX") gravity_.x = number;
-        else if (name == "gravityY") gravity_.y = number;
-        else if (name == "positionVarianceX") positionVariance_.x = number;
-        else if (name == "positionVarianceY") positionVariance_.y = number;
-        else if (name == "startSize") startSize_ = number;
-        else if (name == "startSizeVariance") startSizeVariance_ = number;
-        else if (name == "endSize") endSize_ = number;
-        else if (name == "startSpin") startSpin_ = number;
-        else if (name == "endSpin") endSpin_ = number;
-        else if (name == "startColor") startColor_ = color(value.text().as_string());
-        else if (name == "endColor") endColor_ = color(value.text().as_string());
+        if (name == "texture")
+            texture_ = Director::get().textureCache().get(value.text().as_string());
+        else if (name == "maxParticles")
+            maxParticles_ = std::max(0, value.text().as_int());
+        else if (name == "duration")
+            duration_ = number;
+        else if (name == "emissionRate")
+            emissionRate_ = number;
+        else if (name == "lifespan")
+            lifespan_ = number;
+        else if (name == "lifespanVariance")
+            lifespanVariance_ = number;
+        else if (name == "angle")
+            angle_ = number;
+        else if (name == "angleVariance")
+            angleVariance_ = number;
+        else if (name == "speed")
+            speed_ = number;
+        else if (name == "speedVariance")
+            speedVariance_ = number;
+        else if (name == "gravityX")
+            gravity_.x = number;
+        else if (name == "gravityY")
+            gravity_.y = number;
+        else if (name == "positionVarianceX")
+            positionVariance_.x = number;
+        else if (name == "positionVarianceY")
+            positionVariance_.y = number;
+        else if (name == "startSize")
+            startSize_ = number;
+        else if (name == "startSizeVariance")
+            startSizeVariance_ = number;
+        else if (name == "endSize")
+            endSize_ = number;
+        else if (name == "startSpin")
+            startSpin_ = number;
+        else if (name == "endSpin")
+            endSpin_ = number;
+        else if (name == "startColor")
+            startColor_ = color(value.text().as_string());
+        else if (name == "endColor")
+            endColor_ = color(value.text().as_string());
     }
     if (emissionRate_ <= 0) emissionRate_ = float(maxParticles_) / std::max(0.01f, lifespan_);
     return true;
@@ -97,8 +120,9 @@ void ParticleSystem::update() {
             p.spin = startSpin_;
             p.spinDelta = (endSpin_ - startSpin_) / p.lifespan;
             p.color = startColor_;
-            p.colorDelta = {(endColor_.r - startColor_.r) / p.lifespan, (endColor_.g - startColor_.g) / p.lifespan,
-                            (endColor_.b - startColor_.b) / p.lifespan, (endColor_.a - startColor_.a) / p.lifespan};
+            p.colorDelta = {
+                (endColor_.r - startColor_.r) / p.lifespan, (endColor_.g - startColor_.g) / p.lifespan,
+                (endColor_.b - startColor_.b) / p.lifespan, (endColor_.a - startColor_.a) / p.lifespan};
             particles_.push_back(p);
         }
         if (emitCarry_ > 1) emitCarry_ = 1;
@@ -117,7 +141,8 @@ void ParticleSystem::draw(Renderer& renderer, const Affine& world) {
         float half = p.size / 2;
         Color4B color{channel(p.color.r), channel(p.color.g), channel(p.color.b),
                       channel(p.color.a * float(opacity()) / 255.0f)};
-        drawQuad(renderer, texture_->id(), world * local, {{-half, -half}, {p.size, p.size}}, {{0, 0}, {1, 1}}, color);
+        drawQuad(renderer, texture_->id(), world * local, {{-half, -half}, {p.size, p.size}},
+                 {{0, 0}, {1, 1}}, color);
     }
 }
 

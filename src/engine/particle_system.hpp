@@ -19,7 +19,7 @@ namespace eng {
 // "startSize", "startSizeVariance", "endSize", "startSpin", "endSpin", "startColor" and "endColor" (four
 // numbers 0..1: red green blue alpha). Particles move in the system's own coordinates.
 class ParticleSystem : public Node {
-public:
+  public:
     static RefPtr<ParticleSystem> create(const std::string& descriptionFile);
     void setAutoRemoveOnFinish(bool r) { autoRemove_ = r; }
     void draw(Renderer& renderer, const Affine& world) override;
@@ -31,7 +31,7 @@ public:
         float r = 1, g = 1, b = 1, a = 1;
     };
 
-private:
+  private:
     struct Particle {
         Vec2 position, velocity;
         float life = 0, lifespan = 1, size = 0, sizeDelta = 0, spin = 0, spinDelta = 0;

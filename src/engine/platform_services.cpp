@@ -30,8 +30,10 @@ void log(const char* format, ...) {
 }
 
 void messageBox(const std::string& text, const std::string& title) {
-    if (HostServices* host = Director::get().host()) host->showMessageBox(title, text);
-    else log("%s: %s", title.c_str(), text.c_str());
+    if (HostServices* host = Director::get().host())
+        host->showMessageBox(title, text);
+    else
+        log("%s: %s", title.c_str(), text.c_str());
 }
 
 std::string writablePath() {
@@ -40,8 +42,10 @@ std::string writablePath() {
         // The desktop default, for when no host has set one.
         const char* data = std::getenv("XDG_DATA_HOME");
         const char* home = std::getenv("HOME");
-        if (data && *data) folder = std::string(data) + "/quenderfall/";
-        else folder = std::string(home ? home : ".") + "/.local/share/quenderfall/";
+        if (data && *data)
+            folder = std::string(data) + "/quenderfall/";
+        else
+            folder = std::string(home ? home : ".") + "/.local/share/quenderfall/";
     }
     return folder;
 }
@@ -61,13 +65,17 @@ void setAssetFolder(const std::string& folder) {
     assetFolder() = folder.empty() || folder.back() == '/' ? folder : folder + '/';
 }
 
-std::string assetPath(const std::string& fileName) { return assetFolder() + fileName; }
+std::string assetPath(const std::string& fileName) {
+    return assetFolder() + fileName;
+}
 
 uint32_t random() {
     auto& source = randomSource();
     return source ? source() : arc4random();
 }
 
-void setRandomSource(std::function<uint32_t()> source) { randomSource() = std::move(source); }
+void setRandomSource(std::function<uint32_t()> source) {
+    randomSource() = std::move(source);
+}
 
 }  // namespace eng

@@ -14,7 +14,9 @@ RefPtr<ProgressBar> ProgressBar::create(const std::string& fileName) {
     return bar;
 }
 
-void ProgressBar::setPercentage(float percent) { percent_ = std::clamp(percent, 0.0f, 100.0f); }
+void ProgressBar::setPercentage(float percent) {
+    percent_ = std::clamp(percent, 0.0f, 100.0f);
+}
 
 void ProgressBar::draw(Renderer& renderer, const Affine& world) {
     Texture* texture = sprite_ ? sprite_->texture() : nullptr;
@@ -32,7 +34,8 @@ void ProgressBar::draw(Renderer& renderer, const Affine& world) {
         if (hi[axis] > 1) lo[axis] -= hi[axis] - 1, hi[axis] = 1;
     }
     Size size = contentSize();
-    Rect area{{lo[0] * size.width, lo[1] * size.height}, {(hi[0] - lo[0]) * size.width, (hi[1] - lo[1]) * size.height}};
+    Rect area{{lo[0] * size.width, lo[1] * size.height},
+              {(hi[0] - lo[0]) * size.width, (hi[1] - lo[1]) * size.height}};
     Rect uv{{lo[0], 1 - hi[1]}, {hi[0] - lo[0], hi[1] - lo[1]}};
     Color4B c = sprite_->color();
     c.a = (unsigned char)std::clamp(opacity(), 0, 255);

@@ -8,7 +8,7 @@ namespace eng {
 // `midpoint` (a fraction of the picture) along the axes set in `barChangeRate`: (1, 0) fills left to right
 // from midpoint (0, y), (0, 1) bottom to top from midpoint (x, 0).
 class ProgressBar : public Node {
-public:
+  public:
     static RefPtr<ProgressBar> create(const std::string& fileName);
     void setPercentage(float percent);
     float percentage() const { return percent_; }
@@ -17,7 +17,7 @@ public:
     Sprite* sprite() const { return sprite_.get(); }
     void draw(Renderer& renderer, const Affine& world) override;
 
-private:
+  private:
     RefPtr<Sprite> sprite_;
     float percent_ = 0;
     Vec2 midpoint_{0, 0.5f};

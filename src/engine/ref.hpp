@@ -8,7 +8,7 @@ namespace eng {
 // Base of everything the scene graph shares: an intrusive reference count. Nodes, actions, textures and
 // listeners are held through RefPtr; the last RefPtr to go deletes the object.
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(const Ref&) = delete;
     Ref& operator=(const Ref&) = delete;
@@ -20,14 +20,14 @@ public:
     }
     int referenceCount() const { return refCount_; }
 
-private:
+  private:
     int refCount_ = 0;
 };
 
 // Owning pointer to a Ref. Copying retains, destruction releases.
 template <class T>
 class RefPtr {
-public:
+  public:
     RefPtr() = default;
     RefPtr(std::nullptr_t) {}
     RefPtr(T* p) : p_(p) {
@@ -52,7 +52,7 @@ public:
     bool operator==(const RefPtr& o) const { return p_ == o.p_; }
     bool operator==(const T* o) const { return p_ == o; }
 
-private:
+  private:
     T* p_ = nullptr;
 };
 

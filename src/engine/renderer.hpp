@@ -10,7 +10,7 @@ namespace eng {
 // Where pictures come from and go to. The desktop host draws with SDL; tests use a headless one that only
 // reads picture sizes. Coordinates are window pixels with the origin at the bottom left.
 class Renderer {
-public:
+  public:
     struct Image {
         unsigned id;  // 0 is never a valid picture
         Size size;
@@ -26,7 +26,8 @@ public:
     // A picture from the asset folder; nothing when it is missing or damaged.
     virtual std::optional<Image> loadImage(const std::string& fileName) = 0;
     // One line of text in an asset font at a size in points.
-    virtual std::optional<Image> renderText(const std::string& fontFile, float size, const std::string& text) = 0;
+    virtual std::optional<Image> renderText(const std::string& fontFile, float size,
+                                            const std::string& text) = 0;
     virtual void releaseImage(unsigned id) = 0;
     virtual void beginFrame() = 0;
     // Triangles, three vertices each; picture 0 draws plain colour.
@@ -36,7 +37,7 @@ public:
 
 // Where sounds go. The desktop host plays them with SDL_mixer; tests record them.
 class SoundDevice {
-public:
+  public:
     virtual ~SoundDevice() = default;
     virtual void playMusic(const std::string& fileName, bool loop) = 0;
     virtual void pauseMusic() = 0;
@@ -54,7 +55,7 @@ public:
 
 // How the host shows a message box: in the window, over whatever scene runs, until OK.
 class HostServices {
-public:
+  public:
     virtual ~HostServices() = default;
     virtual void showMessageBox(const std::string& title, const std::string& text) = 0;
 };

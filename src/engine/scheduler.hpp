@@ -15,8 +15,8 @@ struct Timer {
     Node* node = nullptr;
     std::string key;
     Node::TimerFn fn;
-    int interval = 1;   // steps
-    int elapsed = 0;    // steps counted since it was set or last ran
+    int interval = 1;  // steps
+    int elapsed = 0;   // steps counted since it was set or last ran
     bool repeat = true;
     uint64_t setInStep = 0;  // counting starts with the step after this one
     bool dead = false;
@@ -25,7 +25,7 @@ struct Timer {
 // The timers of every node, in the order they were first scheduled. The director runs the due ones once
 // per step; a timer only counts steps while its node is in the running scene.
 class Scheduler {
-public:
+  public:
     static Scheduler& get();
 
     // Whole steps for a duration: at least one, rounded to the nearest.
@@ -42,9 +42,10 @@ public:
 
     size_t size() const { return order_.size(); }
 
-private:
+  private:
     void compact();
-    bool running_ = false, compacting_ = false;  // a run walks its own copy; removals during it are compacted afterwards
+    bool running_ = false,
+         compacting_ = false;  // a run walks its own copy; removals during it are compacted afterwards
     std::vector<std::shared_ptr<Timer>> order_;
     size_t deadCount_ = 0;
 };

@@ -12,14 +12,18 @@ RefPtr<Sprite> Sprite::create(const std::string& fileName) {
     return make<Sprite>(Director::get().textureCache().get(fileName));
 }
 
-RefPtr<Sprite> Sprite::create() { return make<Sprite>(nullptr); }
+RefPtr<Sprite> Sprite::create() {
+    return make<Sprite>(nullptr);
+}
 
 Sprite::Sprite(RefPtr<Texture> texture) {
     setAnchorPoint({0.5f, 0.5f});
     setTexture(std::move(texture));
 }
 
-void Sprite::setTexture(const std::string& fileName) { setTexture(Director::get().textureCache().get(fileName)); }
+void Sprite::setTexture(const std::string& fileName) {
+    setTexture(Director::get().textureCache().get(fileName));
+}
 
 void Sprite::setTexture(RefPtr<Texture> texture) {
     texture_ = std::move(texture);

@@ -11,7 +11,7 @@ namespace eng {
 // picture's rectangle at the sprite's position and scale. Anchor defaults to the centre.
 // A missing picture is logged once by name; the sprite then shows nothing and has size 0 x 0.
 class Sprite : public Node {
-public:
+  public:
     static RefPtr<Sprite> create(const std::string& fileName);
     static RefPtr<Sprite> create();  // no picture yet
     explicit Sprite(RefPtr<Texture> texture);
@@ -29,7 +29,7 @@ public:
 
     void draw(Renderer& renderer, const Affine& world) override;
 
-private:
+  private:
     RefPtr<Texture> texture_;
     bool flipX_ = false, flipY_ = false;
     Color4B color_;

@@ -84,8 +84,8 @@ struct Store::Impl {
         if (rc == SQLITE_OK) rc = exec("CREATE TABLE IF NOT EXISTS entries(key TEXT PRIMARY KEY, value)");
         if (rc == SQLITE_OK) rc = load();
         if (rc == SQLITE_OK)
-            rc = sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO entries(key, value) VALUES(?, ?)", -1, &upsert,
-                                    nullptr);
+            rc = sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO entries(key, value) VALUES(?, ?)", -1,
+                                    &upsert, nullptr);
         Failure failure = classify(rc);
         if (failure != Failure::None) {
             log("progress.db: %s", db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
@@ -144,7 +144,8 @@ struct Store::Impl {
         }
         std::filesystem::rename(file(), folder / name, ignored);
         std::filesystem::path wal = folder / (std::string(kFileName) + "-wal");
-        if (std::filesystem::exists(wal, ignored)) std::filesystem::rename(wal, folder / (name + "-wal"), ignored);
+        if (std::filesystem::exists(wal, ignored))
+            std::filesystem::rename(wal, folder / (name + "-wal"), ignored);
         std::filesystem::remove(folder / (std::string(kFileName) + "-shm"), ignored);
         return name;
     }
@@ -168,11 +169,14 @@ struct Store::Impl {
         for (auto& [key, value] : pending) {
             sqlite3_reset(upsert);
             sqlite3_bind_text(upsert, 1, key.c_str(), int(key.size()), SQLITE_TRANSIENT);
-            if (auto* i = std::get_if<int64_t>(&value)) sqlite3_bind_int64(upsert, 2, *i);
-            else if (auto* d = std::get_if<double>(&value)) sqlite3_bind_double(upsert, 2, *d);
+            if (auto* i = std::get_if<int64_t>(&value))
+                sqlite3_bind_int64(upsert, 2, *i);
+            else if (auto* d = std::get_if<double>(&value))
+                sqlite3_bind_double(upsert, 2, *d);
             else if (auto* s = std::get_if<std::string>(&value))
                 sqlite3_bind_text(upsert, 2, s->c_str(), int(s->size()), SQLITE_TRANSIENT);
-            else sqlite3_bind_null(upsert, 2);
+            else
+                sqlite3_bind_null(upsert, 2);
             rc = sqlite3_step(upsert);
             if (rc != SQLITE_DONE) break;
             rc = SQLITE_OK;
@@ -252,10 +256,11 @@ void Store::open(const std::filesystem::path& folder) {
     Failure failure = s.openReadWrite();
     if (failure == Failure::Damaged) {
         std::string keptAs = s.setAside();
-        messageBox("Your saved progress was damaged and could not be read, so the game starts afresh. The old file "
-                   "was kept as " +
-                       keptAs + ".",
-                   "Saved progress");
+        messageBox(
+            "Your saved progress was damaged and could not be read, so the game starts afresh. The old file "
+            "was kept as " +
+                keptAs + ".",
+            "Saved progress");
         failure = s.openReadWrite();
     }
     if (failure == Failure::None) {
@@ -263,7 +268,8 @@ void Store::open(const std::filesystem::path& folder) {
         return;
     }
     s.loadReadOnly();
-    s.tellCannotSave(failure == Failure::Busy ? "the save file is locked" : "the save file cannot be written");
+    s.tellCannotSave(failure == Failure::Busy ? "the save file is locked"
+                                              : "the save file cannot be written");
 }
 
 void Store::close() {
@@ -280,7 +286,8 @@ void Store::flush() {
     if (!impl_) return;
     impl_->commit(true);
     // In WAL mode a checkpoint syncs the journal and then the file.
-    if (impl_->db && impl_->canSave) sqlite3_wal_checkpoint_v2(impl_->db, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
+    if (impl_->db && impl_->canSave)
+        sqlite3_wal_checkpoint_v2(impl_->db, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
 }
 
 bool Store::getBool(const std::string& key, bool fallback) const {
@@ -309,7 +316,9 @@ std::string Store::getString(const std::string& key, const std::string& fallback
     return s ? *s : fallback;
 }
 
-void Store::setBool(const std::string& key, bool value) { setInt(key, value ? 1 : 0); }
+void Store::setBool(const std::string& key, bool value) {
+    setInt(key, value ? 1 : 0);
+}
 
 void Store::setInt(const std::string& key, int value) {
     if (!impl_) impl_ = std::make_unique<Impl>();

@@ -13,7 +13,7 @@ namespace eng {
 // player is told); when the folder cannot be written the game goes on, says once that it cannot save, and
 // leaves the earlier save intact. Missing keys read as false / 0 / 0.0 / "".
 class Store {
-public:
+  public:
     static Store& get();
 
     bool getBool(const std::string& key, bool fallback = false) const;
@@ -34,7 +34,7 @@ public:
     void open(const std::filesystem::path& folder);
     void close();
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

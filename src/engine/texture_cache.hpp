@@ -12,7 +12,7 @@ namespace eng {
 // still shows stay alive and are shared again when asked for. Rendered lines of text are kept here too,
 // one per text, font and size.
 class TextureCache {
-public:
+  public:
     // The texture for a file; null (logged once per name) when the file is missing or damaged.
     RefPtr<Texture> get(const std::string& fileName);
     // A line of text in an asset font; null (logged once per font) when the font cannot be used.
@@ -23,7 +23,7 @@ public:
     void reset();
     size_t size() const { return textures_.size(); }
 
-private:
+  private:
     friend class Texture;
     void forget(const Texture* texture);
 

@@ -8,11 +8,17 @@
 
 namespace eng {
 
-Vec2 Touch::locationInView() const { return {location.x, Director::get().winSize().height - location.y}; }
+Vec2 Touch::locationInView() const {
+    return {location.x, Director::get().winSize().height - location.y};
+}
 
-RefPtr<TouchListener> TouchListener::create() { return make<TouchListener>(); }
+RefPtr<TouchListener> TouchListener::create() {
+    return make<TouchListener>();
+}
 
-void TouchListener::setEnabled(bool enabled) { enabled_ = enabled; }
+void TouchListener::setEnabled(bool enabled) {
+    enabled_ = enabled;
+}
 
 void EventDispatcher::addListener(RefPtr<TouchListener> listener, Node* owner) {
     if (listener && owner) listeners_.push_back({std::move(listener), owner});
@@ -22,9 +28,15 @@ void EventDispatcher::removeListenersFor(Node* owner) {
     std::erase_if(listeners_, [&](const Registration& r) { return r.owner == owner; });
 }
 
-void EventDispatcher::touchesBegan(const std::vector<std::pair<int, Vec2>>& f) { dispatch(Phase::Began, f); }
-void EventDispatcher::touchesMoved(const std::vector<std::pair<int, Vec2>>& f) { dispatch(Phase::Moved, f); }
-void EventDispatcher::touchesEnded(const std::vector<std::pair<int, Vec2>>& f) { dispatch(Phase::Ended, f); }
+void EventDispatcher::touchesBegan(const std::vector<std::pair<int, Vec2>>& f) {
+    dispatch(Phase::Began, f);
+}
+void EventDispatcher::touchesMoved(const std::vector<std::pair<int, Vec2>>& f) {
+    dispatch(Phase::Moved, f);
+}
+void EventDispatcher::touchesEnded(const std::vector<std::pair<int, Vec2>>& f) {
+    dispatch(Phase::Ended, f);
+}
 void EventDispatcher::touchesCancelled(const std::vector<std::pair<int, Vec2>>& f) {
     dispatch(Phase::Cancelled, f);
 }
@@ -45,7 +57,8 @@ void collectDrawOrder(Node* node, bool visible, std::vector<std::pair<Node*, boo
     visible = visible && node->isVisible();
     auto& children = node->children();
     size_t i = 0;
-    for (; i < children.size() && children[i]->zOrder() < 0; ++i) collectDrawOrder(children[i].get(), visible, out);
+    for (; i < children.size() && children[i]->zOrder() < 0; ++i)
+        collectDrawOrder(children[i].get(), visible, out);
     out.push_back({node, visible});
     for (; i < children.size(); ++i) collectDrawOrder(children[i].get(), visible, out);
 }
@@ -77,7 +90,8 @@ bool EventDispatcher::offerToMenus(Phase phase, Touch& touch) {
     if (phase != Phase::Moved) claimed_.erase(claim);
     if (menu->trackedFinger_ != touch.id || !menu->tracked_) return true;
     RefPtr<MenuItem> item = menu->tracked_;
-    bool inside = menu->isRunning() && item->parent() == menu.get() && menu->itemAt(touch.location) == item.get();
+    bool inside =
+        menu->isRunning() && item->parent() == menu.get() && menu->itemAt(touch.location) == item.get();
     if (phase == Phase::Moved) {
         // Pressed while the finger is on it, released look while it is off.
         if (inside && !item->isSelected()) item->selected();
@@ -135,7 +149,8 @@ void EventDispatcher::dispatch(Phase phase, const std::vector<std::pair<int, Vec
             RefPtr<Node> keepAlive(r.owner);
             std::vector<Touch*> mine;
             for (Touch* t : free) {
-                bool seen = std::find(listener.seen_.begin(), listener.seen_.end(), t->id) != listener.seen_.end();
+                bool seen =
+                    std::find(listener.seen_.begin(), listener.seen_.end(), t->id) != listener.seen_.end();
                 if (phase == Phase::Began) {
                     if (listener.enabled_) {
                         listener.seen_.push_back(t->id);
@@ -143,8 +158,10 @@ void EventDispatcher::dispatch(Phase phase, const std::vector<std::pair<int, Vec
                     }
                 } else if (seen) {
                     if (phase != Phase::Moved) std::erase(listener.seen_, t->id);
-                    if (listener.enabled_) mine.push_back(t);
-                    else if (phase != Phase::Moved) listener.pendingEnds_.push_back(*t);
+                    if (listener.enabled_)
+                        mine.push_back(t);
+                    else if (phase != Phase::Moved)
+                        listener.pendingEnds_.push_back(*t);
                 }
             }
             if (mine.empty() || !listener.enabled_) continue;

@@ -26,7 +26,7 @@ struct Touch {
 // nothing; a finger that lifts while it is disabled has its end delivered when it is enabled again, so
 // nothing keeps walking by itself. A touch that began while it was off stays unseen.
 class TouchListener : public Ref {
-public:
+  public:
     using Handler = std::function<void(const std::vector<Touch*>& touches)>;
     static RefPtr<TouchListener> create();
 
@@ -34,17 +34,17 @@ public:
     void setEnabled(bool enabled);
     bool isEnabled() const { return enabled_; }
 
-private:
+  private:
     friend class EventDispatcher;
     bool enabled_ = true;
-    std::vector<int> seen_;          // fingers whose begin this listener received
+    std::vector<int> seen_;           // fingers whose begin this listener received
     std::vector<Touch> pendingEnds_;  // ends that arrived while disabled
 };
 
 // Routes window touches: first to the menus of the running scene (topmost first), then to every enabled
 // listener, those of nodes drawn on top first. Listeners die with the node they were registered for.
 class EventDispatcher {
-public:
+  public:
     void addListener(RefPtr<TouchListener> listener, Node* owner);
     void removeListenersFor(Node* owner);
 
@@ -60,7 +60,7 @@ public:
     // Forgets every finger (between tests, or when the host loses its window).
     void reset();
 
-private:
+  private:
     enum class Phase { Began, Moved, Ended, Cancelled };
     void dispatch(Phase phase, const std::vector<std::pair<int, Vec2>>& fingers);
     bool offerToMenus(Phase phase, Touch& touch);

@@ -32,8 +32,7 @@ void collect(eng::Node* node, bool visible, const std::string& name, bool onlyVi
 
 }  // namespace
 
-Harness::Harness(Options options)
-    : options_(options), renderer_(QF_ASSET_DIR, options.window) {
+Harness::Harness(Options options) : options_(options), renderer_(QF_ASSET_DIR, options.window) {
     folder_ = options.saveFolder;
     if (folder_.empty()) {
         folder_ = makeTemporaryFolder();
@@ -94,15 +93,21 @@ void Harness::enterForeground() {
     if (app_) app_->willEnterForeground();
 }
 
-void Harness::run(eng::RefPtr<eng::Scene> scene) { eng::Director::get().runWithScene(std::move(scene)); }
+void Harness::run(eng::RefPtr<eng::Scene> scene) {
+    eng::Director::get().runWithScene(std::move(scene));
+}
 
 void Harness::step(int steps) {
     for (int i = 0; i < steps; ++i) eng::Director::get().step();
 }
 
-void Harness::seconds(double s) { step(int(std::lround(s * 60.0))); }
+void Harness::seconds(double s) {
+    step(int(std::lround(s * 60.0)));
+}
 
-void Harness::draw() { eng::Director::get().drawFrame(); }
+void Harness::draw() {
+    eng::Director::get().drawFrame();
+}
 
 eng::Vec2 Harness::toWindow(eng::Vec2 design) const {
     eng::Size w = renderer_.windowSize();

@@ -30,7 +30,7 @@
 
 // Message boxes the game showed, in order.
 class RecordingHost : public eng::HostServices {
-public:
+  public:
     struct Message {
         std::string title, text;
     };
@@ -41,7 +41,7 @@ public:
 };
 
 class Harness {
-public:
+  public:
     struct Options {
         eng::Size window{1024, 768};
         uint32_t seed = 1;
@@ -103,7 +103,7 @@ public:
     void enterBackground();
     void enterForeground();
 
-private:
+  private:
     void launch();
     void quit();
 

@@ -22,7 +22,8 @@ std::optional<eng::Size> HeadlessRenderer::pictureSize(const std::filesystem::pa
     if (!in) return std::nullopt;
     std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     static const unsigned char png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (data.size() >= 24 && std::equal(png, png + 8, data.begin()) && std::equal(data.begin() + 12, data.begin() + 16, "IHDR"))
+    if (data.size() >= 24 && std::equal(png, png + 8, data.begin()) &&
+        std::equal(data.begin() + 12, data.begin() + 16, "IHDR"))
         return eng::Size{float(bigEndian(&data[16], 4)), float(bigEndian(&data[20], 4))};
     if (data.size() >= 4 && data[0] == 0xff && data[1] == 0xd8) {
         // Walk the JPEG segments up to a start-of-frame marker, which holds height and width.
@@ -35,8 +36,10 @@ std::optional<eng::Size> HeadlessRenderer::pictureSize(const std::filesystem::pa
                 continue;
             }
             unsigned length = bigEndian(&data[i + 2], 2);
-            bool startOfFrame = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
-            if (startOfFrame) return eng::Size{float(bigEndian(&data[i + 7], 2)), float(bigEndian(&data[i + 5], 2))};
+            bool startOfFrame =
+                marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+            if (startOfFrame)
+                return eng::Size{float(bigEndian(&data[i + 7], 2)), float(bigEndian(&data[i + 5], 2))};
             i += 2 + length;
         }
     }
@@ -63,9 +66,13 @@ std::optional<eng::Renderer::Image> HeadlessRenderer::renderText(const std::stri
     return Image{id, {std::ceil(0.5f * size * float(characters)), std::ceil(1.25f * size)}};
 }
 
-void HeadlessRenderer::releaseImage(unsigned id) { names_.erase(id); }
+void HeadlessRenderer::releaseImage(unsigned id) {
+    names_.erase(id);
+}
 
-void HeadlessRenderer::beginFrame() { calls_.clear(); }
+void HeadlessRenderer::beginFrame() {
+    calls_.clear();
+}
 
 void HeadlessRenderer::drawTriangles(unsigned image, const Vertex* vertices, int count) {
     auto it = names_.find(image);

@@ -11,7 +11,7 @@
 // asset files (PNG and JPEG); text gets an estimated size (about half the point size per character).
 // Each frame's drawing is recorded, so a test can see what would have been drawn.
 class HeadlessRenderer : public eng::Renderer {
-public:
+  public:
     struct DrawCall {
         unsigned image = 0;
         std::string name;  // the picture's file name; "" for plain colour and text
@@ -25,7 +25,8 @@ public:
     void addPicture(const std::string& fileName, eng::Size size) { extra_[fileName] = size; }
     eng::Size windowSize() const override { return window_; }
     std::optional<Image> loadImage(const std::string& fileName) override;
-    std::optional<Image> renderText(const std::string& fontFile, float size, const std::string& text) override;
+    std::optional<Image> renderText(const std::string& fontFile, float size,
+                                    const std::string& text) override;
     void releaseImage(unsigned id) override;
     void beginFrame() override;
     void drawTriangles(unsigned image, const Vertex* vertices, int count) override;
@@ -40,7 +41,7 @@ public:
     // Reads a PNG or JPEG file's size from its header; nothing for anything else.
     static std::optional<eng::Size> pictureSize(const std::filesystem::path& file);
 
-private:
+  private:
     std::filesystem::path assets_;
     eng::Size window_;
     unsigned nextId_ = 1;

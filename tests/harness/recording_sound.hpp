@@ -7,7 +7,7 @@
 
 // A sound device that plays nothing and remembers everything it was asked to play.
 class RecordingSound : public eng::SoundDevice {
-public:
+  public:
     struct Effect {
         int id;
         std::string name;
@@ -41,7 +41,7 @@ public:
     int effectPauses() const { return effectPauses_; }
     void clear();
 
-private:
+  private:
     std::vector<Effect> effects_;
     std::vector<std::string> musicStarts_;
     std::string music_;

@@ -20,8 +20,9 @@ constexpr int kMouseFinger = 0;
 std::filesystem::path saveFolder() {
     const char* data = std::getenv("XDG_DATA_HOME");
     const char* home = std::getenv("HOME");
-    std::filesystem::path base = data && *data ? std::filesystem::path(data)
-                                               : std::filesystem::path(home ? home : ".") / ".local" / "share";
+    std::filesystem::path base = data && *data
+                                     ? std::filesystem::path(data)
+                                     : std::filesystem::path(home ? home : ".") / ".local" / "share";
     return base / "quenderfall";
 }
 
@@ -69,7 +70,8 @@ bool DesktopHost::start() {
         std::fprintf(stderr, "quenderfall: no display available (set DISPLAY or WAYLAND_DISPLAY)\n");
         return false;
     }
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) eng::log("No sound device (%s); the game runs silent.", SDL_GetError());
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        eng::log("No sound device (%s); the game runs silent.", SDL_GetError());
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     TTF_Init();
 
@@ -105,7 +107,7 @@ bool DesktopHost::start() {
     eng::setWritablePath(folder.string());
     eng::setAssetFolder(assets_.string());
     eng::Director::get().setPlatform(renderer_.get(), sound_->isAvailable() ? sound_.get() : nullptr,
-                                      messageBox_.get());
+                                     messageBox_.get());
     eng::Store::get().open(folder);
 
     app_.reset(createGameApplication());
@@ -211,7 +213,8 @@ void DesktopHost::handle(const SDL_Event& event) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
-            finger(kMouseFinger, renderer_->windowToGame(float(event.button.x), float(event.button.y)), event.type);
+            finger(kMouseFinger, renderer_->windowToGame(float(event.button.x), float(event.button.y)),
+                   event.type);
             break;
         case SDL_MOUSEMOTION:
             if (event.motion.which == SDL_TOUCH_MOUSEID || !(event.motion.state & SDL_BUTTON_LMASK)) break;

@@ -17,13 +17,13 @@
 // Losing focus or being minimised is the background moment, getting it back the foreground; a window that
 // never had focus (as under a bare X server) simply runs.
 class DesktopHost {
-public:
+  public:
     // Sets everything up; on failure prints one line and returns a non-zero exit code from run().
     DesktopHost();
     ~DesktopHost();
     int run();
 
-private:
+  private:
     bool start();
     void handle(const SDL_Event& event);
     void windowEvent(const SDL_WindowEvent& event);

@@ -38,9 +38,15 @@ bool KeyboardPad::key(SDL_Keycode key, bool down) {
     return true;
 }
 
-void KeyboardPad::press(int finger, eng::Vec2 p) { eng::Director::get().eventDispatcher().touchesBegan(at(finger, p)); }
-void KeyboardPad::move(int finger, eng::Vec2 p) { eng::Director::get().eventDispatcher().touchesMoved(at(finger, p)); }
-void KeyboardPad::lift(int finger, eng::Vec2 p) { eng::Director::get().eventDispatcher().touchesEnded(at(finger, p)); }
+void KeyboardPad::press(int finger, eng::Vec2 p) {
+    eng::Director::get().eventDispatcher().touchesBegan(at(finger, p));
+}
+void KeyboardPad::move(int finger, eng::Vec2 p) {
+    eng::Director::get().eventDispatcher().touchesMoved(at(finger, p));
+}
+void KeyboardPad::lift(int finger, eng::Vec2 p) {
+    eng::Director::get().eventDispatcher().touchesEnded(at(finger, p));
+}
 
 void KeyboardPad::pressJoystick(eng::Vec2 centre, eng::Vec2 target) {
     press(kJoystickFinger, centre);
@@ -57,7 +63,8 @@ void KeyboardPad::update() {
     if (dx != 0 || dy != 0) {
         float length = std::hypot(dx, dy);
         eng::Vec2 target = pad->joystickCentre + eng::Vec2{dx / length, dy / length} * pad->travel;
-        if (!joystickDown_) pressJoystick(pad->joystickCentre, target);
+        if (!joystickDown_)
+            pressJoystick(pad->joystickCentre, target);
         else if (!(target == joystickAt_)) {
             move(kJoystickFinger, target);
             joystickAt_ = target;

@@ -11,7 +11,7 @@
 // the hero keeps walking while a direction key is held although shots end touches, and the saw keeps cutting
 // while Space is held although direction keys come and go. Nothing stays pressed once its key is up.
 class KeyboardPad {
-public:
+  public:
     static constexpr int kJoystickFinger = 1 << 20;
     static constexpr int kFireFinger = (1 << 20) + 1;
 
@@ -24,7 +24,7 @@ public:
     // Lifts everything and forgets the keys held (focus lost: their releases will not arrive).
     void reset();
 
-private:
+  private:
     void press(int finger, eng::Vec2 at);
     void move(int finger, eng::Vec2 to);
     void lift(int finger, eng::Vec2 at);

@@ -24,7 +24,8 @@ void SdlRenderer::updateOutputSize() {
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     output_ = {float(w), float(h)};
     scale_ = std::min(output_.width / logical_.width, output_.height / logical_.height);
-    offset_ = {(output_.width - logical_.width * scale_) / 2, (output_.height - logical_.height * scale_) / 2};
+    offset_ = {(output_.width - logical_.width * scale_) / 2,
+               (output_.height - logical_.height * scale_) / 2};
 }
 
 eng::Vec2 SdlRenderer::windowToGame(float x, float y) const {
@@ -80,8 +81,8 @@ std::optional<eng::Renderer::Image> SdlRenderer::renderWrappedText(const std::st
                                                                    const std::string& text, int width) {
     TTF_Font* f = font(fontFile, std::max(1, int(std::lround(size))));
     if (!f || text.empty()) return std::nullopt;
-    return addTexture(
-        TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), SDL_Color{255, 255, 255, 255}, Uint32(std::max(1, width))));
+    return addTexture(TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), SDL_Color{255, 255, 255, 255},
+                                                     Uint32(std::max(1, width))));
 }
 
 void SdlRenderer::releaseImage(unsigned id) {
@@ -108,9 +109,10 @@ void SdlRenderer::drawTriangles(unsigned image, const Vertex* vertices, int coun
     std::vector<SDL_Vertex> out(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         const Vertex& v = vertices[i];
-        out[size_t(i)] = {{offset_.x + v.position.x * scale_, offset_.y + (logical_.height - v.position.y) * scale_},
-                          {v.color.r, v.color.g, v.color.b, v.color.a},
-                          {v.uv.x, v.uv.y}};
+        out[size_t(i)] = {
+            {offset_.x + v.position.x * scale_, offset_.y + (logical_.height - v.position.y) * scale_},
+            {v.color.r, v.color.g, v.color.b, v.color.a},
+            {v.uv.x, v.uv.y}};
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_RenderGeometry(renderer_, texture, out.data(), count, nullptr, 0);

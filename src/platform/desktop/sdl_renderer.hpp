@@ -15,13 +15,14 @@
 // size when the game started); when the window is resized, the picture is scaled uniformly to fit and
 // centred, and touches go through the same mapping in reverse, so picture and touches agree.
 class SdlRenderer : public eng::Renderer {
-public:
+  public:
     SdlRenderer(SDL_Renderer* renderer, std::filesystem::path assets);
     ~SdlRenderer() override;
 
     eng::Size windowSize() const override { return logical_; }
     std::optional<Image> loadImage(const std::string& fileName) override;
-    std::optional<Image> renderText(const std::string& fontFile, float size, const std::string& text) override;
+    std::optional<Image> renderText(const std::string& fontFile, float size,
+                                    const std::string& text) override;
     // Text wrapped to a width in pixels.
     std::optional<Image> renderWrappedText(const std::string& fontFile, float size, const std::string& text,
                                            int width);
@@ -37,7 +38,7 @@ public:
     // Follows the window's current drawable size.
     void updateOutputSize();
 
-private:
+  private:
     TTF_Font* font(const std::string& fontFile, int size);
     std::optional<Image> addTexture(SDL_Surface* surface);
 

@@ -6,7 +6,9 @@
 
 namespace {
 constexpr int kChannels = 32;
-int mixerVolume(float v) { return int(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+int mixerVolume(float v) {
+    return int(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
 }  // namespace
 
 SdlSound::SdlSound(std::filesystem::path assets) : assets_(std::move(assets)) {
@@ -59,7 +61,9 @@ void SdlSound::stopMusic() {
     if (open_) Mix_HaltMusic();
 }
 
-bool SdlSound::isMusicPlaying() const { return open_ && Mix_PlayingMusic() && !Mix_PausedMusic(); }
+bool SdlSound::isMusicPlaying() const {
+    return open_ && Mix_PlayingMusic() && !Mix_PausedMusic();
+}
 
 void SdlSound::setMusicVolume(float volume) {
     if (open_) Mix_VolumeMusic(mixerVolume(volume));
@@ -68,7 +72,8 @@ void SdlSound::setMusicVolume(float volume) {
 int SdlSound::playEffect(const std::string& fileName, bool loop, float pitch, float pan, float gain) {
     if (!open_) return 0;
     auto it = chunks_.find(fileName);
-    if (it == chunks_.end()) it = chunks_.emplace(fileName, Mix_LoadWAV((assets_ / fileName).string().c_str())).first;
+    if (it == chunks_.end())
+        it = chunks_.emplace(fileName, Mix_LoadWAV((assets_ / fileName).string().c_str())).first;
     if (!it->second) {
         reportMissing(fileName);
         return 0;

@@ -13,7 +13,7 @@
 // Plays music and effects with SDL_mixer. Without a sound device it stays silent; a missing or damaged
 // sound is logged once by name and skipped.
 class SdlSound : public eng::SoundDevice {
-public:
+  public:
     explicit SdlSound(std::filesystem::path assets);
     ~SdlSound() override;
     bool isAvailable() const { return open_; }
@@ -31,7 +31,7 @@ public:
     void resumeAllEffects() override;
     void setEffectsVolume(float volume) override;
 
-private:
+  private:
     void reportMissing(const std::string& fileName);
 
     std::filesystem::path assets_;

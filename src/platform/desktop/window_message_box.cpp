@@ -54,12 +54,16 @@ void WindowMessageBox::draw() {
 
     eng::Affine identity;
     const eng::Rect whole{{0, 0}, {1, 1}};
-    auto quad = [&](eng::Rect area, eng::Color4B colour) { eng::drawQuad(renderer_, 0, identity, area, whole, colour); };
+    auto quad = [&](eng::Rect area, eng::Color4B colour) {
+        eng::drawQuad(renderer_, 0, identity, area, whole, colour);
+    };
     auto picture = [&](const std::optional<eng::Renderer::Image>& image, eng::Vec2 at) {
-        if (image) eng::drawQuad(renderer_, image->id, identity, {at, image->size}, whole, {255, 255, 255, 255});
+        if (image)
+            eng::drawQuad(renderer_, image->id, identity, {at, image->size}, whole, {255, 255, 255, 255});
     };
     quad({{0, 0}, window}, {0, 0, 0, 150});
-    quad({{corner.x - 3 * unit, corner.y - 3 * unit}, {width + 6 * unit, height + 6 * unit}}, {230, 200, 120, 255});
+    quad({{corner.x - 3 * unit, corner.y - 3 * unit}, {width + 6 * unit, height + 6 * unit}},
+         {230, 200, 120, 255});
     quad({corner, {width, height}}, {36, 38, 46, 250});
     float top = corner.y + height - pad;
     picture(box.titleImage, {corner.x + (width - title.width) / 2, top - title.height});
@@ -74,8 +78,11 @@ bool WindowMessageBox::touch(eng::Vec2 point, bool lifted) {
     if (queue_.empty()) return false;
     eng::Vec2 p{point.x, renderer_.windowSize().height - point.y};
     bool onOk = ok_.containsPoint(p);
-    if (!lifted) pressedOk_ = onOk;
-    else if (pressedOk_ && onOk) close();
-    else pressedOk_ = false;
+    if (!lifted)
+        pressedOk_ = onOk;
+    else if (pressedOk_ && onOk)
+        close();
+    else
+        pressedOk_ = false;
     return true;
 }

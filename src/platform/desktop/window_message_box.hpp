@@ -10,7 +10,7 @@
 // and the text, and an OK button. It belongs to the host, not to a scene, so it outlives scene switches.
 // While it is open it takes every touch; OK or Enter closes it, and the next queued one shows.
 class WindowMessageBox : public eng::HostServices {
-public:
+  public:
     WindowMessageBox(SdlRenderer& renderer, std::string fontFile);
     ~WindowMessageBox() override;
 
@@ -21,7 +21,7 @@ public:
     bool touch(eng::Vec2 point, bool lifted);
     void close();
 
-private:
+  private:
     struct Shown {
         std::string title, text;
         std::optional<eng::Renderer::Image> titleImage, textImage, okImage;

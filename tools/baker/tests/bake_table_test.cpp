@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include "bake_table.hpp"
 
 #include <gtest/gtest.h>
@@ -36,7 +38,8 @@ TEST(BakeTableRanges, RejectsBrokenForms) {
 
 class BakeTableFile : public ::testing::Test {
   protected:
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "baker_table_test";
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("baker_table_test_" + std::to_string(::getpid()));
     void SetUp() override { std::filesystem::create_directories(dir); }
     void TearDown() override { std::filesystem::remove_all(dir); }
     std::filesystem::path write(const std::string& text) {

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include "baker.hpp"
 
 #include <gtest/gtest.h>
@@ -19,7 +21,10 @@ std::string slurp(const fs::path& path) {
 // A small art folder in a temporary directory, written per test.
 class BakerFixture : public ::testing::Test {
   protected:
-    fs::path root = fs::temp_directory_path() / "baker_fixture";
+    // One folder per test and process, since ctest runs the cases side by side.
+    fs::path root =
+        fs::temp_directory_path() / ("baker_fixture_" + std::to_string(::getpid()) + "_" +
+                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::path art = root / "art";
     fs::path out = root / "assets";
 

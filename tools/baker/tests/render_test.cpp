@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include "render.hpp"
 
 #include <gtest/gtest.h>
@@ -42,7 +44,7 @@ TEST(RenderSvgText, RejectsBrokenInput) {
 }
 
 TEST(Includes, InlineTheRootElementAcrossFoldersAndNest) {
-    auto root = std::filesystem::temp_directory_path() / "baker_include_test";
+    auto root = std::filesystem::temp_directory_path() / ("baker_include_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(root / "heroes");
     std::filesystem::create_directories(root / "ui");
     std::ofstream(root / "heroes" / "hero.svg")

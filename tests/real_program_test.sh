@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# The real program, as a player meets it: the desktop build runs under a virtual X server with a fresh save
+# folder and is driven by real mouse and key events. The player clicks Play on the main menu, level 1 on
+# the level map, the play button of the loadout and OK on the welcome popup, then holds Space (the saw)
+# until a zombie that walks into the hero is cut down. The program is then quit the way a desktop session
+# ends it (SIGTERM, which the host takes like the window's close button), and the coins must be in the
+# save. Exit 77 (skipped) when Xvfb or xdotool is missing.
+#
+# Usage: real_program_test.sh PATH/TO/quenderfall PATH/TO/quenderfall_read_save
+set -uo pipefail
+
+GAME=${1:?the game program}
+READ_SAVE=${2:?the save reader}
+COINS_KEY=cm.idc.cinvnre
+
+for tool in Xvfb xdotool; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "SKIPPED: $tool is not installed"
+        exit 77
+    fi
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/quenderfall-real-XXXXXX")
+xvfb_pid="" game_pid=""
+cleanup() {
+    [[ -n $game_pid ]] && kill "$game_pid" 2>/dev/null
+    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAILED: $*"
+    if [[ -n ${DISPLAY:-} ]] && command -v import >/dev/null; then
+        import -window root "$work/screen.png" 2>/dev/null && cp "$work/screen.png" "${TMPDIR:-/tmp}/quenderfall-real-failure.png" &&
+            echo "the screen at the failure: ${TMPDIR:-/tmp}/quenderfall-real-failure.png"
+    fi
+    echo "--- the game's output ---"
+    cat "$work/game.log"
+    exit 1
+}
+
+# Waits up to $1 seconds for the command in the remaining arguments to succeed.
+wait_for() {
+    local seconds=$1
+    shift
+    local tries=$((seconds * 10))
+    while ((tries-- > 0)); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# A virtual screen larger than the window, so the game opens its full 1024 x 768 window. Xvfb picks a free
+# display number itself and reports it.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+wait_for 10 test -s "$work/display" || fail "the virtual X server did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -n1 "$work/display")"
+
+save="$work/data/quenderfall"
+XDG_DATA_HOME="$work/data" SDL_AUDIODRIVER=dummy "$GAME" >"$work/game.log" 2>&1 &
+game_pid=$!
+
+window=""
+find_window() { window=$(xdotool search --onlyvisible --name '^Quenderfall$' 2>/dev/null | head -n1) && [[ -n $window ]]; }
+wait_for 20 find_window || fail "the game's window did not appear"
+eval "$(xdotool getwindowgeometry --shell "$window")"  # sets WIDTH and HEIGHT
+echo "window $window: ${WIDTH} x ${HEIGHT}, display $DISPLAY"
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+
+# The game lays out in a 1024 x 768 design space with its origin at the bottom left.
+move_to() {
+    local x=$(($1 * WIDTH / 1024)) y=$((HEIGHT - $2 * HEIGHT / 768))
+    xdotool mousemove --window "$window" "$x" "$y"
+}
+click() {
+    move_to "$1" "$2"
+    xdotool mousedown 1
+    sleep 0.1
+    xdotool mouseup 1
+}
+alive() { kill -0 "$game_pid" 2>/dev/null || fail "the game stopped"; }
+saved() { "$READ_SAVE" "$save" "$1" 2>/dev/null; }
+
+# The main menu: its title drops in; then Play.
+sleep 1.5
+alive
+click 680 135 # Play
+sleep 1.5
+# The level map: the board of level 1 opens the loadout.
+alive
+click 90 230 # level 1
+sleep 1.5
+alive
+click 910 70 # the loadout's play button
+sleep 2
+# Level 1 starts with its welcome popup, whose OK button answers after a second.
+alive
+click 675 241 # OK
+sleep 1
+alive
+[[ $(saved LevelNumber) == 1 ]] || fail "level 1 did not start (LevelNumber is '$(saved LevelNumber)')"
+coins_before=$(saved "$COINS_KEY")
+[[ $coins_before == 0 ]] || fail "a fresh save should hold 0 coins, not '$coins_before'"
+
+# The hero stands between two of the five lanes with the saw held: the zombies of those lanes walk into it
+# and are cut down. The first zombie comes within a few seconds and takes about three to die.
+move_to 700 420
+xdotool keydown space
+killed() { alive && [[ $(saved "$COINS_KEY") -gt 0 ]]; }
+wait_for 90 killed
+got=$?
+xdotool keyup space
+((got == 0)) || fail "no zombie was killed within 90 seconds (coins: '$(saved "$COINS_KEY")')"
+coins=$(saved "$COINS_KEY")
+echo "a zombie was killed: $coins coins"
+
+# Quit. The host flushes the save on the way out and ends with status 0.
+kill -TERM "$game_pid"
+wait_for 10 bash -c "! kill -0 $game_pid 2>/dev/null" || fail "the game did not quit"
+wait "$game_pid"
+status=$?
+game_pid=""
+((status == 0)) || fail "the game ended with status $status"
+after=$(saved "$COINS_KEY")
+[[ $after -ge $coins && $after -gt 0 ]] || fail "the save holds '$after' coins after quitting, not $coins"
+echo "saved after quitting: $after coins"
+echo "PASSED"
