@@ -62,8 +62,9 @@ TEST_F(ActionTest, MovesLandExactlyOnTheirLastStepAndAHorizontalMoveKeepsYBitFor
             SCOPED_TRACE(std::to_string(c.seconds) + (relative ? " by" : " to"));
             for (int i = 1; i < c.steps; ++i) {
                 h.step();
-                if (c.by.y == 0)
+                if (c.by.y == 0) {
                     ASSERT_EQ(std::bit_cast<uint32_t>(s->position().y), std::bit_cast<uint32_t>(c.start.y));
+                }
                 ASSERT_EQ(s->numberOfRunningActions(), 1) << "finished early, at step " << i;
             }
             h.step();
@@ -89,7 +90,9 @@ TEST_F(ActionTest, ZeroLengthMembersCostNoStepAndActionsRunSideBySideInTheOrderS
     s->runAction(actions::fadeTo(1.0f, 255));
     for (stepNo = 1; stepNo <= 61; ++stepNo) {
         h.step();
-        if (stepNo == 1) EXPECT_EQ(s->position(), (Vec2{5, 5}));
+        if (stepNo == 1) {
+            EXPECT_EQ(s->position(), (Vec2{5, 5}));
+        }
     }
     EXPECT_EQ(calls, (std::vector<std::string>{"a@1", "b@1", "second@1", "r@15", "c@30", "r@30", "d@60"}));
     EXPECT_EQ(s->opacity(), 255);

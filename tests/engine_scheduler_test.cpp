@@ -62,7 +62,9 @@ TEST_F(SchedulerTest, IntervalsCountInWholeStepsStartingWithTheNextStep) {
         auto runs = stepsOf("t");
         SCOPED_TRACE(key);
         ASSERT_EQ(int(runs.size()), c.runsIn600Steps);
-        if (!runs.empty()) EXPECT_EQ(runs.front() - start, c.firstStep);
+        if (!runs.empty()) {
+            EXPECT_EQ(runs.front() - start, c.firstStep);
+        }
     }
 }
 

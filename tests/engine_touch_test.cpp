@@ -128,15 +128,18 @@ TEST_F(TouchTest, ListenersOfNodesDrawnOnTopHearFirstAndAllFingersOfAnEventComeT
     layer->addChild(top, 5);
     RefPtr<TouchListener> upper = TouchListener::create();
     std::vector<size_t> batch;
+    Vec2 first;
     upper->onTouchesBegan = [&](const std::vector<Touch*>& touches) {
         events.push_back("upper");
         batch.push_back(touches.size());
+        first = touches[0]->location;
     };
     Director::get().eventDispatcher().addListener(upper, top.get());
     Director::get().eventDispatcher().touchesBegan({{1, {10, 10}}, {2, {20, 20}}});
     EXPECT_EQ(events, (std::vector<std::string>{"upper", "began 1", "began 2"}));
     EXPECT_EQ(batch, (std::vector<size_t>{2}));
-    // Locations come in drawing coordinates: origin at the bottom left of the window.
+    // The window reports points from the top left; listeners get drawing coordinates, from the bottom left.
+    EXPECT_EQ(first, (Vec2{10, 768 - 10}));
     top->removeFromParent();
     top = nullptr;  // its listener goes with it
     events.clear();

@@ -98,25 +98,54 @@ class Monkey {
   public:
     Monkey(Harness& h, uint32_t seed) : h_(h), random_(seed) { remember(); }
 
+    // A player who came to fight mostly fights: in a battle, fewer button taps and rarely the back button.
+    void keepFighting(bool on) { fighting_ = on; }
+
     // One random move followed by a few steps; the books are checked after it.
     void move() {
         ++moves_;
+        // Weights of: a button, a picture, fingers, a wait, a battle move, the background, a restart.
+        static constexpr std::array<int, 7> kAnywhere = {330, 170, 320, 80, 60, 25, 15};
+        static constexpr std::array<int, 7> kFighting = {60, 20, 450, 80, 380, 8, 2};
+        static constexpr std::array<int, 7> kOverAPopup = {20, 10, 150, 300, 510, 8, 2};
+        const auto& weights = !fighting_ || !battleNow() ? kAnywhere : popupUp() ? kOverAPopup : kFighting;
         int roll = pick(1000);
-        if (roll < 330)
-            tapButton();
-        else if (roll < 500)
-            tapPicture();
-        else if (roll < 820)
-            fingers();
-        else if (roll < 900)
-            wait(pick(240) + 1);
-        else if (roll < 960)
-            battleMove();
-        else if (roll < 985)
-            background();
-        else
-            restart();
+        size_t kind = 0;
+        while (kind + 1 < weights.size() && roll >= weights[kind]) roll -= weights[kind++];
+        switch (kind) {
+            case 0:
+                tapButton();
+                break;
+            case 1:
+                tapPicture();
+                break;
+            case 2:
+                fingers();
+                break;
+            case 3:
+                wait(pick(240) + 1);
+                break;
+            case 4:
+                battleMove();
+                break;
+            case 5:
+                background();
+                break;
+            default:
+                restart();
+        }
         wait(pick(20) + 1);
+    }
+
+    // Stands still in a running battle until the horde wins it.
+    void standStill() {
+        liftAll();
+        note("stands still");
+        for (int i = 0; i < 300 * 60 && battleNow() && !battleNow()->lost() && !battleNow()->won(); ++i) {
+            h_.step();
+            if (i % 60 == 0) check();
+        }
+        wait(120);
     }
 
     // Runs `count` moves, stopping at the first broken rule.
@@ -129,7 +158,7 @@ class Monkey {
     // reaches the main menu within a bounded number of taps, and from there the level map.
     void leave() {
         liftAll();
-        for (int tries = 0; tries < 300 && !screenOf<MainMenu3>(h_); ++tries) {
+        for (int tries = 0; tries < 300 && !onMainMenu(); ++tries) {
             Targets t = targets();
             std::vector<eng::MenuItem*> exits;
             for (eng::MenuItem* b : t.buttons) {
@@ -148,7 +177,7 @@ class Monkey {
             }
             check();
         }
-        ASSERT_NE(screenOf<MainMenu3>(h_), nullptr) << "no way back to the main menu; " << trail();
+        ASSERT_TRUE(onMainMenu()) << "no way back to the main menu; " << trail();
         wait(60);
         MainMenu3* menu = screenOf<MainMenu3>(h_);
         h_.tap(h_.designCentre(menu->button(MainMenu3::Play)));
@@ -235,6 +264,7 @@ class Monkey {
         Targets t = targets();
         if (t.buttons.empty()) return;
         eng::MenuItem* b = t.buttons[pick(int(t.buttons.size()))];
+        if (fighting_ && pictureOf(b) == "BT_Back_2_2-ipad.png" && pick(10)) return;
         note("tap button " + pictureOf(b));
         h_.tap(h_.designCentre(b), freeFinger());
         check();
@@ -276,7 +306,7 @@ class Monkey {
     // In a battle: the joystick held one way, a burst of fire, or the pause button.
     void battleMove() {
         if (!battleNow()) return;
-        int r = pick(3);
+        int r = popupUp() ? 3 : pick(3);
         if (r == 0) {
             note("joystick");
             h_.touchDown(0, {150, 126});
@@ -291,12 +321,23 @@ class Monkey {
                 wait(6);
             }
             down_[1] = false;
-        } else {
+        } else if (r == 2) {
             for (eng::MenuItem* b : targets().buttons) {
                 if (pictureOf(b) != "BT_Pouse.png") continue;
                 note("pause button");
                 h_.tap(h_.designCentre(b));
                 break;
+            }
+        } else {
+            // With a popup up a fighter mostly waits for it, and sometimes closes it.
+            if (pick(4) == 0) {
+                for (eng::MenuItem* b : targets().buttons) {
+                    std::string name = pictureOf(b);
+                    if (name != "P_BT_Play.png" && name != "BT_Ok.png") continue;
+                    note("closes the popup");
+                    h_.tap(h_.designCentre(b));
+                    break;
+                }
             }
         }
         check();
@@ -347,6 +388,17 @@ class Monkey {
 
     BattleLayer* battleNow() { return screenOf<BattleLayer>(h_); }
 
+    // A popup over the running screen.
+    bool popupUp() {
+        if (!h_.scene() || h_.scene()->children().empty()) return false;
+        for (const auto& child : h_.scene()->children().front()->children())
+            if (dynamic_cast<RingAlert*>(child.get())) return true;
+        return false;
+    }
+
+    // The main menu with no popup over it.
+    bool onMainMenu() { return screenOf<MainMenu3>(h_) && !popupUp(); }
+
     static std::string screenName(eng::Node* screen) {
         if (dynamic_cast<MainMenu3*>(screen)) return "menu";
         if (dynamic_cast<ChooseBunch3*>(screen)) return "map";
@@ -379,6 +431,7 @@ class Monkey {
     int messages_ = 0;
     BattleLayer* battle_ = nullptr;  // compared only, never followed
     bool counted_ = false;
+    bool fighting_ = false;
     int zombieCount_ = 0;
 };
 
@@ -436,7 +489,16 @@ TEST_P(CarelessPlayer, KeepsTheBooksAndCanAlwaysLeave) {
         ASSERT_NE(screenOf<BattleLayer>(h), nullptr);
     }
     Monkey monkey(h, seed);
-    monkey.play(run.moves);
+    if (run.level) {
+        // Fight, lose by standing still, and play on over the defeat popup.
+        monkey.keepFighting(true);
+        monkey.play(run.moves);
+        monkey.standStill();
+        monkey.keepFighting(false);
+        monkey.play(40);
+    } else {
+        monkey.play(run.moves);
+    }
     ASSERT_FALSE(HasFailure()) << monkey.trail();
     monkey.leave();
     std::cout << "reached: " << monkey.seen() << "\n";

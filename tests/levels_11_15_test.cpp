@@ -30,30 +30,52 @@ BattleLayer* battleOf(Harness& h) {
     return nullptr;
 }
 
-// Plays like someone watching the screen: it fires at the enemy nearest to the hero from the height where
-// its weapon's bullets meet it, and steps out of the way of enemy bullets that are about to reach it.
+// Plays like someone watching the screen. It shoots the enemy nearest to the left edge from the height
+// where its weapon's bullets meet it, facing right; it backs off from an enemy that comes too close for
+// its bullets to start in front of it, and steps out of the line of enemy bullets about to reach it (and
+// of a boss's burst as soon as the boss raises its gun).
 class Player {
   public:
-    // `aimAbove`: how far above the target's y the hero stands so that its bullets meet the target.
-    Player(Harness& h, float aimAbove) : h_(h), aimAbove_(aimAbove) {}
+    // `aimAbove`: how far above the target's y the hero stands so that its bullets meet the target;
+    // `tapEvery`: steps between two fire taps; `homeX`: how far into the field it waits for the enemies.
+    Player(Harness& h, float aimAbove, int tapEvery = 6, float homeX = 250)
+        : h_(h), aimAbove_(aimAbove), tapEvery_(tapEvery), homeX_(homeX) {}
 
     bool step() {
         BattleLayer* battle = battleOf(h_);
         if (!battle || battle->won() || battle->lost()) return false;
-        const float heroY = battle->hero().position().y;
-        const eng::Sprite* target = nearestEnemy(*battle);
-        float wanted = target ? std::clamp(target->position().y + aimAbove_, 100.0f, 640.0f) : heroY;
-        if (const eng::Sprite* bullet = threat(*battle)) {
-            const float below = bullet->position().y - 80, above = bullet->position().y + 80;
-            wanted = (std::fabs(heroY - below) < std::fabs(heroY - above) && below > 100) || above > 640
-                         ? std::min(wanted, below)
-                         : std::max(wanted, above);
+        HeroControl& hero = battle->hero();
+        const eng::Vec2 at = hero.position();
+        // A touch lost while the screen took none (the mech's reload) leaves the hero walking: touch again.
+        const bool walking = hero.moveRight || hero.moveLeft || hero.moveUp || hero.moveDown;
+        if (walking != holding_) {
+            holding_ = true;
+            direction_ = {};
         }
-        if (std::fabs(heroY - wanted) > 5) {
-            hold(heroY < wanted ? 1 : -1);
+        const eng::Sprite* target = nearestEnemy(*battle);
+        float wanted = target ? std::clamp(target->position().y + aimAbove_, 100.0f, 640.0f) : at.y;
+        if (const eng::Sprite* bullet = threat(*battle); bullet && dodgeSteps_ == 0) {
+            // Out of its line, to whichever side is nearer and has room, for a moment.
+            const float below = bullet->position().y - 85, above = bullet->position().y + 85;
+            dodgeY_ = (std::fabs(at.y - below) < std::fabs(at.y - above) && below > 100) || above > 640
+                          ? std::min(wanted, below)
+                          : std::max(wanted, above);
+            dodgeSteps_ = 45;
+        }
+        if (dodgeSteps_ > 0) {
+            --dodgeSteps_;
+            wanted = dodgeY_;
+        }
+        const float gap = target ? target->position().x - at.x : 1e9f;
+        if (std::fabs(at.y - wanted) > 5) {
+            hold(at.y < wanted ? kUp : kDown);
+        } else if (gap < -60 && hero.facing != 1) {
+            hold(kLeft);  // turn after an enemy that has got past
+        } else if ((gap > 0 && hero.facing != 2) || (gap > 250 && at.x < homeX_)) {
+            hold(kRight);  // face the enemies, from its place in the field
         } else {
             release();
-            if (target && target->position().x < 1150 && ++sinceShot_ >= 6) {
+            if (target && target->position().x < 1150 && ++sinceShot_ >= tapEvery_) {
                 h_.tap(kFirePoint, kFireFinger);
                 sinceShot_ = 0;
             }
@@ -69,6 +91,8 @@ class Player {
     }
 
   private:
+    static constexpr eng::Vec2 kUp{0, 30}, kDown{0, -30}, kLeft{-30, 0}, kRight{30, 0};
+
     const eng::Sprite* nearestEnemy(BattleLayer& battle) {
         const eng::Sprite* best = nullptr;
         auto consider = [&](const eng::Sprite* s) {
@@ -81,40 +105,48 @@ class Player {
         return best;
     }
 
-    // An enemy bullet in flight that will reach the hero's ball box within about half a second.
+    // An enemy bullet in flight that will reach the hero's ball box within about half a second, or any
+    // bullet of a boss's burst, from the moment the boss stops to fire.
     const eng::Sprite* threat(BattleLayer& battle) {
         const eng::Vec2 hero = battle.hero().ballHitBox()->position();
-        auto near = [&](const eng::Sprite* b) {
-            return b->opacity() > 0 && b->position().x > hero.x - 40 && b->position().x < hero.x + 330 &&
-                   std::fabs(b->position().y - hero.y) < 66;
-        };
-        std::vector<const SpriteList*> lists = {&battle.shooterFire().bullets(), &battle.volleyFire().bullets()};
-        if (battle.boss() && battle.boss()->bullets()) lists.push_back(battle.boss()->bullets());
-        for (const SpriteList* list : lists) {
+        auto inLine = [&](const eng::Sprite* b) { return std::fabs(b->position().y - hero.y) < 70; };
+        for (const SpriteList* list : {&battle.shooterFire().bullets(), &battle.volleyFire().bullets()}) {
             for (const auto& b : list->items()) {
-                if (near(b.get())) return b.get();
+                const float x = b->position().x;
+                if (b->opacity() > 0 && x > hero.x - 40 && x < hero.x + 330 && inLine(b.get())) return b.get();
+            }
+        }
+        if (battle.boss() && battle.boss()->bullets()) {
+            for (const auto& b : battle.boss()->bullets()->items()) {
+                if (inLine(b.get())) return b.get();
             }
         }
         return nullptr;
     }
 
-    void hold(int up) {
-        if (direction_ == up) return;
+    void hold(eng::Vec2 direction) {
+        if (holding_ && direction_.x == direction.x && direction_.y == direction.y) return;
         release();
         h_.touchDown(kJoystickFinger, kKnob);
-        h_.touchMove(kJoystickFinger, {kKnob.x, kKnob.y + up * 30});
-        direction_ = up;
+        h_.touchMove(kJoystickFinger, {kKnob.x + direction.x, kKnob.y + direction.y});
+        direction_ = direction;
+        holding_ = true;
     }
 
     void release() {
-        if (direction_ == 0) return;
+        if (!holding_) return;
         h_.touchUp(kJoystickFinger, kKnob);
-        direction_ = 0;
+        holding_ = false;
     }
 
     Harness& h_;
     float aimAbove_;
-    int direction_ = 0;
+    int tapEvery_;
+    float homeX_;
+    float dodgeY_ = 0;
+    int dodgeSteps_ = 0;
+    eng::Vec2 direction_{};
+    bool holding_ = false;
     int sinceShot_ = 100;
 };
 
@@ -167,7 +199,12 @@ TEST_P(LateLevel, SendsItsEnemiesAndIsWonByShootingThemAll) {
     const LevelCase c = GetParam();
     chooseLoadout(h, c.loadout);
     startLevel(h, c.level);
-    Player(h, c.loadout == Loadout::Mech ? kTwinGunsAim : kDestroyerAim).playToEnd(600);
+    // The twin guns have no fire delay: the player taps as fast as it can.
+    if (c.loadout == Loadout::Mech) {
+        Player(h, kTwinGunsAim, 2).playToEnd(600);
+    } else {
+        Player(h, kDestroyerAim).playToEnd(600);
+    }
     BattleLayer* battle = battleOf(h);
     ASSERT_NE(battle, nullptr);
     ASSERT_TRUE(battle->won()) << "health " << battle->hud().health() << ", kills " << ZombieCount
@@ -217,16 +254,18 @@ TEST_P(LateLevel, IsLostWhenNobodyDefendsTheHero) {
 
 TEST(DebugL15, Trace) {
     Harness h;
-    chooseLoadout(h, Loadout::Mech);
-    startLevel(h, 11);
-    Player p(h, kTwinGunsAim);
+    chooseLoadout(h, Loadout::Destroyer);
+    startLevel(h, 15);
+    Player p(h, kDestroyerAim, 6, 700);
     float last = 100;
     int escapes = 0;
     for (int i = 0; i < 120 * 60 && p.step(); ++i) {
         BattleLayer* b = battleOf(h);
         if (b->hud().health() != last) {
-            fprintf(stderr, "t=%.2f health %.1f -> %.1f kills=%d hero=(%.0f,%.0f)\n", i / 60.0, last, b->hud().health(), ZombieCount,
-                    b->hero().position().x, b->hero().position().y);
+            auto* boss = b->boss()->body();
+            fprintf(stderr, "t=%.2f health %.1f -> %.1f kills=%d hero=(%.0f,%.0f) boss %d (%.0f,%.0f) ready %d\n", i / 60.0, last, b->hud().health(), ZombieCount,
+                    b->hero().position().x, b->hero().position().y, boss ? boss->tag() : -9, boss ? boss->position().x : 0,
+                    boss ? boss->position().y : 0, b->attackReady);
             last = b->hud().health();
         }
     }

@@ -86,13 +86,15 @@ alive() { kill -0 "$game_pid" 2>/dev/null || fail "the game stopped"; }
 saved() { "$READ_SAVE" "$save" "$1" 2>/dev/null; }
 
 # The main menu: its title drops in; then Play.
-sleep 1.5
+sleep 2
 alive
 click 680 135 # Play
 sleep 1.5
 # The level map: the board of level 1 opens the loadout.
 alive
 click 90 230 # level 1
+level_picked() { [[ $(saved LevelNumber) == 1 ]]; }
+wait_for 5 level_picked || fail "the board of level 1 did not answer"
 sleep 1.5
 alive
 click 910 70 # the loadout's play button
@@ -102,7 +104,6 @@ alive
 click 675 241 # OK
 sleep 1
 alive
-[[ $(saved LevelNumber) == 1 ]] || fail "level 1 did not start (LevelNumber is '$(saved LevelNumber)')"
 coins_before=$(saved "$COINS_KEY")
 [[ $coins_before == 0 ]] || fail "a fresh save should hold 0 coins, not '$coins_before'"
 

@@ -106,7 +106,7 @@ void Director::step() {
     inStep_ = true;
     if (running_ && !paused_) {
         auto replaced = [this] { return next_ != nullptr; };
-        Scheduler::get().run(steps_, replaced);
+        Scheduler::get().run(replaced);
         ActionManager::get().run(steps_, replaced);
     }
     dispatcher_.deliverPendingEnds();

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "director.hpp"
-
 namespace eng {
 
 Scheduler& Scheduler::get() {
@@ -31,7 +29,6 @@ void Scheduler::schedule(Node* node, std::string_view key, Node::TimerFn fn, flo
     timer->fn = std::move(fn);
     timer->interval = stepsFor(seconds);
     timer->repeat = repeat;
-    timer->setInStep = Director::get().stepCount();
     node->timers_.push_back(timer);
     order_.push_back(std::move(timer));
 }

@@ -18,7 +18,6 @@ struct Timer {
     int interval = 1;  // steps
     int elapsed = 0;   // steps counted since it was set or last ran
     bool repeat = true;
-    uint64_t setInStep = 0;  // counting starts with the step after this one
     bool dead = false;
 };
 
@@ -36,9 +35,10 @@ class Scheduler {
     void unscheduleAll(Node* node);
     bool isScheduled(const Node* node, std::string_view key) const;
 
-    // Runs the timers due in `step`. `stop` is asked before each timer; once it says yes, nothing more runs.
+    // Runs the timers due in this step. `stop` is asked before each timer; once it says yes, nothing more
+    // runs.
     template <class Stop>
-    void run(uint64_t step, Stop&& stop);
+    void run(Stop&& stop);
 
     size_t size() const { return order_.size(); }
 
@@ -51,13 +51,13 @@ class Scheduler {
 };
 
 template <class Stop>
-void Scheduler::run(uint64_t step, Stop&& stop) {
+void Scheduler::run(Stop&& stop) {
     // Callbacks may schedule, unschedule and remove anything, so walk a copy; timers set during this
     // walk are not in it and start counting in the next step.
     std::vector<std::shared_ptr<Timer>> due = order_;
     running_ = true;
     for (auto& timer : due) {
-        if (timer->dead || timer->setInStep >= step) continue;
+        if (timer->dead) continue;
         if (stop()) break;
         Node* node = timer->node;
         if (!node->isRunning()) continue;

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "campaign/hands.hpp"
+#include "campaign/screen_view.hpp"
+
+// Plays one battle by touches, as someone who watches the screen: it finds the hero, the joystick and the
+// zombies among the pictures shown, walks the hero with the joystick to the lane of the zombie that is
+// nearest to getting past, and fires; reloading is the game's own. With the saw it walks into that zombie
+// and holds the saw on it. It ends on the victory or defeat popup, reads the stars shown and presses OK.
+class BattleBot {
+  public:
+    enum class Weapon { Gun, Saw, TwinGuns };
+    struct Result {
+        bool won = false;
+        int stars = 0;
+        double seconds = 0;  // game time from the level's start to its end popup
+    };
+
+    BattleBot(Hands& hands, Weapon weapon) : hands_(hands), weapon_(weapon) {}
+
+    // Plays until the level's end popup has been closed (or the time runs out: no result then).
+    std::optional<Result> play(double maxSeconds);
+
+  private:
+    enum class Direction { None, Up, Down, Left, Right };
+
+    void look(const ScreenView& view);
+    const Seen* target() const;
+    void aimAndFire(const Seen& target);
+    void sawAt(const Seen& target);
+    void steer(Direction direction);
+    void fire();
+    void holdSaw(bool hold);
+    void learnBullets(const ScreenView& view);
+    Result finish(bool won, double seconds);
+
+    Hands& hands_;
+    Weapon weapon_;
+    // What was seen at this step.
+    std::optional<Seen> hero_, knob_;
+    std::vector<Seen> enemies_;
+    // What the hands hold.
+    Direction held_ = Direction::None;
+    bool sawHeld_ = false;
+    // Where the bullets leave, relative to the hero's centre, as seen after the first shots.
+    std::vector<float> bulletRise_;
+    int stepsSinceShot_ = 1000;
+};
