@@ -67,6 +67,22 @@ class Player {
             wanted = dodgeY_;
         }
         const float gap = target ? target->position().x - at.x : 1e9f;
+        if (getenv("QF_TRACE") && ++traceStep_ % 20 == 0)
+            fprintf(
+                stderr,
+                "trace %.2f hero=(%.0f,%.0f) facing=%d target=(%.0f,%.0f) wanted=%.0f dodge=%d ammo=%.0f\n",
+                traceStep_ / 60.0, at.x, at.y, hero.facing, target ? target->position().x : 0,
+                target ? target->position().y : 0, wanted, dodgeSteps_, battle->hud().ammo());
+        if (getenv("QF_TRACE") && traceStep_ % 20 == 0 && traceStep_ > 1500 && traceStep_ < 1600) {
+            for (auto& b : battle->armoury().bullets[0].items())
+                fprintf(stderr, "  bullet (%.0f,%.0f) vis=%d parent=%d\n", b->position().x, b->position().y,
+                        b->isVisible(), b->parent() != nullptr);
+            if (target) {
+                auto r = target->boundingBox();
+                fprintf(stderr, "  target box %.0f %.0f %.0f %.0f tag %d\n", r.origin.x, r.origin.y,
+                        r.size.width, r.size.height, target->tag());
+            }
+        }
         if (std::fabs(at.y - wanted) > 5) {
             hold(at.y < wanted ? kUp : kDown);
         } else if (gap < -60 && hero.facing != 1) {
@@ -113,7 +129,8 @@ class Player {
         for (const SpriteList* list : {&battle.shooterFire().bullets(), &battle.volleyFire().bullets()}) {
             for (const auto& b : list->items()) {
                 const float x = b->position().x;
-                if (b->opacity() > 0 && x > hero.x - 40 && x < hero.x + 330 && inLine(b.get())) return b.get();
+                if (b->opacity() > 0 && x > hero.x - 40 && x < hero.x + 330 && inLine(b.get()))
+                    return b.get();
             }
         }
         if (battle.boss() && battle.boss()->bullets()) {
@@ -142,6 +159,7 @@ class Player {
     Harness& h_;
     float aimAbove_;
     int tapEvery_;
+    int traceStep_ = 0;
     float homeX_;
     float dodgeY_ = 0;
     int dodgeSteps_ = 0;
@@ -178,11 +196,11 @@ BattleLayer& startLevel(Harness& h, int level) {
 
 struct LevelCase {
     int level;
-    int enemies;      // zombies and bosses sent
-    int coinsOfAll;   // coins when every enemy is shot, shooters and volley zombies by a main bullet
-    int shooting;     // shooters and volley zombies: each pays 5 more to a second or third bullet
-    int bombers;      // each pays nothing when it blasts instead of being shot
-    int questCoins;   // level quests paid at the first win
+    int enemies;     // zombies and bosses sent
+    int coinsOfAll;  // coins when every enemy is shot, shooters and volley zombies by a main bullet
+    int shooting;    // shooters and volley zombies: each pays 5 more to a second or third bullet
+    int bombers;     // each pays nothing when it blasts instead of being shot
+    int questCoins;  // level quests paid at the first win
     Loadout loadout;
 };
 
@@ -263,8 +281,10 @@ TEST(DebugL15, Trace) {
         BattleLayer* b = battleOf(h);
         if (b->hud().health() != last) {
             auto* boss = b->boss()->body();
-            fprintf(stderr, "t=%.2f health %.1f -> %.1f kills=%d hero=(%.0f,%.0f) boss %d (%.0f,%.0f) ready %d\n", i / 60.0, last, b->hud().health(), ZombieCount,
-                    b->hero().position().x, b->hero().position().y, boss ? boss->tag() : -9, boss ? boss->position().x : 0,
+            fprintf(stderr,
+                    "t=%.2f health %.1f -> %.1f kills=%d hero=(%.0f,%.0f) boss %d (%.0f,%.0f) ready %d\n",
+                    i / 60.0, last, b->hud().health(), ZombieCount, b->hero().position().x,
+                    b->hero().position().y, boss ? boss->tag() : -9, boss ? boss->position().x : 0,
                     boss ? boss->position().y : 0, b->attackReady);
             last = b->hud().health();
         }

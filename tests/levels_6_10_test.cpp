@@ -135,10 +135,10 @@ enum class Loadout { Destroyer, Mech, Pistol };
 
 struct LevelCase {
     int level;
-    int enemies;         // zombies and bosses sent
-    int coinsOfAll;      // coins when every enemy is shot, each shooter by a main bullet
-    int shooters;        // each pays 5 more when a second or third bullet kills it
-    int questCoins;      // level quests paid at the first win with the destroyer
+    int enemies;     // zombies and bosses sent
+    int coinsOfAll;  // coins when every enemy is shot, each shooter by a main bullet
+    int shooters;    // each pays 5 more when a second or third bullet kills it
+    int questCoins;  // level quests paid at the first win with the destroyer
     Loadout loadout;
 };
 
@@ -235,17 +235,17 @@ TEST_P(WholeLevel, IsLostWhenNobodyDefendsTheHero) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Levels, WholeLevel,
-    ::testing::Values(LevelCase{6, 84, 975, 9, 0, Loadout::Destroyer}, LevelCase{6, 84, 975, 0, 400, Loadout::Pistol},
-                      LevelCase{7, 120, 1425, 18, 0, Loadout::Destroyer},
-                      LevelCase{8, 175, 1930, 0, 0, Loadout::Destroyer},
-                      LevelCase{8, 175, 1930, 0, 0, Loadout::Mech},
-                      LevelCase{9, 132, 1680, 48, 0, Loadout::Destroyer},
-                      LevelCase{9, 132, 1680, 48, 0, Loadout::Mech},
-                      LevelCase{10, 46, 945, 12, 250, Loadout::Destroyer},
-                      LevelCase{10, 46, 945, 12, 250, Loadout::Mech}),
-    [](const auto& info) { return nameOf(info.param); });
+INSTANTIATE_TEST_SUITE_P(Levels, WholeLevel,
+                         ::testing::Values(LevelCase{6, 84, 975, 9, 0, Loadout::Destroyer},
+                                           LevelCase{6, 84, 975, 0, 400, Loadout::Pistol},
+                                           LevelCase{7, 120, 1425, 18, 0, Loadout::Destroyer},
+                                           LevelCase{8, 175, 1930, 0, 0, Loadout::Destroyer},
+                                           LevelCase{8, 175, 1930, 0, 0, Loadout::Mech},
+                                           LevelCase{9, 132, 1680, 48, 0, Loadout::Destroyer},
+                                           LevelCase{9, 132, 1680, 48, 0, Loadout::Mech},
+                                           LevelCase{10, 46, 945, 12, 250, Loadout::Destroyer},
+                                           LevelCase{10, 46, 945, 12, 250, Loadout::Mech}),
+                         [](const auto& info) { return nameOf(info.param); });
 
 }  // namespace
 
@@ -346,7 +346,10 @@ TEST_P(ShooterKills, PayByTheBulletThatKills) {
 INSTANTIATE_TEST_SUITE_P(Weapons, ShooterKills,
                          ::testing::Values(ShooterKill{Gun::Pistol, 6, 33, 15, "15_ipad.png", false},
                                            ShooterKill{Gun::Destroyer, 6, 45, 20, "20_ipad.png", true}),
-                         [](const auto& info) { return std::string(weaponRow(info.param.gun).name) == "pistol" ? "Pistol" : "Destroyer"; });
+                         [](const auto& info) {
+                             return std::string(weaponRow(info.param.gun).name) == "pistol" ? "Pistol"
+                                                                                            : "Destroyer";
+                         });
 
 // The pistol fully upgraded fires every 0.1 s in Level 6 and every 0.4 s in Level 7.
 TEST(Pistol, FireDelayAtTheTopUpgradeIsLevel6sOwn) {
@@ -421,7 +424,8 @@ TEST(Level8, ABasicZombiesEscapeCostsOneBite) {
     eng::Sprite* zombie = first(battle, ZombieKind::Basic);
     // Stand clear of its lane so that it walks by without a bite.
     walkTo(h, battle, zombie->position().y > 400 ? 150 : 620);
-    stepUntil(h, [&] { return zombie->tag() < 0; }, 40 * 60);
+    stepUntil(
+        h, [&] { return zombie->tag() < 0; }, 40 * 60);
     ASSERT_EQ(zombie->tag(), -1);
     EXPECT_FLOAT_EQ(battle.hud().health(), 100 - 8.5f);
 }
@@ -493,7 +497,7 @@ TEST_F(MechHeroTest, AReloadEndingUnderTheDefeatPopupLeavesTouchOff) {
     BattleLayer& battle = start(9);
     for (int i = 0; i < 25; ++i) h.tap(kFirePoint, kFireFinger);
     battle.hud().setHealth(0.5f);  // what a bullet would leave
-    h.step();  // the same tick starts the reload and loses the level
+    h.step();                      // the same tick starts the reload and loses the level
     ASSERT_TRUE(GunReloadIndex);
     ASSERT_TRUE(battle.lost());
     h.seconds(1.1);  // the reload has ended, the defeat has paused the game
@@ -515,7 +519,8 @@ TEST_F(MechHeroTest, ADefeatTakesThePurchaseAwayAndCountsTheKills) {
     });
     const int coins = h.store().getInt(key::Coins);
     walkTo(h, battle, zombie->position().y > 400 ? 150 : 620);
-    stepUntil(h, [&] { return battle.lost(); }, 400 * 60);
+    stepUntil(
+        h, [&] { return battle.lost(); }, 400 * 60);
     ASSERT_TRUE(battle.lost());
     EXPECT_FALSE(h.store().getBool(key::CommandoPurchase[6]));
     EXPECT_EQ(h.store().getInt(key::MechCount), 599 + ZombieCount);
@@ -551,7 +556,7 @@ TEST(SecondBossTest, EntersAtOnceAndItsFirstPatrolStepStartsTheAttackTick) {
     EXPECT_TRUE(boss->bullets()->empty());
     h.seconds(0.2);
     EXPECT_TRUE(battle.lost());
-    ASSERT_EQ(boss->bullets()->size(), 5u);  // the first burst, in the middle band
+    ASSERT_EQ(boss->bullets()->size(), 5u);                // the first burst, in the middle band
     EXPECT_EQ(boss->bullets()->items()[4]->opacity(), 0);  // waiting at the muzzle
 }
 
@@ -606,11 +611,14 @@ TEST(SecondBossTest, IsKilledAndPaidOnceAndItsLastBurstFliesOn) {
     stepUntil(h, [&] { return boss->body() != nullptr; });
     for (int i = 0; i < 30 * 60 && boss->body()->tag() > 6; ++i) aimAndFire(true);
     ASSERT_LE(boss->body()->tag(), 6);
-    stepUntil(h, [&] {
-        bool waiting = false;
-        for (const auto& b : boss->bullets()->items()) waiting |= b->opacity() == 0;
-        return waiting;
-    });
+    // Wait for the next burst to start: five new bullets, four or five of them still at the muzzle.
+    auto waiting = [&] {
+        int count = 0;
+        for (const auto& b : boss->bullets()->items()) count += b->opacity() == 0;
+        return count;
+    };
+    stepUntil(h, [&] { return waiting() == 0; });
+    for (int i = 0; i < 30 * 60 && waiting() < 4; ++i) aimAndFire(false);
     std::vector<eng::RefPtr<eng::Sprite>> unfired;
     for (const auto& b : boss->bullets()->items()) {
         if (b->opacity() == 0) unfired.push_back(b);
@@ -626,7 +634,7 @@ TEST(SecondBossTest, IsKilledAndPaidOnceAndItsLastBurstFliesOn) {
     EXPECT_EQ(battle.levelCoins - coinsBefore, 300);
     EXPECT_FALSE(h.sprites("300_ipad.png").empty());
     // Its death frames play to the end: no gun frame of the burst shows on it any more.
-    for (int i = 0; i < 5 * 60; ++i) {
+    for (int i = 0; i < 7 * 60; ++i) {
         h.step();
         for (int frame = 1; frame <= 4; ++frame) {
             ASSERT_TRUE(h.sprites(pictureName("Boss_2_Gun_Shoot_%d.png", frame)).empty());
@@ -635,7 +643,7 @@ TEST(SecondBossTest, IsKilledAndPaidOnceAndItsLastBurstFliesOn) {
     EXPECT_EQ(h.timesPlayed(sound::BossDeath), 1);
     EXPECT_TRUE(h.sprites("Boss_2_Run_1.png").empty());
     for (const auto& bullet : unfired) {
-        EXPECT_EQ(bullet->opacity(), 255);  // launched after the boss had died
+        EXPECT_EQ(bullet->opacity(), 255);     // launched after the boss had died
         EXPECT_EQ(bullet->parent(), nullptr);  // and its flight is over
     }
     EXPECT_TRUE(boss->bullets()->empty());

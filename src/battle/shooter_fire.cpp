@@ -67,8 +67,8 @@ void ShooterFire::fire(Sprite* shooter, int opacityAfter, float flightSeconds) {
         SpriteList* list = &bullets_;
         Sprite* self = bullet.get();
         // A bullet that missed leaves the list with the scene when its flight ends.
-        bullet->runAction(actions::sequence({actions::delay(0), actions::fadeIn(0), actions::moveTo(flightSeconds, end),
-                                             actions::call([list, self] { list->erase(self); }),
-                                             actions::removeSelf()}));
+        bullet->runAction(
+            actions::sequence({actions::delay(0), actions::fadeIn(0), actions::moveTo(flightSeconds, end),
+                               actions::call([list, self] { list->erase(self); }), actions::removeSelf()}));
     }
 }

@@ -17,12 +17,12 @@ void reAim(eng::Sprite& boss, eng::Vec2 target, float scaleX, float secondsPer10
 class ChasingBoss : public Boss {
   public:
     struct Moves {
-        Frames run;           // the run cycle, repeated forever
-        Frames bite;          // played once at a bite
-        float rearmAfter;     // seconds from a bite's start to AttackTrue
+        Frames run;            // the run cycle, repeated forever
+        Frames bite;           // played once at a bite
+        float rearmAfter;      // seconds from a bite's start to AttackTrue
         const char* chaseKey;  // the chase timer on the battle layer
-        float chaseEvery;     // the chase's interval from the start and after a release
-        Frames death;         // played once at the kill, then the sprite fades and goes
+        float chaseEvery;      // the chase's interval from the start and after a release
+        Frames death;          // played once at the kill, then the sprite fades and goes
         int reward;
         const char* rewardPicture;
         bool bulletKillBooksLevelCoinsFirst;  // the order of the two coin bookings after a bullet kill

@@ -87,7 +87,8 @@ void SecondBoss::MoveZombieY() {
             sprite_->setOpacity(kHeadingDown);
         }
     } else if (sprite_->opacity() == kHeadingDown) {
-        sprite_->runAction(actions::moveTo((y - kBottom * sy) / (550 * sy) * kSecondsPer550, {x, kBottom * sy}));
+        sprite_->runAction(
+            actions::moveTo((y - kBottom * sy) / (550 * sy) * kSecondsPer550, {x, kBottom * sy}));
         log("Pos-%f", y);
         if (inMiddleBand && !midBandUsed_) {
             midBandUsed_ = true;
@@ -146,12 +147,10 @@ void SecondBoss::burst() {
     // safe after its death, when they do nothing.
     RefPtr<Sprite> boss = sprite_;
     for (int k = 0; k < kBurstBullets; ++k) {
-        b.runAction(actions::sequence({actions::delay(static_cast<float>(k)), actions::call([this, boss] {
-                                           AttackBoss2(boss.get());
-                                       })}));
-        b.runAction(actions::sequence({actions::delay(static_cast<float>(k)), actions::call([this, flash] {
-                                           Boss2BulletAnim(flash.get());
-                                       })}));
+        b.runAction(actions::sequence({actions::delay(static_cast<float>(k)),
+                                       actions::call([this, boss] { AttackBoss2(boss.get()); })}));
+        b.runAction(actions::sequence({actions::delay(static_cast<float>(k)),
+                                       actions::call([this, flash] { Boss2BulletAnim(flash.get()); })}));
     }
 
     SpriteList* list = &bullets_;

@@ -47,7 +47,7 @@ class SecondBoss : public Boss {
 
     eng::RefPtr<eng::Sprite> sprite_;
     SpriteList bullets_;
-    bool shotDone_ = false;   // it has fired in its current firing band
+    bool shotDone_ = false;  // it has fired in its current firing band
     bool dead_ = false;
     bool midBandUsed_ = true;  // the middle band has been armed on the current leg of the patrol
     bool attackTickStarted_ = false;

@@ -107,10 +107,10 @@ void ThirdBoss::fireBullet(Vec2 from, float direction, float after) {
     SpriteList* list = &bullets_;
     Sprite* self = bullet.get();
     // It waits at the muzzle, unseen but able to hit, then flies level; spent, it leaves list and scene.
-    bullet->runAction(actions::sequence(
-        {actions::delay(after), actions::fadeIn(0),
-         actions::moveTo(kBulletFlight, {from.x + direction * 1100 * b.scaleX, from.y}),
-         actions::call([list, self] { list->erase(self); }), actions::removeSelf()}));
+    bullet->runAction(
+        actions::sequence({actions::delay(after), actions::fadeIn(0),
+                           actions::moveTo(kBulletFlight, {from.x + direction * 1100 * b.scaleX, from.y}),
+                           actions::call([list, self] { list->erase(self); }), actions::removeSelf()}));
 }
 
 void ThirdBoss::BossAtteckGun() {

@@ -5,10 +5,14 @@ namespace {
 using enum ZombieKind;
 
 // After the boss's own wave, four short waves sent three times, each with one shooter.
-const Wave kBasicAndShooter{.spawns = {every(1.5s, Basic), once(1.5s, Shooter)}, .length = 3.2s, .pause = 0.5s};
-const Wave kBombersAndShooter{.spawns = {every(2.0s, Bomber), once(2.0s, Shooter)}, .length = 6.2s, .pause = 0.5s};
-const Wave kWalkersAndShooter{.spawns = {every(2.0s, Walker), once(3.0s, Shooter)}, .length = 6.2s, .pause = 0.5s};
-const Wave kRunnersAndShooter{.spawns = {every(2.0s, Runner), once(3.0s, Shooter)}, .length = 6.2s, .pause = 0.5s};
+const Wave kBasicAndShooter{
+    .spawns = {every(1.5s, Basic), once(1.5s, Shooter)}, .length = 3.2s, .pause = 0.5s};
+const Wave kBombersAndShooter{
+    .spawns = {every(2.0s, Bomber), once(2.0s, Shooter)}, .length = 6.2s, .pause = 0.5s};
+const Wave kWalkersAndShooter{
+    .spawns = {every(2.0s, Walker), once(3.0s, Shooter)}, .length = 6.2s, .pause = 0.5s};
+const Wave kRunnersAndShooter{
+    .spawns = {every(2.0s, Runner), once(3.0s, Shooter)}, .length = 6.2s, .pause = 0.5s};
 
 // The second boss, which patrols the column at x 900 and fires bursts from three bands, then 45 zombies
 // in twelve waves. The attack tick starts with the boss's first patrol step. This level draws zombies in
@@ -44,7 +48,10 @@ const LevelPlan kLevel10{
     .zRules = {{.kind = Basic, .touchingBehind = 8, .biteBehind = 8},
                {.kind = Walker, .spawn = {{500, 6}, {400, 7}, {300, 8}}, .behindBoss = 7},
                {.kind = Bomber, .spawn = {{600, 5}, {400, 7}, {200, 8}}},
-               {.kind = Shooter, .spawn = {{500, 6}, {400, 7}, {300, 8}}, .keepsZWhileWalking = true, .behindBoss = 7}},
+               {.kind = Shooter,
+                .spawn = {{500, 6}, {400, 7}, {300, 8}},
+                .keepsZWhileWalking = true,
+                .behindBoss = 7}},
     .drawOrderAgainstWalkSprite = true,
     .frontOfHeroZ = 10,
     .laneZOnlyLeftOf = 700,

@@ -30,8 +30,8 @@ const LevelPlan kLevel14{
     .tickOrder = {Tick::Waves, Tick::Attack, Tick::Movement, Tick::Hit},
     .sawOrder = {Basic, Runner, Bomber, Shooter, Volley, Walker},
     .bulletOrder = {Basic, Runner, Bomber, Volley, Shooter, Walker},
-    .attackOrder = {Basic, AttackList::Balls, Runner, Walker, Bomber, Shooter, Volley, AttackList::ZombieBullets,
-                    AttackList::VolleyBullets},
+    .attackOrder = {Basic, AttackList::Balls, Runner, Walker, Bomber, Shooter, Volley,
+                    AttackList::ZombieBullets, AttackList::VolleyBullets},
     // A released runner keeps the z of its release until the next draw-order step.
     .zRules = {{.kind = Runner, .releaseKeepsZ = true}},
     .heroPartsLeadByOneStep = true,

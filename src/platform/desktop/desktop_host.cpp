@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "engine/director.hpp"
 #include "engine/platform_services.hpp"
@@ -14,6 +15,28 @@
 eng::Application* createGameApplication() __attribute__((weak));
 
 namespace {
+
+// Arrows or WASD move, Space fires.
+std::optional<KeyboardPad::Key> padKeyFor(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_LEFT:
+        case SDLK_a:
+            return KeyboardPad::Key::Left;
+        case SDLK_RIGHT:
+        case SDLK_d:
+            return KeyboardPad::Key::Right;
+        case SDLK_UP:
+        case SDLK_w:
+            return KeyboardPad::Key::Up;
+        case SDLK_DOWN:
+        case SDLK_s:
+            return KeyboardPad::Key::Down;
+        case SDLK_SPACE:
+            return KeyboardPad::Key::Fire;
+        default:
+            return std::nullopt;
+    }
+}
 
 constexpr int kMouseFinger = 0;
 
@@ -238,13 +261,15 @@ void DesktopHost::handle(const SDL_Event& event) {
         case SDL_KEYUP: {
             bool down = event.type == SDL_KEYDOWN;
             SDL_Keycode key = event.key.keysym.sym;
+            std::optional<KeyboardPad::Key> padKey = padKeyFor(key);
             if (messageBox_->isOpen()) {
                 if (down && (key == SDLK_RETURN || key == SDLK_KP_ENTER)) messageBox_->close();
-                if (!down) pad_.key(key, false);  // a release still counts
+                if (!down && padKey) pad_.key(*padKey, false);  // a release still counts
                 break;
             }
-            if (event.key.repeat) break;
-            if (pad_.key(key, down)) pad_.update();
+            if (event.key.repeat || !padKey) break;
+            pad_.key(*padKey, down);
+            pad_.update();
             break;
         }
         default:

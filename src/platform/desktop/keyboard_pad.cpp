@@ -11,31 +11,24 @@ std::vector<std::pair<int, eng::Vec2>> at(int finger, eng::Vec2 p) {
 }
 }  // namespace
 
-bool KeyboardPad::key(SDL_Keycode key, bool down) {
+void KeyboardPad::key(Key key, bool down) {
     switch (key) {
-        case SDLK_LEFT:
-        case SDLK_a:
+        case Key::Left:
             left_ = down;
             break;
-        case SDLK_RIGHT:
-        case SDLK_d:
+        case Key::Right:
             right_ = down;
             break;
-        case SDLK_UP:
-        case SDLK_w:
+        case Key::Up:
             up_ = down;
             break;
-        case SDLK_DOWN:
-        case SDLK_s:
+        case Key::Down:
             down_ = down;
             break;
-        case SDLK_SPACE:
+        case Key::Fire:
             fire_ = down;
             break;
-        default:
-            return false;
     }
-    return true;
 }
 
 void KeyboardPad::press(int finger, eng::Vec2 p) {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <SDL.h>
-
 #include "engine/geometry.hpp"
 
 // The keyboard standing in for the two fingers a battle needs, while the running screen has set a virtual
@@ -12,11 +10,13 @@
 // while Space is held although direction keys come and go. Nothing stays pressed once its key is up.
 class KeyboardPad {
   public:
+    enum class Key { Left, Right, Up, Down, Fire };
+
     static constexpr int kJoystickFinger = 1 << 20;
     static constexpr int kFireFinger = (1 << 20) + 1;
 
-    // A key went down or up; true when it is one of the pad's keys.
-    bool key(SDL_Keycode key, bool down);
+    // One of the pad's keys went down or up.
+    void key(Key key, bool down);
     // Brings the stand-in fingers in line with the keys held and the pad (call after each event and frame).
     void update();
     // Lifts both stand-in fingers (the pad is gone).

@@ -1,0 +1,208 @@
+#include "campaign/battle_bot.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <regex>
+#include <string_view>
+
+namespace {
+
+constexpr int kJoystickFinger = 0, kFireFinger = 1;
+constexpr eng::Vec2 kFirePoint{700, 420};  // open ground, away from the joystick and the buttons
+constexpr float kPush = 30;                // how far the knob is pushed
+constexpr float kLowestHero = 105, kHighestHero = 635;
+constexpr float kSawHomeX = 200;
+
+// The pictures of zombies and bosses that are alive: walking, biting, throwing or shooting. A dying one
+// shows its death frames, and an escaped one has walked off the left edge.
+constexpr std::array<std::string_view, 17> kAlive = {
+    "Z_Body_R_",     "Z_1_Attack_W_Hand_", "Z_2_Bady_R_",  "Z_2_Attack_Ball_",  "Z_3_Running_",
+    "Z_3_Attack_",   "Z_4_Bady_Run_",      "Runing_Body_6_", "Running_Body_6_", "Running_7_",
+    "Boss_1_Run_",   "Boss_1_Attack_",     "Boss_2_Run_",  "Boss_2_Gun_Shoot_", "B_3_Body_Run_",
+    "B_3_Attack_W_Hand_", "B_3_Gun_Shoot_",
+};
+
+bool isAlive(const std::string& picture) {
+    for (std::string_view prefix : kAlive)
+        if (picture.starts_with(prefix)) return true;
+    return false;
+}
+
+bool isHeroBody(const std::string& picture) {
+    static const std::regex body(R"(H_\d+_(B|Waking)_\d+\.png)");
+    return picture.starts_with("H_") && std::regex_match(picture, body);
+}
+
+// The hero's hit box: a square of 48 units around its centre.
+eng::Rect heroBox(const Seen& hero) {
+    eng::Vec2 c = hero.centre();
+    return {{c.x - 24, c.y - 24}, {48, 48}};
+}
+
+}  // namespace
+
+void BattleBot::look(const ScreenView& view) {
+    hero_.reset();
+    knob_ = view.first("Joy_Strick_1_2-ipad.png");
+    for (const Seen& s : view.where(isHeroBody)) hero_ = s;
+    enemies_ = view.where(isAlive);
+    // Only those on the screen and not yet past the left edge.
+    std::erase_if(enemies_, [](const Seen& e) { return e.centre().x > 1010 || e.centre().x < 50; });
+}
+
+const Seen* BattleBot::target() const {
+    const Seen* best = nullptr;
+    for (const Seen& e : enemies_) {
+        // A gun fires to the right only: what is well behind the hero is out of reach.
+        if (weapon_ != Weapon::Saw && hero_ && e.box.maxX() < hero_->centre().x) continue;
+        if (!best || e.centre().x < best->centre().x) best = &e;
+    }
+    return best;
+}
+
+void BattleBot::steer(Direction direction) {
+    if (direction == held_) return;
+    if (held_ != Direction::None) {
+        hands_.up(kJoystickFinger, knob_ ? knob_->centre() : eng::Vec2{150, 126});
+        held_ = Direction::None;
+    }
+    if (direction == Direction::None || !knob_ || !hands_.canPress() || sawHeld_) return;
+    eng::Vec2 at = knob_->centre();
+    eng::Vec2 push = direction == Direction::Up     ? eng::Vec2{0, kPush}
+                     : direction == Direction::Down ? eng::Vec2{0, -kPush}
+                     : direction == Direction::Left ? eng::Vec2{-kPush, 0}
+                                                    : eng::Vec2{kPush, 0};
+    hands_.down(kJoystickFinger, at);
+    hands_.move(kJoystickFinger, at + push);
+    held_ = direction;
+}
+
+void BattleBot::fire() {
+    if (held_ != Direction::None || !hands_.canPress()) return;
+    hands_.down(kFireFinger, kFirePoint);
+    hands_.up(kFireFinger, kFirePoint);
+    stepsSinceShot_ = 0;
+}
+
+void BattleBot::holdSaw(bool hold) {
+    if (hold == sawHeld_) return;
+    if (!hold) {
+        hands_.up(kFireFinger, kFirePoint);
+        sawHeld_ = false;
+        return;
+    }
+    if (held_ != Direction::None || !hands_.canPress()) return;
+    hands_.down(kFireFinger, kFirePoint);
+    sawHeld_ = true;
+}
+
+void BattleBot::learnBullets(const ScreenView& view) {
+    if (!hero_ || stepsSinceShot_ > 2) return;
+    const eng::Vec2 c = hero_->centre();
+    std::vector<float> rises;
+    for (const Seen& b : view.named("Bullet.png")) {
+        const eng::Vec2 p = b.centre();
+        if (p.x > c.x && p.x < c.x + 220 && std::fabs(p.y - c.y) < 120) rises.push_back(p.y - c.y);
+    }
+    if (!rises.empty()) bulletRise_ = rises;
+}
+
+void BattleBot::aimAndFire(const Seen& target) {
+    float rise = -35;  // below the hero's centre, until the first shots show where the bullets leave
+    if (!bulletRise_.empty()) {
+        float low = *std::min_element(bulletRise_.begin(), bulletRise_.end());
+        float high = *std::max_element(bulletRise_.begin(), bulletRise_.end());
+        rise = (low + high) / 2;
+    }
+    const float heroY = hero_->centre().y;
+    const float wanted = std::clamp(target.centre().y - rise, kLowestHero, kHighestHero);
+    const float off = wanted - heroY;
+    const float slack = std::max(8.0f, std::min(20.0f, target.box.size.height / 2 - 30));
+    if (std::fabs(off) > slack) {
+        steer(off > 0 ? Direction::Up : Direction::Down);
+        return;
+    }
+    steer(Direction::None);
+    if (target.centre().x < 1000) fire();
+}
+
+void BattleBot::sawAt(const Seen& target) {
+    const eng::Rect mine = heroBox(*hero_);
+    if (sawHeld_) return;  // the saw is on; the caller lets go once nothing is in reach
+    if (mine.intersectsRect(target.box)) {
+        steer(Direction::None);
+        holdSaw(true);
+        return;
+    }
+    const eng::Vec2 c = hero_->centre(), t = target.centre();
+    const float dy = t.y - c.y;
+    if (std::fabs(dy) > 25 && !(c.y >= kHighestHero && dy > 0) && !(c.y <= kLowestHero && dy < 0)) {
+        steer(dy > 0 ? Direction::Up : Direction::Down);
+    } else if (t.x < c.x - 20) {
+        steer(Direction::Left);  // it got past: run after it
+    } else if (t.x > c.x + 300 && c.x < kSawHomeX) {
+        steer(Direction::Right);
+    } else {
+        steer(Direction::None);  // wait for it to walk in
+    }
+}
+
+BattleBot::Result BattleBot::finish(bool won, double seconds) {
+    Result result{won, 0, seconds};
+    // The panel settles and the stars of this win grow in.
+    hands_.seconds(3.0);
+    ScreenView view(hands_.harness());
+    if (won) {
+        for (const Seen& s : view.named("Star_Color.png"))
+            if (s.box.size.width > 1) ++result.stars;
+    }
+    if (auto ok = view.first("BT_Ok.png")) hands_.tap(ok->centre());
+    hands_.seconds(0.5);
+    return result;
+}
+
+std::optional<BattleBot::Result> BattleBot::play(double maxSeconds) {
+    const long long start = hands_.stepsPlayed();
+    const long long end = start + (long long)(maxSeconds * 60);
+    while (hands_.stepsPlayed() < end) {
+        ScreenView view(hands_.harness());
+        const double seconds = double(hands_.stepsPlayed() - start) / 60.0;
+        if (view.shows("BG_Victory.png") || view.shows("Defeat_BG.png")) {
+            steer(Direction::None);
+            holdSaw(false);
+            return finish(view.shows("BG_Victory.png"), seconds);
+        }
+        if (view.shows("BG_W.png")) {
+            // Level 1's welcome: its OK answers after a second.
+            hands_.seconds(1.2);
+            if (auto ok = ScreenView(hands_.harness()).first("BT_Ok.png")) hands_.tap(ok->centre());
+            continue;
+        }
+        look(view);
+        learnBullets(view);
+        ++stepsSinceShot_;
+        if (hero_) {
+            const Seen* aim = target();
+            if (weapon_ == Weapon::Saw) {
+                bool inReach = false;
+                for (const Seen& e : enemies_) inReach = inReach || heroBox(*hero_).intersectsRect(e.box);
+                if (sawHeld_ && !inReach) holdSaw(false);
+                if (aim) {
+                    sawAt(*aim);
+                } else {
+                    const float x = hero_->centre().x;
+                    steer(x > kSawHomeX + 40 ? Direction::Left : x < kSawHomeX - 40 ? Direction::Right : Direction::None);
+                }
+            } else if (aim) {
+                aimAndFire(*aim);
+            } else {
+                steer(Direction::None);
+            }
+        }
+        hands_.step();
+    }
+    steer(Direction::None);
+    holdSaw(false);
+    return std::nullopt;
+}
