@@ -274,7 +274,7 @@ TEST(DebugL15, Trace) {
     Harness h;
     chooseLoadout(h, Loadout::Destroyer);
     startLevel(h, 15);
-    Player p(h, kDestroyerAim, 6, 700);
+    Player p(h, kDestroyerAim);
     float last = 100;
     int escapes = 0;
     for (int i = 0; i < 120 * 60 && p.step(); ++i) {

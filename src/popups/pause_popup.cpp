@@ -5,7 +5,7 @@
 #include "common/sound_toggle.hpp"
 #include "engine/store.hpp"
 #include "popups/ring_alert.hpp"
-#include "shell/interface_jni.hpp"
+#include "common/interface_jni.hpp"
 
 namespace {
 constexpr SoundButtonPictures kSoundPictures{"Sound_On.png", "Sound_Off.png"};

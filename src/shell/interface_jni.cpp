@@ -1,4 +1,4 @@
-#include "shell/interface_jni.hpp"
+#include "common/interface_jni.hpp"
 
 #include <atomic>
 #include <cstdint>

@@ -11,7 +11,7 @@
 #include "engine/audio.hpp"
 #include "engine/store.hpp"
 #include "popups/ring_alert.hpp"
-#include "shell/interface_jni.hpp"
+#include "common/interface_jni.hpp"
 
 namespace {
 

@@ -1,6 +1,8 @@
 #include "campaign/battle_bot.hpp"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <array>
 #include <cmath>
 #include <regex>
@@ -180,6 +182,15 @@ std::optional<BattleBot::Result> BattleBot::play(double maxSeconds) {
             continue;
         }
         look(view);
+        if (std::getenv("QF_BOT_DEBUG")) {
+            static float lastHealth = 100;
+            auto hp = view.barFill("Scrolbar_Red-ipad.png");
+            if (hp && *hp != lastHealth) {
+                std::printf("t=%.1f health %.1f -> %.1f hero (%.0f,%.0f) enemies %zu saw %d\n", seconds, lastHealth, *hp,
+                            hero_ ? hero_->centre().x : -1, hero_ ? hero_->centre().y : -1, enemies_.size(), sawHeld_);
+                lastHealth = *hp;
+            }
+        }
         learnBullets(view);
         ++stepsSinceShot_;
         if (hero_) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "shell/interface_jni.hpp"
+#include "common/interface_jni.hpp"
 
 namespace {
 

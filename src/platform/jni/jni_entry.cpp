@@ -3,7 +3,7 @@
 
 #include <jni.h>
 
-#include "shell/interface_jni.hpp"
+#include "common/interface_jni.hpp"
 
 extern "C" JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
     InterfaceJNI::setJavaVM(vm);

@@ -7,6 +7,8 @@
 // thread that was attached stays attached. A missing class or method is skipped, and no Java exception is
 // left pending on the caller's thread.
 //
+// Declared here so that every screen can call it; defined in the shell.
+//
 // Without a VM (the desktop host) each call shows a short message box instead, so that no button is dead.
 class InterfaceJNI {
   public:
