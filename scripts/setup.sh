@@ -9,7 +9,7 @@ play_packages=(
   fonts-lobstertwo fonts-leckerli-one
 )
 check_packages=(
-  libgtest-dev libgmock-dev libbenchmark-dev libmpg123-dev default-jdk-headless clang-format
+  libgtest-dev libgmock-dev libbenchmark-dev libmpg123-dev default-jdk-headless clang-format git
   xvfb xdotool x11-utils
 )
 

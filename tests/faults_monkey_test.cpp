@@ -21,6 +21,7 @@
 #include "common/tables.hpp"
 #include "engine/menu.hpp"
 #include "harness/harness.hpp"
+#include "kill_driver/screen_lookup.hpp"
 #include "popups/ring_alert.hpp"
 #include "shell/choose_bunch3.hpp"
 #include "shell/main_menu3.hpp"
@@ -28,24 +29,6 @@
 namespace {
 
 constexpr int kFingers = 4;
-
-// The screen the running scene shows (its first child), as one of the game's screens.
-template <class T>
-T* screenOf(Harness& h) {
-    if (!h.scene() || h.scene()->children().empty()) return nullptr;
-    return dynamic_cast<T*>(h.scene()->children().front().get());
-}
-
-std::string pictureOf(const eng::Node* node) {
-    // A button shows its state pictures as child sprites; a sprite its own.
-    if (auto* sprite = dynamic_cast<const eng::Sprite*>(node))
-        return sprite->texture() ? sprite->texture()->name() : std::string();
-    for (const auto& child : node->children()) {
-        std::string name = pictureOf(child.get());
-        if (!name.empty()) return name;
-    }
-    return {};
-}
 
 // What a player could touch: enabled buttons of enabled menus, and every picture that shows.
 struct Targets {

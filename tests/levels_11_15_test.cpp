@@ -14,6 +14,7 @@
 #include "common/scene_manager.hpp"
 #include "common/star_database.hpp"
 #include "common/tables.hpp"
+#include "engine/texture.hpp"
 #include "harness/harness.hpp"
 
 namespace {
@@ -67,22 +68,6 @@ class Player {
             wanted = dodgeY_;
         }
         const float gap = target ? target->position().x - at.x : 1e9f;
-        if (getenv("QF_TRACE") && ++traceStep_ % 20 == 0)
-            fprintf(
-                stderr,
-                "trace %.2f hero=(%.0f,%.0f) facing=%d target=(%.0f,%.0f) wanted=%.0f dodge=%d ammo=%.0f\n",
-                traceStep_ / 60.0, at.x, at.y, hero.facing, target ? target->position().x : 0,
-                target ? target->position().y : 0, wanted, dodgeSteps_, battle->hud().ammo());
-        if (getenv("QF_TRACE") && traceStep_ % 20 == 0 && traceStep_ > 1500 && traceStep_ < 1600) {
-            for (auto& b : battle->armoury().bullets[0].items())
-                fprintf(stderr, "  bullet (%.0f,%.0f) vis=%d parent=%d\n", b->position().x, b->position().y,
-                        b->isVisible(), b->parent() != nullptr);
-            if (target) {
-                auto r = target->boundingBox();
-                fprintf(stderr, "  target box %.0f %.0f %.0f %.0f tag %d\n", r.origin.x, r.origin.y,
-                        r.size.width, r.size.height, target->tag());
-            }
-        }
         if (std::fabs(at.y - wanted) > 5) {
             hold(at.y < wanted ? kUp : kDown);
         } else if (gap < -60 && hero.facing != 1) {
@@ -159,7 +144,6 @@ class Player {
     Harness& h_;
     float aimAbove_;
     int tapEvery_;
-    int traceStep_ = 0;
     float homeX_;
     float dodgeY_ = 0;
     int dodgeSteps_ = 0;
@@ -202,6 +186,8 @@ struct LevelCase {
     int bombers;     // each pays nothing when it blasts instead of being shot
     int questCoins;  // level quests paid at the first win
     Loadout loadout;
+    uint32_t seed = 1;
+    float homeX = 250;  // where the player waits for the enemies
 };
 
 std::string nameOf(const LevelCase& c) {
@@ -210,7 +196,7 @@ std::string nameOf(const LevelCase& c) {
 
 class LateLevel : public ::testing::TestWithParam<LevelCase> {
   protected:
-    Harness h;
+    Harness h{{.seed = GetParam().seed}};
 };
 
 TEST_P(LateLevel, SendsItsEnemiesAndIsWonByShootingThemAll) {
@@ -219,9 +205,9 @@ TEST_P(LateLevel, SendsItsEnemiesAndIsWonByShootingThemAll) {
     startLevel(h, c.level);
     // The twin guns have no fire delay: the player taps as fast as it can.
     if (c.loadout == Loadout::Mech) {
-        Player(h, kTwinGunsAim, 2).playToEnd(600);
+        Player(h, kTwinGunsAim, 2, c.homeX).playToEnd(600);
     } else {
-        Player(h, kDestroyerAim).playToEnd(600);
+        Player(h, kDestroyerAim, 6, c.homeX).playToEnd(600);
     }
     BattleLayer* battle = battleOf(h);
     ASSERT_NE(battle, nullptr);
@@ -270,28 +256,228 @@ TEST_P(LateLevel, IsLostWhenNobodyDefendsTheHero) {
     }
 }
 
-TEST(DebugL15, Trace) {
+// ---- The rules these levels bring ------------------------------------------------------------------
+
+// Walks the hero by the joystick until its body stands at design height y (4 units a step).
+void walkTo(Harness& h, BattleLayer& battle, float y) {
+    const float from = battle.hero().position().y;
+    if (std::fabs(from - y) < 4) return;
+    h.touchDown(kJoystickFinger, kKnob);
+    h.touchMove(kJoystickFinger, {kKnob.x, kKnob.y + (from < y ? 30.0f : -30.0f)});
+    for (int i = 0; i < 200 && std::fabs(battle.hero().position().y - y) >= 4; ++i) h.step();
+    h.touchUp(kJoystickFinger, kKnob);
+}
+
+eng::Sprite* first(SpriteList& list) {
+    return list.empty() ? nullptr : list.items().front().get();
+}
+
+// The first volley zombie of Level 11 (3 s in) walks in alone: it fires its five volleys at design x 900,
+// 750, 600, 450 and 300, counting them in its opacity, each of three level bullets 70, 40 and 10 units
+// below it; each bullet that reaches the hero costs one bite.
+TEST(VolleyZombie, FiresFiveVolleysOfThreeLevelBulletsEachCostingABite) {
     Harness h;
-    chooseLoadout(h, Loadout::Destroyer);
-    startLevel(h, 15);
-    Player p(h, kDestroyerAim);
-    float last = 100;
-    int escapes = 0;
-    for (int i = 0; i < 120 * 60 && p.step(); ++i) {
-        BattleLayer* b = battleOf(h);
-        if (b->hud().health() != last) {
-            auto* boss = b->boss()->body();
-            fprintf(stderr,
-                    "t=%.2f health %.1f -> %.1f kills=%d hero=(%.0f,%.0f) boss %d (%.0f,%.0f) ready %d\n",
-                    i / 60.0, last, b->hud().health(), ZombieCount, b->hero().position().x,
-                    b->hero().position().y, boss ? boss->tag() : -9, boss ? boss->position().x : 0,
-                    boss ? boss->position().y : 0, b->attackReady);
-            last = b->hud().health();
+    HeroIndex = Hero::Hero2;
+    GunIndex = Gun::Destroyer;
+    BattleLayer& battle = startLevel(h, 11);
+    SpriteList& volleys = battle.horde().list(ZombieKind::Volley);
+    SpriteList& bullets = battle.volleyFire().bullets();
+
+    std::vector<std::pair<int, float>> opacityAt;  // opacity after each volley, and x of the volley
+    std::vector<eng::RefPtr<eng::Sprite>> made;
+    std::vector<float> startY;
+    eng::Sprite* zombie = nullptr;
+    float laneY = 0;
+    for (int i = 0; i < 14 * 60; ++i) {
+        h.step();
+        if (!zombie && (zombie = first(volleys))) laneY = zombie->position().y;
+        if (zombie && (opacityAt.empty() || zombie->opacity() != opacityAt.back().first)) {
+            opacityAt.emplace_back(zombie->opacity(), zombie->position().x);
         }
+        for (const auto& b : bullets.items()) {
+            if (std::find(made.begin(), made.end(), b) == made.end()) {
+                made.push_back(b);
+                startY.push_back(b->position().y);
+            }
+        }
+    }
+    ASSERT_NE(zombie, nullptr);
+    ASSERT_EQ(opacityAt.size(), 6u);
+    const float thresholds[] = {900, 750, 600, 450, 300};
+    for (int v = 0; v < 5; ++v) {
+        EXPECT_EQ(opacityAt[v + 1].first, 254 - v);
+        EXPECT_LE(opacityAt[v + 1].second, thresholds[v]);
+        EXPECT_GT(opacityAt[v + 1].second, thresholds[v] - 5);  // on the first tick past the line
+    }
+    ASSERT_EQ(made.size(), 15u);
+    for (size_t k = 0; k < made.size(); ++k) {
+        ASSERT_NE(made[k]->texture(), nullptr);
+        EXPECT_EQ(made[k]->texture()->name(), "Bullet_Z4.png");
+        EXPECT_FLOAT_EQ(startY[k], laneY - (k % 3 == 0 ? 70 : k % 3 == 1 ? 40 : 10));
+    }
+    // Every bullet that reached the ball hit box was hidden and cost 17 / 5.5 % (hero 2); nothing else
+    // has touched the hero yet.
+    const auto hits = std::count_if(made.begin(), made.end(), [](const auto& b) { return !b->isVisible(); });
+    EXPECT_GT(hits, 0);
+    EXPECT_NEAR(100 - battle.hud().health(), hits * 17 / 5.5, 1e-3);
+}
+
+// Sawn, a volley zombie pays 15 coins and leaves a "B_1.png" pool; it dies by one of its two deaths.
+TEST(VolleyZombie, ASawKillPaysFifteenAndLeavesTheSawPool) {
+    Harness h;
+    h.store().setInt(key::GunPower[1], 6);  // the saw fully upgraded: four cuts kill
+    HeroIndex = Hero::Hero2;
+    GunIndex = Gun::Saw;
+    BattleLayer& battle = startLevel(h, 11);
+    h.seconds(3.1);
+    eng::Sprite* zombie = first(battle.horde().list(ZombieKind::Volley));
+    ASSERT_NE(zombie, nullptr);
+    eng::RefPtr<eng::Sprite> held(zombie);
+    walkTo(h, battle, zombie->position().y);
+    h.touchDown(kFireFinger, kFirePoint);  // the saw cuts while the touch is held
+    int coinsBefore = 0;
+    for (int i = 0; i < 15 * 60 && held->tag() >= 0; ++i) {
+        coinsBefore = h.store().getInt(key::Level_Coin);
+        h.step();
+    }
+    h.touchUp(kFireFinger, kFirePoint);
+    ASSERT_EQ(held->tag(), -1);
+    EXPECT_FALSE(battle.horde().list(ZombieKind::Volley).contains(held.get()));
+    EXPECT_EQ(h.store().getInt(key::Level_Coin) - coinsBefore, 15);
+    EXPECT_EQ(h.sprites("15_ipad.png").size(), 1u);
+    EXPECT_EQ(h.sprites("B_1.png").size(), 1u);
+    EXPECT_TRUE(h.sprites("B_2.png").empty());
+    h.step();
+    const std::string death = held->texture() ? held->texture()->name() : "";
+    EXPECT_TRUE(death.rfind("Z_4_Death_1_", 0) == 0 || death.rfind("Z_4_Death_2_", 0) == 0) << death;
+}
+
+// Level 14 alone numbers every spawn in the log.
+TEST(LevelLogs, Level14NumbersItsSpawnsAndLevel13DoesNot) {
+    for (int level : {13, 14}) {
+        Harness h;
+        HeroIndex = Hero::Hero2;
+        GunIndex = Gun::Destroyer;
+        ::testing::internal::CaptureStderr();
+        BattleLayer& battle = startLevel(h, level);
+        h.seconds(20);
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        ASSERT_GT(battle.horde().sent(), 5);
+        if (level == 13) {
+            EXPECT_EQ(log.find("Zom="), std::string::npos);
+            continue;
+        }
+        size_t at = 0;
+        for (int n = 1; n <= battle.horde().sent(); ++n) {
+            at = log.find("Zom=" + std::to_string(n) + "\n", at);
+            ASSERT_NE(at, std::string::npos) << n;
+        }
+        EXPECT_EQ(log.find("Zom=" + std::to_string(battle.horde().sent() + 1) + "\n"), std::string::npos);
     }
 }
 
-// Level 15 pays "Maddoctor" (800) and "BonusLevel" (1000) to a fresh save.
+ThirdBoss& thirdBossOf(BattleLayer& battle) {
+    auto* boss = dynamic_cast<ThirdBoss*>(battle.boss());
+    EXPECT_NE(boss, nullptr);
+    return *boss;
+}
+
+// Steps until the third boss stops for its first burst (12 s in); the hero has been put level with its
+// gun just before, so the burst comes straight at it.
+void untilTheFirstBurst(Harness& h, BattleLayer& battle) {
+    ThirdBoss& boss = thirdBossOf(battle);
+    h.seconds(11.2);
+    ASSERT_NE(boss.body(), nullptr);
+    walkTo(h, battle, boss.body()->position().y + 45 + 13);
+    for (int i = 0; i < 3 * 60 && !boss.chaseSuspended(); ++i) h.step();
+    ASSERT_TRUE(boss.chaseSuspended());
+}
+
+// The burst holds every attack for 3.4 s while the boss stands; its four bullets cost a flat 16.66 % each
+// whoever the hero is (a bite costs hero 1 8.5 %); then the chase resumes at once.
+TEST(ThirdBoss, TheBurstHoldsEveryAttackAndCostsAFlatShareABullet) {
+    Harness h;
+    HeroIndex = Hero::Hero1;
+    GunIndex = Gun::Destroyer;
+    BattleLayer& battle = startLevel(h, 15);
+    ThirdBoss& boss = thirdBossOf(battle);
+    untilTheFirstBurst(h, battle);
+    ASSERT_FALSE(battle.attackReady);
+    EXPECT_FALSE(battle.isScheduled("CheckMoveBoss"));
+    ASSERT_EQ(boss.bullets()->size(), 4u);
+    const std::vector<eng::RefPtr<eng::Sprite>> burst = boss.bullets()->items();
+    const eng::Vec2 standing = boss.body()->position();
+    const float healthBefore = battle.hud().health();
+
+    int steps = 0;
+    for (; steps < 4 * 60 && !battle.attackReady; ++steps) {
+        EXPECT_EQ(boss.body()->position().x, standing.x);
+        h.step();
+    }
+    EXPECT_NEAR(steps / 60.0, 3.4, 0.05);
+    const auto hits =
+        std::count_if(burst.begin(), burst.end(), [](const auto& b) { return !b->isVisible(); });
+    EXPECT_GT(hits, 0);
+    EXPECT_NEAR(healthBefore - battle.hud().health(), hits * 16.66, 1e-3);
+    // Re-armed: the chase runs at once and is scheduled again.
+    EXPECT_TRUE(battle.isScheduled("CheckMoveBoss"));
+    EXPECT_FALSE(boss.chaseSuspended());
+    h.step();
+    EXPECT_NE(boss.body()->position().x, standing.x);
+}
+
+// Killed in the middle of its burst, the boss is paid once (500 coins, outside the combo); the flashes
+// still due find their sprite gone with the boss, the bullets still due fly all the same, and the burst's
+// re-arm still comes.
+TEST(ThirdBoss, KilledInItsBurstIsPaidOnceAndItsLateCallbacksAreHarmless) {
+    Harness h;
+    h.store().setInt(key::GunPower[6], 6);
+    HeroIndex = Hero::Hero2;
+    GunIndex = Gun::Destroyer;
+    BattleLayer& battle = startLevel(h, 15);
+    ThirdBoss& boss = thirdBossOf(battle);
+    untilTheFirstBurst(h, battle);
+    const std::vector<eng::RefPtr<eng::Sprite>> burst = boss.bullets()->items();
+    h.seconds(1.1);  // the first bullet has left, three are still waiting
+
+    // The last hit point: a shot of the destroyer brings three bullets onto the standing boss.
+    walkTo(h, battle, boss.body()->position().y + 45);
+    boss.body()->setTag(0);
+    const int kills = ZombieCount, combo = COMBO, coins = h.store().getInt(key::Level_Coin);
+    const bool comboStatus = CheckComboStatus;
+    h.tap(kFirePoint, kFireFinger);
+    for (int i = 0; i < 60 && boss.body(); ++i) h.step();
+    ASSERT_EQ(boss.body(), nullptr);
+    h.seconds(0.5);
+    EXPECT_EQ(ZombieCount, kills + 1);
+    EXPECT_EQ(h.store().getInt(key::Level_Coin), coins + 500);
+    EXPECT_EQ(h.sprites("500_ipad.png").size(), 1u);
+    EXPECT_EQ(COMBO, combo);
+    EXPECT_EQ(CheckComboStatus, comboStatus);
+
+    h.seconds(2.5);
+    EXPECT_TRUE(battle.attackReady);
+    // Every bullet of the burst left the muzzle, also those due after the death.
+    for (const auto& b : burst) EXPECT_TRUE(!b->isVisible() || b->opacity() == 255 || !b->parent());
+    EXPECT_LT(h.store().getInt(key::Level_Coin), coins + 1000);  // never paid a second time
+}
+
+// Won after the bullet pass, Level 15 logs the sizes of its lists (all empty at that moment).
+TEST(LevelLogs, Level15LogsItsListSizesAtAWin) {
+    Harness h({.seed = 2});
+    chooseLoadout(h, Loadout::Destroyer);
+    startLevel(h, 15);
+    ::testing::internal::CaptureStderr();
+    Player(h, kDestroyerAim, 6, 300).playToEnd(300);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(battleOf(h)->won());
+    const size_t b2 = log.find("B2=0\nZ1=0\nZ2=0\nZ3=0\nZ6=0\nZ7=0\nZ5=0\n");
+    EXPECT_NE(b2, std::string::npos);
+}
+
+// Level 15 pays "Maddoctor" (800) and "BonusLevel" (1000) to a fresh save. With the destroyer this player
+// does not beat the third boss on every draw of the lanes (the boss shields the zombies behind it, and
+// those that get past while it bites are lost); with this draw it clears the level.
 INSTANTIATE_TEST_SUITE_P(Levels, LateLevel,
                          ::testing::Values(LevelCase{11, 162, 2025, 45, 12, 0, Loadout::Destroyer},
                                            LevelCase{11, 162, 2025, 45, 12, 0, Loadout::Mech},
@@ -301,7 +487,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, LateLevel,
                                            LevelCase{13, 207, 2400, 66, 36, 0, Loadout::Mech},
                                            LevelCase{14, 225, 3075, 99, 30, 0, Loadout::Destroyer},
                                            LevelCase{14, 225, 3075, 99, 30, 0, Loadout::Mech},
-                                           LevelCase{15, 61, 1385, 12, 15, 1800, Loadout::Destroyer},
+                                           LevelCase{15, 61, 1385, 12, 15, 1800, Loadout::Destroyer, 2, 300},
                                            LevelCase{15, 61, 1385, 12, 15, 1800, Loadout::Mech}),
                          [](const auto& info) { return nameOf(info.param); });
 

@@ -147,10 +147,11 @@ std::string nameOf(const LevelCase& c) {
     return "Level" + std::to_string(c.level) + loadout[static_cast<int>(c.loadout)];
 }
 
+// The robot is bought in every case, so that a test can see who takes it away.
 void chooseLoadout(Harness& h, Loadout loadout) {
     h.store().setInt(key::Coins, 1000);
+    h.store().setBool(key::CommandoPurchase[6], true);
     if (loadout == Loadout::Mech) {
-        h.store().setBool(key::CommandoPurchase[6], true);
         HeroIndex = Hero::Mech;
         GunIndex = Gun::TwinGuns;
     } else if (loadout == Loadout::Pistol) {
@@ -230,7 +231,7 @@ TEST_P(WholeLevel, IsLostWhenNobodyDefendsTheHero) {
         EXPECT_FALSE(h.store().getBool(key::CommandoPurchase[6]));
         EXPECT_EQ(h.store().getInt(key::MechCount), ZombieCount);
     } else {
-        EXPECT_TRUE(h.store().getBool(key::CommandoPurchase[6]) == false);
+        EXPECT_TRUE(h.store().getBool(key::CommandoPurchase[6]));
         EXPECT_EQ(h.store().getInt(key::MechCount), 0);
     }
 }
@@ -280,7 +281,6 @@ TEST(Shooter, FiresFiveShotsAtFixedPointsAndEachBulletHurtsOnce) {
     stepUntil(h, [&] { return first(battle, ZombieKind::Shooter) != nullptr; });
     eng::Sprite* shooter = first(battle, ZombieKind::Shooter);
     ASSERT_NE(shooter, nullptr);
-    EXPECT_NEAR(ZombieCount + h.store().getInt(key::Level_Coin), 0, 0);
     walkTo(h, battle, shooter->position().y);  // the bullets rise to about the shooter's height
 
     std::vector<float> shotAt;
@@ -525,7 +525,7 @@ TEST_F(MechHeroTest, ADefeatTakesThePurchaseAwayAndCountsTheKills) {
     EXPECT_FALSE(h.store().getBool(key::CommandoPurchase[6]));
     EXPECT_EQ(h.store().getInt(key::MechCount), 599 + ZombieCount);
     EXPECT_TRUE(h.store().getBool(key::Mech));
-    EXPECT_EQ(h.store().getInt(key::Coins), coins + 200 + (ZombieCount - 1) * 0);
+    EXPECT_EQ(h.store().getInt(key::Coins), coins + 200);
     EXPECT_EQ(mech->walk()->rotation(), -90);
 }
 

@@ -52,6 +52,7 @@ float Armoury::fireDelayFor(int upgrade) const {
 
 void Armoury::CheckGunPower() {
     if (GunIndex != Gun::Saw && GunIndex != Gun::TwinGuns && !isHandGun(GunIndex)) return;
+    if (GunIndex == Gun::TwinGuns && !battle_.plan().playsMech) return;  // no twin guns before Level 8
     const int upgrade = upgradeLevel(GunIndex);
     // The saw and the twin guns have no fire delay and no reload timer of their own.
     const bool timed = isHandGun(GunIndex);

@@ -150,7 +150,8 @@ void Attacks::drawOrder(Sprite* zombie, ZombieKind kind) {
     }
     if (rule && rule->keepsZWhileWalking) return;
     const bool bossHoldsLaneZ = battle_.boss() && battle_.boss()->holdsLaneZ();
-    if (zombie->opacity() == Horde::kWalking && !bossHoldsLaneZ) zombie->setZOrder(laneZ(zombie, kind, false));
+    if (zombie->opacity() == Horde::kWalking && !bossHoldsLaneZ)
+        zombie->setZOrder(laneZ(zombie, kind, false));
 }
 
 void Attacks::bite(Sprite* zombie, ZombieKind kind) {

@@ -42,6 +42,11 @@
 // Later levels add, on the same pattern: a field in LevelPlan named for the behaviour, read where the
 // behaviour is written (never `if level == N`); a kind row and its behaviour's rules in Attacks; a Boss
 // subclass; a HeroControl subclass for the mech hero.
+//
+// The attack tick walks its passes in the plan's attackOrder: a zombie kind's list, or one of the other
+// lists (AttackList: the balls, the shooters' bullets, the boss's own step, the boss's bullets). The
+// shooters' fire is ShooterFire; the mech hero (MechHero, where the plan sets playsMech) fires its own
+// twin guns and reloads them through HeroControl's hooks, and books its kills at the level's end.
 
 #include "battle/battle_layer.hpp"
 #include "battle/level_plan.hpp"

@@ -108,6 +108,7 @@ void BattleLayer::buildScenery() {
     background->setScaleY(scaleY);
     addChild(background, 0);
 
+    if (plan_.scenery != Scenery::Factory) return;  // the turning fan hangs in the factory only
     auto fan = Sprite::create("Fan_PA_1.png");
     fan->setPosition(GetPosition(366, 694));
     fan->setScale(scaleMin);
@@ -240,6 +241,8 @@ void BattleLayer::PauseTime() {
 // ---- Damage -------------------------------------------------------------------------------------------
 
 float BattleLayer::biteDivisor() const {
+    // A level that the mech hero does not play knows no divisor for it: it takes no damage there.
+    if (HeroIndex == Hero::Mech && !plan_.playsMech) return 0;
     if (GunIndex == Gun::Saw) {
         for (const SawDivisor& d : plan_.sawDivisors) {
             if (d.hero == HeroIndex) return d.divisor;
@@ -341,9 +344,12 @@ void BattleLayer::victory() {
 
 void BattleLayer::logListSizes() {
     log("B2=%zd", static_cast<size_t>(boss_ && boss_->body() ? 1 : 0));
-    for (auto [line, kind] : {std::pair{"Z1=%zd", ZombieKind::Basic}, {"Z2=%zd", ZombieKind::BallThrower},
-                              {"Z3=%zd", ZombieKind::Runner}, {"Z6=%zd", ZombieKind::Walker},
-                              {"Z7=%zd", ZombieKind::Bomber}, {"Z5=%zd", ZombieKind::Shooter}}) {
+    for (auto [line, kind] : {std::pair{"Z1=%zd", ZombieKind::Basic},
+                              {"Z2=%zd", ZombieKind::BallThrower},
+                              {"Z3=%zd", ZombieKind::Runner},
+                              {"Z6=%zd", ZombieKind::Walker},
+                              {"Z7=%zd", ZombieKind::Bomber},
+                              {"Z5=%zd", ZombieKind::Shooter}}) {
         log(line, horde_->list(kind).size());
     }
 }

@@ -137,7 +137,8 @@ void Hits::kill(Sprite* zombie, ZombieKind kind, HitSource source, SpriteList* b
     // Some kinds pay more to a second or third bullet than to the saw or a main bullet.
     const bool otherBullet = source == HitSource::SecondBullet || source == HitSource::ThirdBullet;
     const bool paysMore = otherBullet && row.otherBulletReward > 0;
-    rewardPicture({at.x, at.y + 100 * b.scaleMin}, paysMore ? row.otherBulletRewardPicture : row.rewardPicture);
+    rewardPicture({at.x, at.y + 100 * b.scaleMin},
+                  paysMore ? row.otherBulletRewardPicture : row.rewardPicture);
     b.payKill(paysMore ? row.otherBulletReward : row.reward);
 }
 

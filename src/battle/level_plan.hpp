@@ -105,17 +105,17 @@ struct LevelQuest {
 // above at the kind's row value, and biting from above at 9.
 struct ZRule {
     ZombieKind kind;
-    std::vector<Lane> walk = {};     // the attack tick's lane z while it walks, by lane y
-    std::vector<Lane> release = {};  // the lane z a released biter gets, by lane y
-    int touchingBehind = 0;          // z while it touches the idle hero sprite from above
-    int biteBehind = 0;              // z of a bite that starts from above
-    bool biteBehindIsLane = false;   // a bite from above keeps the walking lane z instead
-    std::vector<Lane> spawn = {};    // the lane z a new zombie gets, by lane y
-    bool keepsZWhileWalking = false;  // no lane z while it walks: it keeps the z it last got
-    bool againstWalkSprite = false;   // its draw order is tested against the hero walk sprite
+    std::vector<Lane> walk = {};        // the attack tick's lane z while it walks, by lane y
+    std::vector<Lane> release = {};     // the lane z a released biter gets, by lane y
+    int touchingBehind = 0;             // z while it touches the idle hero sprite from above
+    int biteBehind = 0;                 // z of a bite that starts from above
+    bool biteBehindIsLane = false;      // a bite from above keeps the walking lane z instead
+    std::vector<Lane> spawn = {};       // the lane z a new zombie gets, by lane y
+    bool keepsZWhileWalking = false;    // no lane z while it walks: it keeps the z it last got
+    bool againstWalkSprite = false;     // its draw order is tested against the hero walk sprite
     bool releaseLanesUnscaled = false;  // the release compares its y with the lane y as it stands
-    int behindBoss = 0;               // the resolver's z behind the boss (0: the plan's resolverZ.behind)
-    bool releaseKeepsZ = false;       // a release sets z 9 and no lane z (the next draw-order step does)
+    int behindBoss = 0;                 // the resolver's z behind the boss (0: the plan's resolverZ.behind)
+    bool releaseKeepsZ = false;         // a release sets z 9 and no lane z (the next draw-order step does)
 };
 
 // How a level draws a shooting kind's bullets against the hero: while one touches the hero's contact

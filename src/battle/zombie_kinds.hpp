@@ -70,12 +70,12 @@ struct KindRow {
 
     // Kills that differ by what killed the zombie (the usual kill leaves a "B_2.png" pool and pays the
     // reward whatever killed it).
-    const char* sawPool = nullptr;       // the pool of a saw kill, when it is not "B_2.png"
+    const char* sawPool = nullptr;        // the pool of a saw kill, when it is not "B_2.png"
     bool mainBulletLeavesNoPool = false;  // a kill by a bullet of the main list leaves no pool
     int otherBulletReward = 0;            // the pay of a kill by a second or third bullet, when it differs
     const char* otherBulletRewardPicture = nullptr;
-    // The pool follows the death drawn (the basic zombie: its second and third deaths leave "B_1.png", the
-    // second 10 units further left); otherwise it follows what killed the zombie.
+    // The pool follows the death drawn (the basic zombie and the ball thrower: their second and third deaths
+    // leave "B_1.png", the second 10 units further left); otherwise it follows what killed the zombie.
     bool poolFollowsDeath = false;
 };
 

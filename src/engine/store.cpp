@@ -83,6 +83,8 @@ struct Store::Impl {
         if (rc == SQLITE_OK) rc = exec("PRAGMA synchronous=NORMAL");
         if (rc == SQLITE_OK) rc = exec("CREATE TABLE IF NOT EXISTS entries(key TEXT PRIMARY KEY, value)");
         if (rc == SQLITE_OK) rc = load();
+        // A damaged index reads like a sound file until the first write: look at the whole file once.
+        if (rc == SQLITE_OK) rc = quickCheck();
         if (rc == SQLITE_OK)
             rc = sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO entries(key, value) VALUES(?, ?)", -1,
                                     &upsert, nullptr);
@@ -98,12 +100,25 @@ struct Store::Impl {
         return failure;
     }
 
-    // Reads what an earlier save holds without writing anything, for a session that cannot save.
-    void loadReadOnly() {
+    int quickCheck() {
+        sqlite3_stmt* check = nullptr;
+        int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &check, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_step(check);
+        if (rc == SQLITE_ROW) {
+            auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+            rc = verdict && std::string_view(verdict) == "ok" ? SQLITE_OK : SQLITE_CORRUPT;
+        }
+        sqlite3_finalize(check);
+        return rc;
+    }
+
+    // Reads what an earlier save holds without writing anything, for a session that cannot save, or (with
+    // `partly`) every entry that a damaged file yields before the damage.
+    void loadReadOnly(bool partly = false) {
         std::string uri = "file:" + file().string() + "?mode=ro&immutable=1";
         if (!std::filesystem::exists(file())) return;
         if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
-            if (load() != SQLITE_OK) values.clear();
+            if (load() != SQLITE_OK && !partly) values.clear();
         }
         sqlite3_close_v2(db);
         db = nullptr;
@@ -255,13 +270,31 @@ void Store::open(const std::filesystem::path& folder) {
 
     Failure failure = s.openReadWrite();
     if (failure == Failure::Damaged) {
+        // Entries read before the damage was met go into the fresh file, so only what was lost is lost.
+        s.loadReadOnly(true);
+        std::unordered_map<std::string, Value> salvaged = std::move(s.values);
+        s.values.clear();
         std::string keptAs = s.setAside();
-        messageBox(
-            "Your saved progress was damaged and could not be read, so the game starts afresh. The old file "
-            "was kept as " +
-                keptAs + ".",
-            "Saved progress");
+        if (salvaged.empty()) {
+            messageBox(
+                "Your saved progress was damaged and could not be read, so the game starts afresh. The old "
+                "file was kept as " +
+                    keptAs + ".",
+                "Saved progress");
+        } else {
+            messageBox(
+                "Your saved progress was damaged. What could still be read was kept; the old file was kept "
+                "as " +
+                    keptAs + ".",
+                "Saved progress");
+        }
         failure = s.openReadWrite();
+        if (failure == Failure::None) {
+            for (auto& [key, value] : salvaged) s.set(key, value);
+            s.canSave = true;
+            s.commit(true);
+            return;
+        }
     }
     if (failure == Failure::None) {
         s.canSave = true;

@@ -9,9 +9,10 @@ namespace eng {
 // The persistent key-value store: "progress.db" (SQLite, table entries(key TEXT PRIMARY KEY, value)) in
 // the writable folder. Reads come from memory. Writes are collected and committed together at the end of
 // each game step and each touch event, so a killed process never keeps half of a purchase; flush() makes
-// everything durable. A damaged file is set aside under another name and the game starts afresh (the
-// player is told); when the folder cannot be written the game goes on, says once that it cannot save, and
-// leaves the earlier save intact. Missing keys read as false / 0 / 0.0 / "".
+// everything durable. A damaged file is set aside under another name and the game starts afresh with
+// whatever entries could still be read from it (the player is told); when the folder cannot be written the
+// game goes on, says once that it cannot save, and leaves the earlier save intact. Missing keys read as false
+// / 0 / 0.0 / "".
 class Store {
   public:
     static Store& get();

@@ -108,6 +108,7 @@ void BattleBot::learnBullets(const ScreenView& view) {
         if (p.x > c.x && p.x < c.x + 220 && std::fabs(p.y - c.y) < 120) rises.push_back(p.y - c.y);
     }
     if (!rises.empty()) bulletRise_ = rises;
+    if (std::getenv("QF_BOT_DEBUG") && !rises.empty()) std::printf("bullets at %.0f (%zu)\n", rises[0], rises.size());
 }
 
 void BattleBot::aimAndFire(const Seen& target) {
@@ -148,6 +149,26 @@ void BattleBot::sawAt(const Seen& target) {
     } else {
         steer(Direction::None);  // wait for it to walk in
     }
+}
+
+const Seen* BattleBot::chaserNear() const {
+    // The bosses that run at the hero and bite: too close, the hero gets out of the way.
+    const eng::Rect mine = heroBox(*hero_);
+    const eng::Rect wide{{mine.minX() - 90, mine.minY() - 60}, {mine.size.width + 180, mine.size.height + 120}};
+    for (const Seen& e : enemies_) {
+        const bool chaser = e.picture.starts_with("Boss_1_") || e.picture.starts_with("B_3_");
+        if (chaser && wide.intersectsRect(e.box)) return &e;
+    }
+    return nullptr;
+}
+
+void BattleBot::evade(const Seen& boss) {
+    const eng::Vec2 c = hero_->centre();
+    const bool roomBelow = c.y > kLowestHero + 20, roomAbove = c.y < kHighestHero - 20;
+    const bool below = boss.centre().y >= c.y;
+    if (below && roomBelow) return steer(Direction::Down);
+    if (!below && roomAbove) return steer(Direction::Up);
+    steer(roomAbove ? Direction::Up : Direction::Down);
 }
 
 BattleBot::Result BattleBot::finish(bool won, double seconds) {
@@ -205,6 +226,8 @@ std::optional<BattleBot::Result> BattleBot::play(double maxSeconds) {
                     const float x = hero_->centre().x;
                     steer(x > kSawHomeX + 40 ? Direction::Left : x < kSawHomeX - 40 ? Direction::Right : Direction::None);
                 }
+            } else if (const Seen* boss = chaserNear()) {
+                evade(*boss);
             } else if (aim) {
                 aimAndFire(*aim);
             } else {

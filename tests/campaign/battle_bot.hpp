@@ -32,6 +32,8 @@ class BattleBot {
     void aimAndFire(const Seen& target);
     void sawAt(const Seen& target);
     void steer(Direction direction);
+    const Seen* chaserNear() const;
+    void evade(const Seen& boss);
     void fire();
     void holdSaw(bool hold);
     void learnBullets(const ScreenView& view);

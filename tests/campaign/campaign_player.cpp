@@ -92,7 +92,8 @@ std::optional<int> CampaignPlayer::mapStarTotal() const {
 
 std::optional<Seen> CampaignPlayer::near(const std::string& picture, eng::Vec2 at, float within) const {
     std::optional<Seen> best;
-    for (const Seen& s : look().named(picture)) {
+    const std::vector<Seen> all = look().named(picture);
+    for (const Seen& s : all) {
         float d = distance(s.centre(), at);
         if (d < within && (!best || d < distance(best->centre(), at))) best = s;
     }
@@ -140,9 +141,21 @@ std::optional<int> CampaignPlayer::upgradePrice(int card) const {
     if (!c) return std::nullopt;
     auto board = near("Text_Bord.png", c->centre(), 60);
     if (!board) return std::nullopt;
-    for (const auto& t : look().texts())
+    const ScreenView view = look();
+    for (const auto& t : view.texts())
         if (board->box.containsPoint(t.centre)) return number(t.text);
     return std::nullopt;
+}
+
+int CampaignPlayer::upgradeLevel(int card) const {
+    auto c = gunCard(card);
+    if (!c) return 0;
+    // Each step fills about a sixth of the bar under the card.
+    const ScreenView view = look();
+    for (const auto& bar : view.bars())
+        if (bar.picture == "Buy_1_2.png" && distance(bar.centre, c->centre()) < 110)
+            return int(std::lround(bar.fill / 16.55f));
+    return 0;
 }
 
 bool CampaignPlayer::upgradeGun(int card) {
@@ -218,12 +231,10 @@ void CampaignPlayer::closeShop() {
 }
 
 std::optional<int> CampaignPlayer::questsDone() const {
-    ScreenView view = look();
-    auto plate = view.first("Completed.png");
-    if (!plate) return std::nullopt;
+    const ScreenView view = look();
     for (const auto& t : view.texts()) {
-        if (t.text.find("/18") != std::string::npos && distance(t.centre, plate->centre()) < 250)
-            return number(t.text.substr(0, t.text.find('/')));
+        auto slash = t.text.find("/18");
+        if (slash != std::string::npos) return number(t.text.substr(0, slash));
     }
     return std::nullopt;
 }

@@ -44,6 +44,8 @@ class CampaignPlayer {
     // The price of the gun card's next upgrade, while it has one.
     std::optional<int> upgradePrice(int card) const;
     bool upgradeGun(int card);
+    // The upgrade level that the bar under the card shows (0 to 6).
+    int upgradeLevel(int card) const;
     bool chooseGun(int card);
     // Hero cards 1 to 5, and 6 for the robot (the mech hero); each stands on page 0 (cards 1 to 3) or 1.
     void heroPage(int page);

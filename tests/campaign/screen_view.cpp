@@ -11,8 +11,10 @@ ScreenView::ScreenView(const Harness& h) : h_(h) {
 void ScreenView::collect(const eng::Node* node) {
     if (!node->isVisible()) return;
     if (auto* bar = dynamic_cast<const eng::ProgressBar*>(node)) {
-        if (bar->sprite() && bar->sprite()->texture())
-            bars_.emplace_back(bar->sprite()->texture()->name(), bar->percentage());
+        if (bar->sprite() && bar->sprite()->texture()) {
+            eng::Rect box = h_.worldBox(node);
+            bars_.push_back({bar->sprite()->texture()->name(), h_.toDesign({box.midX(), box.midY()}), bar->percentage()});
+        }
     }
     if (auto* label = dynamic_cast<const eng::Label*>(node)) {
         eng::Rect box = h_.worldBox(node);
@@ -46,7 +48,7 @@ std::vector<Seen> ScreenView::where(const std::function<bool(const std::string&)
 }
 
 std::optional<float> ScreenView::barFill(const std::string& picture) const {
-    for (const auto& [name, fill] : bars_)
-        if (name == picture) return fill;
+    for (const Bar& bar : bars_)
+        if (bar.picture == picture) return bar.fill;
     return std::nullopt;
 }

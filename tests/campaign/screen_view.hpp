@@ -40,7 +40,14 @@ class ScreenView {
         eng::Vec2 centre;
     };
     const std::vector<Text>& texts() const { return texts_; }
-    // The fill of the bar whose picture is given (0 to 100), as drawn.
+    // The bars shown: their picture, centre and fill (0 to 100).
+    struct Bar {
+        std::string picture;
+        eng::Vec2 centre;
+        float fill;
+    };
+    const std::vector<Bar>& bars() const { return bars_; }
+    // The fill of the first bar with the picture given.
     std::optional<float> barFill(const std::string& picture) const;
 
   private:
@@ -49,5 +56,5 @@ class ScreenView {
     const Harness& h_;
     std::vector<Seen> seen_;
     std::vector<Text> texts_;
-    std::vector<std::pair<std::string, float>> bars_;
+    std::vector<Bar> bars_;
 };

@@ -33,6 +33,7 @@ void collect(eng::Node* node, bool visible, const std::string& name, bool onlyVi
 }  // namespace
 
 Harness::Harness(Options options) : options_(options), renderer_(QF_ASSET_DIR, options.window) {
+    sound_.setAssetFolder(QF_ASSET_DIR);
     folder_ = options.saveFolder;
     if (folder_.empty()) {
         folder_ = makeTemporaryFolder();
@@ -91,6 +92,12 @@ void Harness::enterBackground() {
 
 void Harness::enterForeground() {
     if (app_) app_->willEnterForeground();
+}
+
+std::set<std::string> Harness::missingAssets() const {
+    std::set<std::string> all = renderer_.missingAssets();
+    all.insert(sound_.missingAssets().begin(), sound_.missingAssets().end());
+    return all;
 }
 
 void Harness::run(eng::RefPtr<eng::Scene> scene) {

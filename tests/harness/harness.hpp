@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,8 @@ class Harness {
     const std::filesystem::path& saveFolder() const { return folder_; }
     const std::vector<RecordingHost::Message>& messages() const { return host_.messages; }
     HeadlessRenderer& renderer() { return renderer_; }
+    // Every picture, font and sound the game asked for that is not among the assets, since the start.
+    std::set<std::string> missingAssets() const;
     eng::Application* application() const { return app_.get(); }
 
     // Quits (save flushed, scene torn down, game state of the process back to its start) and launches

@@ -49,7 +49,10 @@ std::optional<eng::Size> HeadlessRenderer::pictureSize(const std::filesystem::pa
 std::optional<eng::Renderer::Image> HeadlessRenderer::loadImage(const std::string& fileName) {
     auto extra = extra_.find(fileName);
     auto size = extra != extra_.end() ? std::optional(extra->second) : pictureSize(assets_ / fileName);
-    if (!size) return std::nullopt;
+    if (!size) {
+        missing_.insert(fileName);
+        return std::nullopt;
+    }
     unsigned id = nextId_++;
     names_[id] = fileName;
     ++loads_[fileName];
@@ -58,7 +61,10 @@ std::optional<eng::Renderer::Image> HeadlessRenderer::loadImage(const std::strin
 
 std::optional<eng::Renderer::Image> HeadlessRenderer::renderText(const std::string& fontFile, float size,
                                                                  const std::string& text) {
-    if (!std::filesystem::exists(assets_ / fontFile)) return std::nullopt;
+    if (!std::filesystem::exists(assets_ / fontFile)) {
+        missing_.insert(fontFile);
+        return std::nullopt;
+    }
     size_t characters = 0;
     for (unsigned char c : text) characters += (c & 0xc0) != 0x80;  // count UTF-8 characters, not bytes
     unsigned id = nextId_++;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,8 @@ class HeadlessRenderer : public eng::Renderer {
     // Pictures loaded and not yet released.
     size_t liveImages() const { return names_.size(); }
     int loads(const std::string& fileName) const;
+    // The pictures and fonts that were asked for and are not among the assets.
+    const std::set<std::string>& missingAssets() const { return missing_; }
 
     // Reads a PNG or JPEG file's size from its header; nothing for anything else.
     static std::optional<eng::Size> pictureSize(const std::filesystem::path& file);
@@ -49,4 +52,5 @@ class HeadlessRenderer : public eng::Renderer {
     std::map<std::string, int> loads_;
     std::map<std::string, eng::Size> extra_;
     std::vector<DrawCall> calls_;
+    std::set<std::string> missing_;
 };

@@ -2,13 +2,19 @@
 
 #include <algorithm>
 
+void RecordingSound::check(const std::string& fileName) {
+    if (!assets_.empty() && !std::filesystem::exists(assets_ / fileName)) missing_.insert(fileName);
+}
+
 void RecordingSound::playMusic(const std::string& fileName, bool loop) {
+    check(fileName);
     music_ = fileName;
     musicPaused_ = false;
     musicStarts_.push_back(fileName);
 }
 
 int RecordingSound::playEffect(const std::string& fileName, bool loop, float pitch, float pan, float gain) {
+    check(fileName);
     effects_.push_back({nextId_, fileName, loop, pitch, pan, gain});
     return nextId_++;
 }

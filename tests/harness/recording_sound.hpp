@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,9 @@ class RecordingSound : public eng::SoundDevice {
     float effectsVolume() const { return effectsVolume_; }
     int effectPauses() const { return effectPauses_; }
     void clear();
+    // Where the sound files lie: a sound asked for that is not there is remembered as missing.
+    void setAssetFolder(std::filesystem::path folder) { assets_ = std::move(folder); }
+    const std::set<std::string>& missingAssets() const { return missing_; }
 
   private:
     std::vector<Effect> effects_;
@@ -49,4 +54,8 @@ class RecordingSound : public eng::SoundDevice {
     float musicVolume_ = 1, effectsVolume_ = 1;
     int effectPauses_ = 0;
     int nextId_ = 1;
+    std::filesystem::path assets_;
+    std::set<std::string> missing_;
+
+    void check(const std::string& fileName);
 };

@@ -21,6 +21,7 @@
 #include "harness/harness.hpp"
 #include "popups/ring_alert.hpp"
 #include "popups/shop_popup.hpp"
+#include "screen_lookup.hpp"
 #include "shell/choose_bunch3.hpp"
 #include "shell/main_menu3.hpp"
 
@@ -29,33 +30,6 @@ namespace {
 constexpr int kBattleSteps = 20 * 60;  // how long it fights before it pauses and goes home
 constexpr eng::Vec2 kMapShopButton{600, 690};
 constexpr eng::Vec2 kShopBack{120, 240}, kShopNext{910, 240}, kShopPlay{910, 70};
-
-template <class T>
-T* screenOf(Harness& h) {
-    if (!h.scene() || h.scene()->children().empty()) return nullptr;
-    return dynamic_cast<T*>(h.scene()->children().front().get());
-}
-
-RingAlert* popupOf(Harness& h) {
-    if (!h.scene() || h.scene()->children().empty()) return nullptr;
-    for (const auto& child : h.scene()->children().front()->children())
-        if (auto* popup = dynamic_cast<RingAlert*>(child.get())) return popup;
-    return nullptr;
-}
-
-// The first enabled button of a popup that shows `picture`.
-eng::MenuItem* popupButton(eng::Node* node, const std::string& picture) {
-    if (auto* item = dynamic_cast<eng::MenuItemImage*>(node)) {
-        for (const auto& child : item->children()) {
-            auto* sprite = dynamic_cast<eng::Sprite*>(child.get());
-            if (sprite && sprite->texture() && sprite->texture()->name() == picture && item->isEnabled())
-                return item;
-        }
-    }
-    for (const auto& child : node->children())
-        if (eng::MenuItem* found = popupButton(child.get(), picture)) return found;
-    return nullptr;
-}
 
 class Driver {
   public:
@@ -146,7 +120,7 @@ class Driver {
             player_.release();
             // The welcome popup's OK, the pause popup's home, the level end's OK.
             for (const char* picture : {"BT_Ok.png", "P_BT_Home.png"}) {
-                if (eng::MenuItem* button = popupButton(popup, picture)) {
+                if (eng::MenuItem* button = buttonShowing(popup, picture)) {
                     h_.tap(h_.designCentre(button));
                     break;
                 }
@@ -155,7 +129,7 @@ class Driver {
         }
         if (++battleSteps_ < kBattleSteps && player_.aim()) return phase_ = 'b';
         player_.release();
-        if (eng::MenuItem* pause = popupButton(AimedPlayer::battleOf(h_), "BT_Pouse.png"))
+        if (eng::MenuItem* pause = buttonShowing(AimedPlayer::battleOf(h_), "BT_Pouse.png"))
             h_.tap(h_.designCentre(pause));
         return phase_ = 'b';
     }

@@ -1,0 +1,307 @@
+// Saves that are cut short, overwritten with garbage, cannot be written, or hold values of the wrong type
+// or out of range: the game starts on each and can be played through its screens, and nothing of the save
+// that could still be read is lost.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <random>
+
+#include "battle/battle_layer.hpp"
+#include "common/game_state.hpp"
+#include "common/persisted_keys.hpp"
+#include "common/scene_manager.hpp"
+#include "common/star_database.hpp"
+#include "harness/harness.hpp"
+#include "kill_driver/screen_lookup.hpp"
+#include "popups/ring_alert.hpp"
+#include "popups/shop_popup.hpp"
+#include "shell/choose_bunch3.hpp"
+#include "shell/main_menu3.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A player's way through every screen: the main menu, the map, the shop on both pages, the quests and the
+// library, Level 1 with its pause popup and back home. Fails where a screen does not come.
+void walkThroughTheGame(Harness& h, bool untilLost = false) {
+    h.step(30);
+    ASSERT_NE(screenOf<MainMenu3>(h), nullptr);
+    h.tap(h.designCentre(screenOf<MainMenu3>(h)->button(MainMenu3::Play)));
+    h.step(10);
+    ASSERT_NE(screenOf<ChooseBunch3>(h), nullptr);
+    for (ChooseBunch3::ButtonId id : {ChooseBunch3::Shop, ChooseBunch3::Quests, ChooseBunch3::Library}) {
+        SCOPED_TRACE(int(id));
+        ChooseBunch3* map = screenOf<ChooseBunch3>(h);
+        ASSERT_NE(map, nullptr);
+        h.tap(h.designCentre(map->button(id)));
+        h.step(30);
+        ASSERT_NE(popupOf(h), nullptr);
+        for (eng::Vec2 flip : {eng::Vec2{910, 240}, eng::Vec2{910, 240}, eng::Vec2{120, 240}}) {
+            h.tap(flip);  // next, next, back
+            h.step(10);
+        }
+        // Every popup of the map closes with its lower right button (the shop's and the pages' play).
+        if (popupOf(h)) h.tap({910, 70});
+        h.step(30);
+        if (popupOf(h)) h.tap({120, 240});
+        h.step(30);
+    }
+    ChooseBunch3* map = screenOf<ChooseBunch3>(h);
+    ASSERT_NE(map, nullptr);
+    h.tap(h.designCentre(map->levelBoard(1)));
+    h.step(30);
+    // The blue gun, bought in every save here that could be read: the saw would defend the hero by itself.
+    ASSERT_NE(popupOf(h), nullptr);
+    if (auto* shop = dynamic_cast<ShopPopup*>(popupOf(h)->mode()))
+        h.tap(h.designCentre(shop->guns().card(3).picture.get()));
+    h.step(5);
+    h.tap({910, 70});  // the loadout's play button
+    h.step(90);
+    BattleLayer* battle = screenOf<BattleLayer>(h);
+    ASSERT_NE(battle, nullptr);
+    h.seconds(1.5);
+    if (eng::MenuItem* ok = buttonShowing(popupOf(h), "BT_Ok.png")) h.tap(h.designCentre(ok));  // the welcome
+    h.seconds(5);
+    if (!untilLost) return;
+    // Nobody defends the hero: the level is lost, and its end is counted.
+    for (int i = 0; i < 300 * 60 && !battle->lost(); ++i) h.step();
+    ASSERT_TRUE(battle->lost());
+    h.seconds(3);
+    h.tap({512, 200});
+    h.seconds(1);
+}
+
+// A save as a player far into the game has it.
+struct RichSave {
+    void write(eng::Store& s) const {
+        s.setInt(key::Coins, 12345);
+        s.setInt(key::StarValue, 17);
+        s.setInt(key::ZombieKillTotal, 900);
+        s.setBool(key::GunPurchase[3], true);
+        s.setInt(key::GunPower[3], 4);
+        s.setFloat(key::ProgressGun[3], 66.64f);
+        s.setString(key::TextGun[3], "1800");
+        for (int level = 1; level <= 9; ++level) s.setBool(key::CompleteLevel[level], true);
+        s.setBool(key::Ufo, true);
+        s.setInt(key::CountQuest, 1);
+    }
+    void expectIn(const eng::Store& s, bool withBalances = true) const {
+        if (withBalances) {
+            EXPECT_EQ(s.getInt(key::Coins), 12345);
+            EXPECT_EQ(s.getInt(key::StarValue), 17);
+        }
+        EXPECT_EQ(s.getInt(key::ZombieKillTotal), 900);
+        EXPECT_TRUE(s.getBool(key::GunPurchase[3]));
+        EXPECT_EQ(s.getInt(key::GunPower[3]), 4);
+        EXPECT_FLOAT_EQ(s.getFloat(key::ProgressGun[3]), 66.64f);
+        EXPECT_EQ(s.getString(key::TextGun[3]), "1800");
+        for (int level = 1; level <= 9; ++level) EXPECT_TRUE(s.getBool(key::CompleteLevel[level])) << level;
+        EXPECT_TRUE(s.getBool(key::Ufo));
+    }
+};
+
+// One harness per case on a save folder the case spoils between two launches.
+class SpoiltSave : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder =
+            fs::temp_directory_path() / ("quenderfall-spoilt-" + std::to_string(getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        Harness h({.saveFolder = folder});
+        StarDatabase::recordWin(1, 3);
+        StarDatabase::recordWin(2, 2);
+        rich.write(h.store());
+        h.step();
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    fs::path file(const char* name = "progress.db") const { return folder / name; }
+    std::string bytesOf(const fs::path& path) const {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    void writeBytes(const fs::path& path, const std::string& bytes) const {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    // The damaged copies the game set aside.
+    std::vector<fs::path> keptAside() const {
+        std::vector<fs::path> out;
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().filename().string().find(".damaged-") != std::string::npos &&
+                entry.path().extension() != ".db-wal")
+                out.push_back(entry.path());
+        return out;
+    }
+
+    fs::path folder;
+    RichSave rich;
+};
+
+// The entries another program can still read from a file, in the order they are stored, up to the first
+// damage; each value as the text SQLite gives for it.
+std::map<std::string, std::string> readableEntries(const fs::path& file) {
+    std::map<std::string, std::string> out;
+    sqlite3* db = nullptr;
+    std::string uri = "file:" + file.string() + "?mode=ro&immutable=1";
+    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* select = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT key, value FROM entries", -1, &select, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(select) == SQLITE_ROW) {
+                auto* k = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
+                auto* v = reinterpret_cast<const char*>(sqlite3_column_text(select, 1));
+                if (k) out[k] = v ? v : "";
+            }
+        }
+        sqlite3_finalize(select);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+// An entry of the store as the same text.
+std::string storedText(const eng::Store& s, const std::string& key, const std::string& expected) {
+    std::string text = s.getString(key, "\x01");
+    if (text != "\x01") return text;
+    // Numbers: compare as SQLite prints them.
+    if (expected.find_first_of(".e") != std::string::npos) {
+        char printed[64];
+        std::snprintf(printed, sizeof printed, "%.1f", double(s.getFloat(key)));
+        return std::abs(std::strtod(expected.c_str(), nullptr) - s.getFloat(key)) < 1e-3 ? expected : printed;
+    }
+    return std::to_string(s.getInt(key));
+}
+
+TEST_F(SpoiltSave, ACutShortOrOverwrittenSaveKeepsWhatCanBeReadAndTheGameSavesAgain) {
+    const std::string whole = bytesOf(file());
+    const size_t page = size_t((uint8_t(whole[16]) << 8) | uint8_t(whole[17]));
+    ASSERT_GE(whole.size(), 3 * page);  // the schema, the entries and their index
+    std::mt19937 random(5);
+    auto garbled = [&](size_t from, size_t to) {
+        std::string bytes = whole;
+        for (size_t i = from; i < to && i < bytes.size(); ++i) bytes[i] = char(random());
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool allReadable;
+    };
+    const Case cases[] = {
+        {"cut to a header", whole.substr(0, 100), false},
+        {"cut into the entries", whole.substr(0, page + page / 2), false},
+        {"the index cut off", whole.substr(0, 2 * page), false},
+        {"the index overwritten", garbled(2 * page, 3 * page), true},
+        {"the end of the entries overwritten", garbled(2 * page - 400, 2 * page), false},
+        {"cut by one byte", whole.substr(0, whole.size() - 1), true},
+        {"all garbage", garbled(0, whole.size()), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().filename() != "Hidden.db") fs::remove(entry.path());
+        writeBytes(file(), c.bytes);
+        const auto readable = readableEntries(file());
+        {
+            Harness h({.saveFolder = folder});
+            EXPECT_LE(h.messages().size(), 1u);
+            // Every entry that could be read is there.
+            for (const auto& [key, text] : readable) EXPECT_EQ(storedText(h.store(), key, text), text) << key;
+            if (c.allReadable) rich.expectIn(h.store());
+            walkThroughTheGame(h);
+            // The spoilt bytes are still there to be rescued.
+            bool kept = bytesOf(file()) == c.bytes;
+            for (const fs::path& aside : keptAside()) kept = kept || bytesOf(aside) == c.bytes;
+            EXPECT_TRUE(kept);
+            // The star database was not touched by the damage of the other file.
+            EXPECT_EQ(StarDatabase::totalStars(), 5);
+        }
+        // And the game saves again: the level picked on the way is known at the next launch.
+        Harness h({.saveFolder = folder});
+        EXPECT_TRUE(h.messages().empty());
+        EXPECT_EQ(h.store().getInt(key::LevelNumber), 1);
+        if (c.allReadable) rich.expectIn(h.store());
+    }
+}
+
+TEST_F(SpoiltSave, AGarbledJournalLosesNothingThatWasSaved) {
+    std::mt19937 random(9);
+    std::string garbage(5000, 0);
+    for (char& c : garbage) c = char(random());
+    writeBytes(file("progress.db-wal"), garbage);
+    Harness h({.saveFolder = folder});
+    EXPECT_TRUE(h.messages().empty());
+    rich.expectIn(h.store());
+    walkThroughTheGame(h);
+    h.restart();
+    rich.expectIn(h.store());
+}
+
+TEST_F(SpoiltSave, ASaveThatCannotBeOpenedLeavesTheGamePlayable) {
+    // A folder where the file should be: nothing can open it, as with a file of another owner.
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename() != "Hidden.db") fs::remove(entry.path());
+    fs::create_directory(file());
+    Harness h({.saveFolder = folder});
+    walkThroughTheGame(h);
+    ASSERT_EQ(h.messages().size(), 1u);
+    EXPECT_EQ(h.messages()[0].title, "Cannot save");
+    EXPECT_TRUE(fs::is_directory(file()));
+}
+
+TEST_F(SpoiltSave, ASpoiltStarDatabaseLeavesTheGamePlayableAndIsNotOverwritten) {
+    std::mt19937 random(3);
+    std::string garbage(3000, 0);
+    for (char& c : garbage) c = char(random());
+    for (const std::string& bytes : {garbage, bytesOf(file("Hidden.db")).substr(0, 200)}) {
+        writeBytes(file("Hidden.db"), bytes);
+        Harness h({.saveFolder = folder});
+        walkThroughTheGame(h);
+        rich.expectIn(h.store());
+        EXPECT_EQ(bytesOf(file("Hidden.db")), bytes);
+    }
+}
+
+TEST_F(SpoiltSave, ValuesOfTheWrongTypeOrOutOfRangeAreSurvivedAndTheRestIsKept) {
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file().c_str(), &db), SQLITE_OK);
+        const char* sql =
+            "INSERT OR REPLACE INTO entries VALUES "
+            "('GunPower1', 99), ('GunPower2', -3), ('Gun2Purchase', 'yes'), ('ProgressGun1', 'full'), "
+            "('ProgressGun2', 1e30), ('TextGun1', 1200), ('TextGun2', x'00ff'), ('LevelNumber', 42), "
+            "('Level_Coin', -7), ('CountQuest', 900), ('Commando4Purchase', 3.5), ('ComboCount', NULL), "
+            "('MechCount', 'many'), ('SoundOn', 7), ('IsFirstAttttttt', 'x'), ('isFirstTime', -1), "
+            "('Zombies10', 2), ('ZombieKill', -50), ('SpentDoller', -2147483648), ('StarValue', -3)";
+        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file("Hidden.db").c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "UPDATE DataZKW SET Star = 9 WHERE LevelNo = 3; "
+                               "UPDATE DataZKW SET Star = -4 WHERE LevelNo = 4; "
+                               "UPDATE DataZKW SET Star = 'three' WHERE LevelNo = 5",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    for (int launch = 0; launch < 2; ++launch) {
+        SCOPED_TRACE(launch);
+        Harness h({.saveFolder = folder});
+        EXPECT_TRUE(h.messages().empty());
+        walkThroughTheGame(h, true);
+        rich.expectIn(h.store(), false);
+        EXPECT_EQ(h.store().getInt(key::Coins), 12345);
+        EXPECT_EQ(StarDatabase::starsPerLevel()[0], 3);
+    }
+}
+
+}  // namespace
