@@ -231,7 +231,7 @@ void Attacks::ballPass() {
             battle_.AttackBloodMinus();  // also cancels a bite's damage that has not landed
             return;
         }
-        if (ball->position().x <= 0) balls.erase(ball);
+        if (battle_.plan().ballsLeaveAtLeftEdge && ball->position().x <= 0) balls.erase(ball);
     });
 }
 

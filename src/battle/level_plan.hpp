@@ -184,6 +184,8 @@ struct LevelPlan {
     bool heroPartsLeadByOneStep = false;
     // An escaping basic zombie costs one bite instead of the escape damage.
     bool basicEscapeCostsOneBite = false;
+    // A ball that has flown past the left edge (x 0 or less) leaves the ball list before its flight ends.
+    bool ballsLeaveAtLeftEdge = true;
     // Every spawn logs "Zom=%d" with its number in the level.
     bool logsSpawnCount = false;
     // The draw order of the shooting kinds' bullets (kinds not named: behind 9, no lanes).

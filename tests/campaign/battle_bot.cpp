@@ -210,6 +210,10 @@ std::optional<BattleBot::Result> BattleBot::play(double maxSeconds) {
                 std::printf("t=%.1f health %.1f -> %.1f hero (%.0f,%.0f) enemies %zu saw %d\n", seconds, lastHealth, *hp,
                             hero_ ? hero_->centre().x : -1, hero_ ? hero_->centre().y : -1, enemies_.size(), sawHeld_);
                 lastHealth = *hp;
+                const Seen* t = target();
+                const Seen* b = chaserNear();
+                std::printf("   held %d knob %d target %s (%.0f,%.0f) chaser %d canPress %d\n", int(held_), knob_.has_value(),
+                            t ? t->picture.c_str() : "-", t ? t->centre().x : 0, t ? t->centre().y : 0, b != nullptr, hands_.canPress());
             }
         }
         learnBullets(view);

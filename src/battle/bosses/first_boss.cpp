@@ -19,7 +19,8 @@ const ChasingBoss::Moves kMoves{
     .death = {"Boss_1_Death_", 1, 13, ".png", 0.09f},
     .reward = 100,
     .rewardPicture = "100_ipad.png",
-    .bulletKillBooksLevelCoinsFirst = false,
+    // Shot dead, it books this level's coins before the balance; sawn, the balance first.
+    .bulletKillBooksLevelCoinsFirst = true,
 };
 
 }  // namespace

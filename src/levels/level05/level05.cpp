@@ -35,6 +35,8 @@ const LevelPlan kLevel5{
     .walkTimes = {{.kind = Basic, .seconds = 18}},
     .fireDelays = {{.gun = Gun::Destroyer, .byUpgrade = {0.55f, 0.5f, 0.45f, 0.4f, 0.35f, 0.3f, 0.25f}}},
     .heroPartsLeadByOneStep = true,
+    // A ball that missed stays in play until its flight ends, past the left edge too.
+    .ballsLeaveAtLeftEdge = false,
     .boss = BossKind::First,
     .quests = {{.quest = Quest::BeardedMan},
                {.quest = Quest::Maddoctor, .withHero = Hero::Hero2, .anyHero = false}},
