@@ -31,10 +31,11 @@ BattleLayer* battleOf(Harness& h) {
     return nullptr;
 }
 
-// Plays like someone watching the screen. It shoots the enemy nearest to the left edge from the height
-// where its weapon's bullets meet it, facing right; it backs off from an enemy that comes too close for
-// its bullets to start in front of it, and steps out of the line of enemy bullets about to reach it (and
-// of a boss's burst as soon as the boss raises its gun).
+// Plays like someone watching the screen. It waits a little way into the field and shoots the enemy
+// nearest to the left edge from the height where its weapon's bullets meet it, turning after one that has
+// got past; it steps out of the line of enemy bullets about to reach it (and of a boss's burst as soon as
+// the boss stops to fire), and touches the joystick again when the hero walks on by itself after a touch
+// the screen did not take (the mech's reload switches touch off for a second).
 class Player {
   public:
     // `aimAbove`: how far above the target's y the hero stands so that its bullets meet the target;

@@ -1,11 +1,11 @@
 #include "popups/pause_popup.hpp"
 
 #include "common/game_state.hpp"
+#include "common/interface_jni.hpp"
 #include "common/persisted_keys.hpp"
 #include "common/sound_toggle.hpp"
 #include "engine/store.hpp"
 #include "popups/ring_alert.hpp"
-#include "common/interface_jni.hpp"
 
 namespace {
 constexpr SoundButtonPictures kSoundPictures{"Sound_On.png", "Sound_Off.png"};

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/game_state.hpp"
+#include "common/interface_jni.hpp"
 #include "common/persisted_keys.hpp"
 #include "common/scene_manager.hpp"
 #include "common/sound_toggle.hpp"
@@ -11,7 +12,6 @@
 #include "engine/audio.hpp"
 #include "engine/store.hpp"
 #include "popups/ring_alert.hpp"
-#include "common/interface_jni.hpp"
 
 namespace {
 

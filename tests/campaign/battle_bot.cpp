@@ -31,6 +31,10 @@ bool isAlive(const std::string& picture) {
     return false;
 }
 
+bool isBoss(const std::string& picture) {
+    return picture.starts_with("Boss_") || picture.starts_with("B_3_");
+}
+
 bool isHeroBody(const std::string& picture) {
     static const std::regex body(R"(H_\d+_(B|Waking)_\d+\.png)");
     return picture.starts_with("H_") && std::regex_match(picture, body);
@@ -55,11 +59,15 @@ void BattleBot::look(const ScreenView& view) {
 
 const Seen* BattleBot::target() const {
     const Seen* best = nullptr;
+    const Seen* boss = nullptr;
     for (const Seen& e : enemies_) {
         // A gun fires to the right only: what is well behind the hero is out of reach.
         if (weapon_ != Weapon::Saw && hero_ && e.box.maxX() < hero_->centre().x) continue;
+        if (isBoss(e.picture)) boss = &e;
         if (!best || e.centre().x < best->centre().x) best = &e;
     }
+    // A boss first, unless a zombie is about to get past.
+    if (boss && weapon_ != Weapon::Saw && best && best->centre().x > 300) return boss;
     return best;
 }
 
@@ -69,7 +77,10 @@ void BattleBot::steer(Direction direction) {
         hands_.up(kJoystickFinger, knob_ ? knob_->centre() : eng::Vec2{150, 126});
         held_ = Direction::None;
     }
-    if (direction == Direction::None || !knob_ || !hands_.canPress() || sawHeld_) return;
+    if (direction == Direction::None || !hands_.canPress() || sawHeld_) return;
+    // A released knob springs back to its rest: look where it is now.
+    knob_ = ScreenView(hands_.harness()).first("Joy_Strick_1_2-ipad.png");
+    if (!knob_) return;
     eng::Vec2 at = knob_->centre();
     eng::Vec2 push = direction == Direction::Up     ? eng::Vec2{0, kPush}
                      : direction == Direction::Down ? eng::Vec2{0, -kPush}
@@ -78,6 +89,8 @@ void BattleBot::steer(Direction direction) {
     hands_.down(kJoystickFinger, at);
     hands_.move(kJoystickFinger, at + push);
     held_ = direction;
+    heldSteps_ = 0;
+    heldFrom_ = hero_ ? hero_->centre() : eng::Vec2{};
 }
 
 void BattleBot::fire() {
@@ -163,12 +176,14 @@ const Seen* BattleBot::chaserNear() const {
 }
 
 void BattleBot::evade(const Seen& boss) {
-    const eng::Vec2 c = hero_->centre();
-    const bool roomBelow = c.y > kLowestHero + 20, roomAbove = c.y < kHighestHero - 20;
-    const bool below = boss.centre().y >= c.y;
-    if (below && roomBelow) return steer(Direction::Down);
-    if (!below && roomAbove) return steer(Direction::Up);
-    steer(roomAbove ? Direction::Up : Direction::Down);
+    // Away from it along y while there is room, else past it along x.
+    const eng::Vec2 c = hero_->centre(), b = boss.centre();
+    const bool goDown = b.y >= c.y;
+    const float room = goDown ? c.y - kLowestHero : kHighestHero - c.y;
+    if (room > 60) return steer(goDown ? Direction::Down : Direction::Up);
+    const float otherRoom = goDown ? kHighestHero - c.y : c.y - kLowestHero;
+    if (std::fabs(b.y - c.y) > 60 && otherRoom > 60) return steer(goDown ? Direction::Up : Direction::Down);
+    steer(c.x < 600 ? Direction::Right : Direction::Left);
 }
 
 BattleBot::Result BattleBot::finish(bool won, double seconds) {
@@ -203,6 +218,21 @@ std::optional<BattleBot::Result> BattleBot::play(double maxSeconds) {
             continue;
         }
         look(view);
+        // A hero that does not move while the knob is held: let go and take it again.
+        if (held_ != Direction::None && hero_ && ++heldSteps_ > 20) {
+            const eng::Vec2 c = hero_->centre();
+            if (std::fabs(c.x - heldFrom_.x) + std::fabs(c.y - heldFrom_.y) < 1) steer(Direction::None);
+            heldSteps_ = 0;
+            heldFrom_ = c;
+        }
+        if (std::getenv("QF_BOT_DEBUG2") && (hands_.stepsPlayed() - start) % 30 == 0) {
+            const Seen* t = target();
+            std::string bars;
+            for (const auto& b : view.bars()) bars += b.picture.substr(0, 12) + "=" + std::to_string(int(b.fill)) + " ";
+            std::printf("T=%.1f hero (%.0f,%.0f) target %s (%.0f,%.0f) held %d rise %.0f %s\n", seconds, hero_ ? hero_->centre().x : -1,
+                        hero_ ? hero_->centre().y : -1, t ? t->picture.c_str() : "-", t ? t->centre().x : 0,
+                        t ? t->centre().y : 0, int(held_), bulletRise_.empty() ? 0.f : bulletRise_[0], bars.c_str());
+        }
         if (std::getenv("QF_BOT_DEBUG")) {
             static float lastHealth = 100;
             auto hp = view.barFill("Scrolbar_Red-ipad.png");

@@ -47,6 +47,8 @@ class BattleBot {
     // What the hands hold.
     Direction held_ = Direction::None;
     bool sawHeld_ = false;
+    int heldSteps_ = 0;
+    eng::Vec2 heldFrom_;
     // Where the bullets leave, relative to the hero's centre, as seen after the first shots.
     std::vector<float> bulletRise_;
     int stepsSinceShot_ = 1000;

@@ -36,6 +36,7 @@ const LevelPlan kLevel13{
     .heroPartsLeadByOneStep = true,
     .drawOrderAgainstWalkSprite = true,
     .playsMech = true,
+    .killedPoseOfHero5 = true,
 };
 
 }  // namespace

@@ -38,6 +38,7 @@ const LevelPlan kLevel14{
     .logsSpawnCount = true,
     .drawOrderAgainstWalkSprite = true,
     .playsMech = true,
+    .killedPoseOfHero5 = true,
 };
 
 }  // namespace

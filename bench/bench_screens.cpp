@@ -1,0 +1,235 @@
+// Opening screens and popups, and battle frames, with real pictures: the game draws through the desktop
+// host's SDL renderer into a hidden 1024 x 768 window (run it under Xvfb, where SDL draws with OpenGL), so
+// every step that needs a new picture decodes it. Reported per screen or popup: the time from the touch
+// (or the switch) to the end of the first frame that shows it, cold (pictures not yet loaded) and warm;
+// per level: the set-up and the slowest frame (step and drawing) of its first 20 s, picture loading
+// included.
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <random>
+
+#include "battle/battle_layer.hpp"
+#include "common/game_state.hpp"
+#include "common/persisted_keys.hpp"
+#include "common/scene_manager.hpp"
+#include "engine/application.hpp"
+#include "engine/director.hpp"
+#include "engine/platform_services.hpp"
+#include "engine/store.hpp"
+#include "harness/recording_sound.hpp"
+#include "kill_driver/screen_lookup.hpp"
+#include "platform/desktop/sdl_renderer.hpp"
+#include "shell/choose_bunch3.hpp"
+#include "shell/main_menu3.hpp"
+#include "step_timer.hpp"
+
+eng::Application* createGameApplication();
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The game on the desktop host's renderer, drawing into memory.
+class RealGame {
+  public:
+    RealGame() {
+        SDL_Init(SDL_INIT_VIDEO);
+        IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+        TTF_Init();
+        window_ = SDL_CreateWindow("bench", 0, 0, 1024, 768, SDL_WINDOW_HIDDEN);
+        sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+        if (!sdl_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        SDL_RendererInfo info;
+        if (sdl_ && SDL_GetRendererInfo(sdl_, &info) == 0) rendererName = info.name;
+        renderer_ = std::make_unique<SdlRenderer>(sdl_, QF_ASSET_DIR);
+        std::string pattern = (fs::temp_directory_path() / "quenderfall-bench-XXXXXX").string();
+        folder_ = mkdtemp(pattern.data());
+        resetGameState();
+        eng::Director& director = eng::Director::get();
+        director.setPlatform(renderer_.get(), &sound_, &host_);
+        eng::setWritablePath(folder_.string() + "/");
+        eng::setAssetFolder(QF_ASSET_DIR);
+        auto generator = std::make_shared<std::mt19937>(1);
+        eng::setRandomSource([generator] { return uint32_t((*generator)()); });
+        eng::Store::get().open(folder_);
+        app_.reset(createGameApplication());
+        app_->didFinishLaunching();
+        frame();
+    }
+    ~RealGame() {
+        eng::Store::get().flush();
+        eng::Director::get().end();
+        app_.reset();
+        eng::Store::get().close();
+        eng::Director::get().textureCache().removeAllTextures();
+        eng::Director::get().setPlatform(nullptr, nullptr, nullptr);
+        renderer_.reset();
+        SDL_DestroyRenderer(sdl_);
+        SDL_DestroyWindow(window_);
+        fs::remove_all(folder_);
+    }
+
+    // One step and one drawn frame, as the host runs them; its time in milliseconds. `stepMs` gets the
+    // step's share (the game's work, pictures that it loads included).
+    double frame(double* stepMs = nullptr) {
+        using Clock = std::chrono::steady_clock;
+        auto start = Clock::now();
+        eng::Director::get().step();
+        auto stepped = Clock::now();
+        eng::Director::get().drawFrame();
+        SDL_RenderPresent(sdl_);  // the drawing happens here
+        if (stepMs) *stepMs = std::chrono::duration<double, std::milli>(stepped - start).count();
+        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    }
+    // A touch at a design point (the window is the design size).
+    void tap(eng::Vec2 at) {
+        auto& d = eng::Director::get().eventDispatcher();
+        d.touchesBegan({{0, {at.x, 768 - at.y}}});
+        d.touchesEnded({{0, {at.x, 768 - at.y}}});
+    }
+    // A touch at the centre of a node.
+    void tap(const eng::Node* node) {
+        eng::Affine t = node->nodeToWorldTransform();
+        eng::Size size = node->contentSize();
+        tap(t.apply({size.width / 2, size.height / 2}));
+    }
+    eng::Scene* scene() const { return eng::Director::get().runningScene(); }
+    std::string rendererName;
+    eng::Node* screen() const {
+        return scene() && !scene()->children().empty() ? scene()->children().front().get() : nullptr;
+    }
+
+  private:
+    class QuietHost : public eng::HostServices {
+        void showMessageBox(const std::string&, const std::string&) override {}
+    };
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* sdl_ = nullptr;
+    std::unique_ptr<SdlRenderer> renderer_;
+    RecordingSound sound_;
+    QuietHost host_;
+    fs::path folder_;
+    std::unique_ptr<eng::Application> app_;
+};
+
+// Time from `open` to the end of the frame that shows its result.
+double timeOpening(RealGame& game, const std::function<void()>& open) {
+    auto start = std::chrono::steady_clock::now();
+    open();
+    game.frame();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+struct Opening {
+    const char* name;
+    std::function<void(RealGame&)> before;  // untimed: where the opening starts from
+    std::function<void(RealGame&)> open;
+};
+
+const std::vector<Opening>& openings() {
+    static const std::vector<Opening> all = {
+        {"main menu", [](RealGame&) { SceneManager::goLevelSelect(); },
+         [](RealGame&) { SceneManager::OnMainMenu(); }},
+        {"level map", [](RealGame&) { SceneManager::OnMainMenu(); },
+         [](RealGame&) { SceneManager::goLevelSelect(); }},
+        {"shop popup", [](RealGame&) { SceneManager::goLevelSelect(); },
+         [](RealGame& g) {
+             g.tap({600, 690});
+         }},
+        {"quest popup", [](RealGame&) { SceneManager::goLevelSelect(); },
+         [](RealGame& g) {
+             g.tap({760, 690});
+         }},
+        {"library popup", [](RealGame&) { SceneManager::goLevelSelect(); },
+         [](RealGame& g) {
+             g.tap({920, 690});
+         }},
+        {"reset popup", [](RealGame&) { SceneManager::OnMainMenu(); },
+         [](RealGame& g) {
+             g.tap({105, 250});
+         }},
+        {"level 1", [](RealGame&) { SceneManager::goLevelSelect(); },
+         [](RealGame&) { SceneManager::OnLevel(1); }},
+        {"level 14", [](RealGame&) { SceneManager::goLevelSelect(); },
+         [](RealGame&) { SceneManager::OnLevel(14); }},
+        {"pause popup",
+         [](RealGame& g) {
+             L1_Alert = false;
+             SceneManager::OnLevel(2);
+             for (int i = 0; i < 90; ++i) g.frame();
+         },
+         [](RealGame& g) {
+             if (eng::MenuItem* pause = buttonShowing(g.screen(), "BT_Pouse.png")) g.tap(pause);
+         }},
+    };
+    return all;
+}
+
+void OpenScreen(benchmark::State& state) {
+    const Opening& o = openings()[size_t(state.range(0))];
+    RealGame game;
+    state.SetLabel(std::string(o.name) + " (" + game.rendererName + ")");
+    StepTimer times;
+    double cold = 0;
+    for (auto _ : state) {
+        o.before(game);
+        for (int i = 0; i < 30; ++i) game.frame();
+        double ms = timeOpening(game, [&] { o.open(game); });
+        if (times.count() == 0) cold = ms;
+        times.add(ms);
+        state.SetIterationTime(ms / 1000);
+        for (int i = 0; i < 30; ++i) game.frame();
+    }
+    state.counters["cold_ms"] = cold;
+    state.counters["warm_max_ms"] = times.max();
+}
+BENCHMARK(OpenScreen)->DenseRange(0, 8)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The first 20 s of a level, fought by the aimed player: every frame, picture loading included.
+void BattleFrames(benchmark::State& state) {
+    const int level = int(state.range(0));
+    for (auto _ : state) {
+        RealGame game;
+        eng::Store::get().setInt(key::GunPower[6], 6);
+        HeroIndex = Hero::Hero2;
+        GunIndex = Gun::Destroyer;
+        L1_Alert = false;
+        eng::Store::get().setInt(key::LevelNumber, level);
+        StepTimer frames, steps;
+        const double setup = timeOpening(game, [&] { SceneManager::OnLevel(level); });
+        // Nobody fires: the horde walks in, bites and throws; new pictures come with each new kind.
+        for (int i = 0; i < 20 * 60; ++i) {
+            double stepMs = 0;
+            frames.add(game.frame(&stepMs));
+            steps.add(stepMs);
+        }
+        state.SetIterationTime(frames.mean() / 1000);
+        state.counters["setup_ms"] = setup;
+        state.counters["frame_p50_ms"] = frames.percentile(50);
+        state.counters["frame_p99_ms"] = frames.percentile(99);
+        state.counters["frame_max_ms"] = frames.max();
+        state.counters["step_p99_ms"] = steps.percentile(99);
+        state.counters["step_max_ms"] = steps.max();
+    }
+}
+BENCHMARK(BattleFrames)
+    ->Arg(1)
+    ->Arg(5)
+    ->Arg(10)
+    ->Arg(14)
+    ->Arg(15)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
