@@ -22,10 +22,11 @@ click() { xdotool mousemove --window "$window" "$1" $((768 - $2)) click 1; }
 start=$(now)
 "$BUILD/quenderfall" 2>"$work/log" &
 game=$!
-window=$(xdotool search --sync --onlyvisible --name Quenderfall | head -1)
+window=""
+while [[ -z $window ]]; do window=$(xdotool search --onlyvisible --name Quenderfall 2>/dev/null | head -1 || true); done
 # The window is shown once the host has made its renderer and the game its first scene; the first frame
 # is drawn at the next tick.
-echo "window shown after: $(echo "$(now) - $start" | bc) s (the window search included)"
+echo "window shown after: $(echo "$(now) - $start" | bc) s"
 sleep 2
 echo "memory at the main menu: $(($(rss) / 1024)) MiB"
 
@@ -45,7 +46,8 @@ c0=$(cpu)
 sleep 5
 c1=$(cpu)
 echo "CPU at the main menu, in the foreground: $(echo "scale=1; 100 * ($c1 - $c0) / $ticks / 5" | bc) %"
-xdotool windowminimize --sync "$window" 2>/dev/null || xdotool windowunmap --sync "$window"
+# Without a window manager nothing minimizes: the window is unmapped, as a minimized one is.
+xdotool windowunmap --sync "$window"
 sleep 1
 c0=$(cpu)
 sleep 5

@@ -44,7 +44,7 @@ bool poolAt(Harness& h, const char* picture, eng::Vec2 at) {
 }
 
 struct ThrowerKill {
-    int death = 0;         // 1 to 3; 0 when no thrower was killed
+    int death = 0;           // 1 to 3; 0 when no thrower was killed
     bool poolRight = false;  // the pool of that death lies under it, and no other pool does
 };
 

@@ -4,7 +4,7 @@
 
 namespace {
 
-// Kind 4 (the volley zombie) is added with the levels that send it.
+// The seven kinds, one row each.
 const std::map<ZombieKind, KindRow>& table() {
     static const std::map<ZombieKind, KindRow> rows = {
         {ZombieKind::Basic,

@@ -60,12 +60,16 @@ void BattleBot::look(const ScreenView& view) {
 const Seen* BattleBot::target() const {
     const Seen* best = nullptr;
     const Seen* boss = nullptr;
+    const Seen* locked = nullptr;
     for (const Seen& e : enemies_) {
         // A gun fires to the right only: what is well behind the hero is out of reach.
         if (weapon_ != Weapon::Saw && hero_ && e.box.maxX() < hero_->centre().x) continue;
         if (isBoss(e.picture)) boss = &e;
+        if (e.sprite == locked_) locked = &e;
         if (!best || e.centre().x < best->centre().x) best = &e;
     }
+    // Keep to the one being aimed at, unless another is about to get past.
+    if (locked && (!best || best->centre().x > 250 || best == locked)) return locked;
     // A boss first, unless a zombie is about to get past.
     if (boss && weapon_ != Weapon::Saw && best && best->centre().x > 300) return boss;
     return best;
@@ -164,28 +168,6 @@ void BattleBot::sawAt(const Seen& target) {
     }
 }
 
-const Seen* BattleBot::chaserNear() const {
-    // The bosses that run at the hero and bite: too close, the hero gets out of the way.
-    const eng::Rect mine = heroBox(*hero_);
-    const eng::Rect wide{{mine.minX() - 90, mine.minY() - 60}, {mine.size.width + 180, mine.size.height + 120}};
-    for (const Seen& e : enemies_) {
-        const bool chaser = e.picture.starts_with("Boss_1_") || e.picture.starts_with("B_3_");
-        if (chaser && wide.intersectsRect(e.box)) return &e;
-    }
-    return nullptr;
-}
-
-void BattleBot::evade(const Seen& boss) {
-    // Away from it along y while there is room, else past it along x.
-    const eng::Vec2 c = hero_->centre(), b = boss.centre();
-    const bool goDown = b.y >= c.y;
-    const float room = goDown ? c.y - kLowestHero : kHighestHero - c.y;
-    if (room > 60) return steer(goDown ? Direction::Down : Direction::Up);
-    const float otherRoom = goDown ? kHighestHero - c.y : c.y - kLowestHero;
-    if (std::fabs(b.y - c.y) > 60 && otherRoom > 60) return steer(goDown ? Direction::Up : Direction::Down);
-    steer(c.x < 600 ? Direction::Right : Direction::Left);
-}
-
 BattleBot::Result BattleBot::finish(bool won, double seconds) {
     Result result{won, 0, seconds};
     // The panel settles and the stars of this win grow in.
@@ -241,7 +223,7 @@ std::optional<BattleBot::Result> BattleBot::play(double maxSeconds) {
                             hero_ ? hero_->centre().x : -1, hero_ ? hero_->centre().y : -1, enemies_.size(), sawHeld_);
                 lastHealth = *hp;
                 const Seen* t = target();
-                const Seen* b = chaserNear();
+                const Seen* b = nullptr;
                 std::printf("   held %d knob %d target %s (%.0f,%.0f) chaser %d canPress %d\n", int(held_), knob_.has_value(),
                             t ? t->picture.c_str() : "-", t ? t->centre().x : 0, t ? t->centre().y : 0, b != nullptr, hands_.canPress());
             }
@@ -250,6 +232,7 @@ std::optional<BattleBot::Result> BattleBot::play(double maxSeconds) {
         ++stepsSinceShot_;
         if (hero_) {
             const Seen* aim = target();
+            locked_ = aim ? aim->sprite : nullptr;
             if (weapon_ == Weapon::Saw) {
                 bool inReach = false;
                 for (const Seen& e : enemies_) inReach = inReach || heroBox(*hero_).intersectsRect(e.box);
@@ -260,8 +243,6 @@ std::optional<BattleBot::Result> BattleBot::play(double maxSeconds) {
                     const float x = hero_->centre().x;
                     steer(x > kSawHomeX + 40 ? Direction::Left : x < kSawHomeX - 40 ? Direction::Right : Direction::None);
                 }
-            } else if (const Seen* boss = chaserNear()) {
-                evade(*boss);
             } else if (aim) {
                 aimAndFire(*aim);
             } else {

@@ -32,8 +32,6 @@ class BattleBot {
     void aimAndFire(const Seen& target);
     void sawAt(const Seen& target);
     void steer(Direction direction);
-    const Seen* chaserNear() const;
-    void evade(const Seen& boss);
     void fire();
     void holdSaw(bool hold);
     void learnBullets(const ScreenView& view);
@@ -52,4 +50,5 @@ class BattleBot {
     // Where the bullets leave, relative to the hero's centre, as seen after the first shots.
     std::vector<float> bulletRise_;
     int stepsSinceShot_ = 1000;
+    const eng::Sprite* locked_ = nullptr;  // the enemy being aimed at
 };

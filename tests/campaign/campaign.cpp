@@ -91,6 +91,13 @@ bool Campaign::loadout(int level, Loadout want) {
             return false;
     }
     shop();
+    if (std::getenv("QF_CAMPAIGN_DEBUG")) {
+        auto b = player_.balance();
+        std::printf("shop: %d coins %d stars; upgrades", b.coins, b.stars);
+        for (int card = 1; card <= 6; ++card)
+            std::printf(" %d%s", player_.upgradeLevel(card), player_.gunBought(card) ? "" : "x");
+        std::printf(" price6 %d\n", player_.upgradePrice(6).value_or(-1));
+    }
     if (!chooseWeapon(want.gun)) {
         player_.closeShop();
         return false;

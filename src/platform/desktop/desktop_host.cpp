@@ -287,6 +287,7 @@ void DesktopHost::windowEvent(const SDL_WindowEvent& event) {
             if (hadFocus_) enterBackground();
             break;
         case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:  // unmapped without a window manager's say: nothing to draw for
             enterBackground();
             break;
         case SDL_WINDOWEVENT_RESTORED:
