@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <array>
+#include <map>
 #include <cmath>
 #include <regex>
 #include <string_view>
@@ -46,6 +47,12 @@ eng::Rect heroBox(const Seen& hero) {
     return {{c.x - 24, c.y - 24}, {48, 48}};
 }
 
+// Where the saw is worth holding: the hit box, and the ground just ahead that a zombie walks into next.
+eng::Rect sawReach(const Seen& hero) {
+    eng::Rect box = heroBox(hero);
+    return {{box.minX() - 10, box.minY()}, {box.size.width + 90, box.size.height}};
+}
+
 }  // namespace
 
 void BattleBot::look(const ScreenView& view) {
@@ -70,8 +77,8 @@ const Seen* BattleBot::target() const {
     }
     // Keep to the one being aimed at, unless another is about to get past.
     if (locked && (!best || best->centre().x > 250 || best == locked)) return locked;
-    // A boss first, unless a zombie is about to get past.
-    if (boss && weapon_ != Weapon::Saw && best && best->centre().x > 300) return boss;
+    // A boss first, unless a zombie is getting near.
+    if (boss && weapon_ != Weapon::Saw && best && best->centre().x > 500) return boss;
     return best;
 }
 
@@ -128,6 +135,38 @@ void BattleBot::learnBullets(const ScreenView& view) {
     if (std::getenv("QF_BOT_DEBUG") && !rises.empty()) std::printf("bullets at %.0f (%zu)\n", rises[0], rises.size());
 }
 
+bool BattleBot::safe(float heroY) const {
+    // The hero is hit where its body stands: 100 units high, a little below its centre.
+    const float low = heroY - 63 - 10, high = heroY + 37 + 10;
+    for (const eng::Rect& line : danger_)
+        if (line.maxY() >= low && line.minY() <= high) return false;
+    return true;
+}
+
+void BattleBot::lookForDanger(const ScreenView& view) {
+    danger_.clear();
+    if (!hero_) return;
+    const float heroX = hero_->centre().x;
+    auto incoming = [&](const Seen& s) { return s.box.maxX() > heroX - 40 && s.box.minX() < heroX + 900; };
+    std::map<const eng::Sprite*, float> now;
+    for (const Seen& s : view.all()) {
+        const std::string& p = s.picture;
+        if (p == "BulletBoss2.png" || p == "Ball.png" || p == "Bullet_Z4.png") {
+            if (incoming(s)) danger_.push_back(s.box);
+        } else if (p == "Bullet.png") {
+            // The zombies' bullets look like the hero's: they are the ones flying left.
+            now[s.sprite] = s.centre().x;
+            auto before = lastX_.find(s.sprite);
+            if (before != lastX_.end() && s.centre().x < before->second && incoming(s)) danger_.push_back(s.box);
+        } else if (p.starts_with("Boss_2_Gun_Shoot_")) {
+            // Its burst leaves from its gun, 40 units below its centre, one bullet a second.
+            const float y = s.centre().y - 40;
+            danger_.push_back({{s.box.minX(), y - 12}, {s.box.size.width, 24}});
+        }
+    }
+    lastX_ = std::move(now);
+}
+
 void BattleBot::aimAndFire(const Seen& target) {
     float rise = -35;  // below the hero's centre, until the first shots show where the bullets leave
     if (!bulletRise_.empty()) {
@@ -136,10 +175,33 @@ void BattleBot::aimAndFire(const Seen& target) {
         rise = (low + high) / 2;
     }
     const float heroY = hero_->centre().y;
-    const float wanted = std::clamp(target.centre().y - rise, kLowestHero, kHighestHero);
-    const float off = wanted - heroY;
+    // Aim at the middle of the target, or as near to it as is out of the way of the enemy's fire.
+    const float margin = std::min(40.0f, target.box.size.height / 2 - 10);
+    std::optional<float> wanted;
+    for (float d = 0; d <= target.box.size.height / 2 - margin + 0.5f; d += 10) {
+        for (float aimY : {target.centre().y + d, target.centre().y - d}) {
+            const float y = std::clamp(aimY - rise, kLowestHero, kHighestHero);
+            if (std::fabs(y + rise - target.centre().y) > target.box.size.height / 2 - margin + 1) continue;
+            if (safe(y) && (!wanted || std::fabs(y - heroY) < std::fabs(*wanted - heroY))) wanted = y;
+        }
+        if (wanted) break;
+    }
+    if (!wanted) {
+        // Nowhere to aim safely: just get out of the way.
+        for (float d = 0; d < 600 && !wanted; d += 10) {
+            for (float y : {heroY + d, heroY - d})
+                if (!wanted && y >= kLowestHero && y <= kHighestHero && safe(y)) wanted = y;
+        }
+        if (wanted && std::fabs(*wanted - heroY) > 8) steer(*wanted > heroY ? Direction::Up : Direction::Down);
+        else steer(Direction::None);
+        return;
+    }
+    const float off = *wanted - heroY;
     const float slack = std::max(8.0f, std::min(20.0f, target.box.size.height / 2 - 30));
     if (std::fabs(off) > slack) {
+        // Not across a bullet's path: wait for it to pass.
+        const float ahead = heroY + std::clamp(off, -60.0f, 60.0f);
+        if (safe(heroY) && !safe(ahead)) return steer(Direction::None);
         steer(off > 0 ? Direction::Up : Direction::Down);
         return;
     }
@@ -148,9 +210,8 @@ void BattleBot::aimAndFire(const Seen& target) {
 }
 
 void BattleBot::sawAt(const Seen& target) {
-    const eng::Rect mine = heroBox(*hero_);
     if (sawHeld_) return;  // the saw is on; the caller lets go once nothing is in reach
-    if (mine.intersectsRect(target.box)) {
+    if (sawReach(*hero_).intersectsRect(target.box)) {
         steer(Direction::None);
         holdSaw(true);
         return;
@@ -229,13 +290,14 @@ std::optional<BattleBot::Result> BattleBot::play(double maxSeconds) {
             }
         }
         learnBullets(view);
+        lookForDanger(view);
         ++stepsSinceShot_;
         if (hero_) {
             const Seen* aim = target();
             locked_ = aim ? aim->sprite : nullptr;
             if (weapon_ == Weapon::Saw) {
                 bool inReach = false;
-                for (const Seen& e : enemies_) inReach = inReach || heroBox(*hero_).intersectsRect(e.box);
+                for (const Seen& e : enemies_) inReach = inReach || sawReach(*hero_).intersectsRect(e.box);
                 if (sawHeld_ && !inReach) holdSaw(false);
                 if (aim) {
                     sawAt(*aim);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -35,6 +36,9 @@ class BattleBot {
     void fire();
     void holdSaw(bool hold);
     void learnBullets(const ScreenView& view);
+    // The enemy fire on its way to the hero, and whether the hero would stand clear of it at a height.
+    void lookForDanger(const ScreenView& view);
+    bool safe(float heroY) const;
     Result finish(bool won, double seconds);
 
     Hands& hands_;
@@ -49,6 +53,8 @@ class BattleBot {
     eng::Vec2 heldFrom_;
     // Where the bullets leave, relative to the hero's centre, as seen after the first shots.
     std::vector<float> bulletRise_;
+    std::vector<eng::Rect> danger_;
+    std::map<const eng::Sprite*, float> lastX_;  // where each bullet was at the last step
     int stepsSinceShot_ = 1000;
     const eng::Sprite* locked_ = nullptr;  // the enemy being aimed at
 };

@@ -90,7 +90,7 @@ bool Campaign::loadout(int level, Loadout want) {
         case CampaignPlayer::Opened::Nothing:
             return false;
     }
-    shop();
+    shop(want.wishes);
     if (std::getenv("QF_CAMPAIGN_DEBUG")) {
         auto b = player_.balance();
         std::printf("shop: %d coins %d stars; upgrades", b.coins, b.stars);

@@ -6,16 +6,17 @@
 
 #include "campaign/campaign_player.hpp"
 
-// What to take into a level: gun and hero cards (0: the strongest owned).
-struct Loadout {
-    int gun = 0;
-    int hero = 0;
-};
-
 // One purchase of the shop's wish list: a gun card bought (level 0) or brought to an upgrade level.
 struct Wish {
     int card;
     int level;
+};
+
+// What to take into a level: gun and hero cards (0: the strongest owned), and what to buy first.
+struct Loadout {
+    int gun = 0;
+    int hero = 0;
+    std::vector<Wish> wishes = {};
 };
 
 // The plan of a player who sets out to finish the game: which level to play next, with which hero and

@@ -144,13 +144,15 @@ void SecondBoss::burst() {
     for (const auto& bullet : shots) bullet->setPosition(start);
 
     // The gun frames and the flash, once a second; these steps hold the boss and its flash, so they are
-    // safe after its death, when they do nothing.
+    // safe after its death, when they do nothing. The flash leaves the boss after its last showing.
     RefPtr<Sprite> boss = sprite_;
     for (int k = 0; k < kBurstBullets; ++k) {
+        const bool last = k == kBurstBullets - 1;
         b.runAction(actions::sequence({actions::delay(static_cast<float>(k)),
                                        actions::call([this, boss] { AttackBoss2(boss.get()); })}));
-        b.runAction(actions::sequence({actions::delay(static_cast<float>(k)),
-                                       actions::call([this, flash] { Boss2BulletAnim(flash.get()); })}));
+        b.runAction(
+            actions::sequence({actions::delay(static_cast<float>(k)),
+                               actions::call([this, flash, last] { Boss2BulletAnim(flash.get(), last); })}));
     }
 
     SpriteList* list = &bullets_;
@@ -175,11 +177,14 @@ void SecondBoss::AttackBoss2(Sprite* boss) {
     boss->runAction(actions::animate(Animation::createNumbered("Boss_2_Gun_Shoot_", 1, 4, ".png", 0.1f)));
 }
 
-void SecondBoss::Boss2BulletAnim(Sprite* flash) {
+void SecondBoss::Boss2BulletAnim(Sprite* flash, bool last) {
     if (dead_) return;
-    flash->runAction(actions::sequence(
-        {actions::fadeIn(0), actions::animate(Animation::createNumbered("G_F_B_", 1, 4, ".png", 0.04f)),
-         actions::fadeOut(0)}));
+    std::vector<RefPtr<Action>> steps = {
+        actions::fadeIn(0), actions::animate(Animation::createNumbered("G_F_B_", 1, 4, ".png", 0.04f)),
+        actions::fadeOut(0)};
+    // A burst's flash is done after its fifth showing: it goes, so that flashes do not pile up on the boss.
+    if (last) steps.push_back(actions::removeSelf());
+    flash->runAction(actions::sequence(steps));
 }
 
 void SecondBoss::AttackB2() {

@@ -34,7 +34,8 @@ class SecondBoss : public Boss {
     void ZombieBoss2Anim_Body(eng::Sprite* boss);
     void MoveZombieY();
     void AttackBoss2(eng::Sprite* boss);
-    void Boss2BulletAnim(eng::Sprite* flash);
+    // The muzzle flash of one bullet; after the burst's last one the flash leaves the boss.
+    void Boss2BulletAnim(eng::Sprite* flash, bool last);
     void AttackB2();
 
     bool dead() const { return dead_; }
