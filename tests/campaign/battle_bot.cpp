@@ -1,11 +1,9 @@
 #include "campaign/battle_bot.hpp"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <array>
-#include <map>
 #include <cmath>
+#include <map>
 #include <regex>
 #include <string_view>
 
@@ -16,13 +14,14 @@ constexpr eng::Vec2 kFirePoint{700, 420};  // open ground, away from the joystic
 constexpr float kPush = 30;                // how far the knob is pushed
 constexpr float kLowestHero = 105, kHighestHero = 635;
 constexpr float kSawHomeX = 200;
+constexpr float kBossFirstBeyond = 800;  // a boss is the target while no zombie is nearer than this
 
 // The pictures of zombies and bosses that are alive: walking, biting, throwing or shooting. A dying one
 // shows its death frames, and an escaped one has walked off the left edge.
 constexpr std::array<std::string_view, 17> kAlive = {
-    "Z_Body_R_",     "Z_1_Attack_W_Hand_", "Z_2_Bady_R_",  "Z_2_Attack_Ball_",  "Z_3_Running_",
-    "Z_3_Attack_",   "Z_4_Bady_Run_",      "Runing_Body_6_", "Running_Body_6_", "Running_7_",
-    "Boss_1_Run_",   "Boss_1_Attack_",     "Boss_2_Run_",  "Boss_2_Gun_Shoot_", "B_3_Body_Run_",
+    "Z_Body_R_",          "Z_1_Attack_W_Hand_", "Z_2_Bady_R_",    "Z_2_Attack_Ball_",  "Z_3_Running_",
+    "Z_3_Attack_",        "Z_4_Bady_Run_",      "Runing_Body_6_", "Running_Body_6_",   "Running_7_",
+    "Boss_1_Run_",        "Boss_1_Attack_",     "Boss_2_Run_",    "Boss_2_Gun_Shoot_", "B_3_Body_Run_",
     "B_3_Attack_W_Hand_", "B_3_Gun_Shoot_",
 };
 
@@ -78,7 +77,7 @@ const Seen* BattleBot::target() const {
     // Keep to the one being aimed at, unless another is about to get past.
     if (locked && (!best || best->centre().x > 250 || best == locked)) return locked;
     // A boss first, unless a zombie is getting near.
-    if (boss && weapon_ != Weapon::Saw && best && best->centre().x > 500) return boss;
+    if (boss && weapon_ != Weapon::Saw && best && best->centre().x > kBossFirstBeyond) return boss;
     return best;
 }
 
@@ -106,9 +105,30 @@ void BattleBot::steer(Direction direction) {
 
 void BattleBot::fire() {
     if (held_ != Direction::None || !hands_.canPress()) return;
+    // An empty gun reloads by itself; and a tap before the gun is ready again is wasted.
+    if (ammo_ && *ammo_ <= 1) return;
+    if (sinceShot_ < rhythm_ || tapPending_) return;
     hands_.down(kFireFinger, kFirePoint);
     hands_.up(kFireFinger, kFirePoint);
     stepsSinceShot_ = 0;
+    tapPending_ = 3;
+}
+
+void BattleBot::learnRhythm(const ScreenView& view) {
+    // A shot shows as a drop of the ammo bar. The player learns how soon the gun fires again: a tap that
+    // fires at once shortens the wait a little, one that does nothing lengthens it.
+    std::optional<float> ammo = view.barFill("Scrolbar_Green-ipad.png");
+    const bool shot = ammo && ammo_ && *ammo < *ammo_ - 0.5f;
+    ammo_ = ammo;
+    ++sinceShot_;
+    if (!tapPending_) return;
+    if (shot) {
+        if (sinceShot_ <= rhythm_ + 3) rhythm_ = std::max(Hands::kStepsBetweenPresses, rhythm_ - 1);
+        sinceShot_ = 0;
+        tapPending_ = 0;
+    } else if (--tapPending_ == 0) {
+        rhythm_ = std::min(60, rhythm_ + 2);
+    }
 }
 
 void BattleBot::holdSaw(bool hold) {
@@ -132,7 +152,6 @@ void BattleBot::learnBullets(const ScreenView& view) {
         if (p.x > c.x && p.x < c.x + 220 && std::fabs(p.y - c.y) < 120) rises.push_back(p.y - c.y);
     }
     if (!rises.empty()) bulletRise_ = rises;
-    if (std::getenv("QF_BOT_DEBUG") && !rises.empty()) std::printf("bullets at %.0f (%zu)\n", rises[0], rises.size());
 }
 
 bool BattleBot::safe(float heroY) const {
@@ -157,7 +176,8 @@ void BattleBot::lookForDanger(const ScreenView& view) {
             // The zombies' bullets look like the hero's: they are the ones flying left.
             now[s.sprite] = s.centre().x;
             auto before = lastX_.find(s.sprite);
-            if (before != lastX_.end() && s.centre().x < before->second && incoming(s)) danger_.push_back(s.box);
+            if (before != lastX_.end() && s.centre().x < before->second && incoming(s))
+                danger_.push_back(s.box);
         } else if (p.starts_with("Boss_2_Gun_Shoot_")) {
             // Its burst leaves from its gun, 40 units below its centre, one bullet a second.
             const float y = s.centre().y - 40;
@@ -192,8 +212,10 @@ void BattleBot::aimAndFire(const Seen& target) {
             for (float y : {heroY + d, heroY - d})
                 if (!wanted && y >= kLowestHero && y <= kHighestHero && safe(y)) wanted = y;
         }
-        if (wanted && std::fabs(*wanted - heroY) > 8) steer(*wanted > heroY ? Direction::Up : Direction::Down);
-        else steer(Direction::None);
+        if (wanted && std::fabs(*wanted - heroY) > 8)
+            steer(*wanted > heroY ? Direction::Up : Direction::Down);
+        else
+            steer(Direction::None);
         return;
     }
     const float off = *wanted - heroY;
@@ -268,28 +290,8 @@ std::optional<BattleBot::Result> BattleBot::play(double maxSeconds) {
             heldSteps_ = 0;
             heldFrom_ = c;
         }
-        if (std::getenv("QF_BOT_DEBUG2") && (hands_.stepsPlayed() - start) % 30 == 0) {
-            const Seen* t = target();
-            std::string bars;
-            for (const auto& b : view.bars()) bars += b.picture.substr(0, 12) + "=" + std::to_string(int(b.fill)) + " ";
-            std::printf("T=%.1f hero (%.0f,%.0f) target %s (%.0f,%.0f) held %d rise %.0f %s\n", seconds, hero_ ? hero_->centre().x : -1,
-                        hero_ ? hero_->centre().y : -1, t ? t->picture.c_str() : "-", t ? t->centre().x : 0,
-                        t ? t->centre().y : 0, int(held_), bulletRise_.empty() ? 0.f : bulletRise_[0], bars.c_str());
-        }
-        if (std::getenv("QF_BOT_DEBUG")) {
-            static float lastHealth = 100;
-            auto hp = view.barFill("Scrolbar_Red-ipad.png");
-            if (hp && *hp != lastHealth) {
-                std::printf("t=%.1f health %.1f -> %.1f hero (%.0f,%.0f) enemies %zu saw %d\n", seconds, lastHealth, *hp,
-                            hero_ ? hero_->centre().x : -1, hero_ ? hero_->centre().y : -1, enemies_.size(), sawHeld_);
-                lastHealth = *hp;
-                const Seen* t = target();
-                const Seen* b = nullptr;
-                std::printf("   held %d knob %d target %s (%.0f,%.0f) chaser %d canPress %d\n", int(held_), knob_.has_value(),
-                            t ? t->picture.c_str() : "-", t ? t->centre().x : 0, t ? t->centre().y : 0, b != nullptr, hands_.canPress());
-            }
-        }
         learnBullets(view);
+        learnRhythm(view);
         lookForDanger(view);
         ++stepsSinceShot_;
         if (hero_) {
@@ -303,7 +305,9 @@ std::optional<BattleBot::Result> BattleBot::play(double maxSeconds) {
                     sawAt(*aim);
                 } else {
                     const float x = hero_->centre().x;
-                    steer(x > kSawHomeX + 40 ? Direction::Left : x < kSawHomeX - 40 ? Direction::Right : Direction::None);
+                    steer(x > kSawHomeX + 40   ? Direction::Left
+                          : x < kSawHomeX - 40 ? Direction::Right
+                                               : Direction::None);
                 }
             } else if (aim) {
                 aimAndFire(*aim);

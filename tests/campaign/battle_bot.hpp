@@ -36,6 +36,7 @@ class BattleBot {
     void fire();
     void holdSaw(bool hold);
     void learnBullets(const ScreenView& view);
+    void learnRhythm(const ScreenView& view);
     // The enemy fire on its way to the hero, and whether the hero would stand clear of it at a height.
     void lookForDanger(const ScreenView& view);
     bool safe(float heroY) const;
@@ -55,6 +56,11 @@ class BattleBot {
     std::vector<float> bulletRise_;
     std::vector<eng::Rect> danger_;
     std::map<const eng::Sprite*, float> lastX_;  // where each bullet was at the last step
-    int stepsSinceShot_ = 1000;
+    int stepsSinceShot_ = 1000;                  // since the last tap to fire
+    // The rhythm of the gun, as learned from the ammo bar: steps from a shot until the next can go.
+    std::optional<float> ammo_;
+    int sinceShot_ = 1000;
+    int rhythm_ = Hands::kStepsBetweenPresses;
+    int tapPending_ = 0;                   // steps left to see whether the last tap fired
     const eng::Sprite* locked_ = nullptr;  // the enemy being aimed at
 };

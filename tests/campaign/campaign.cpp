@@ -1,7 +1,6 @@
 #include "campaign/campaign.hpp"
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -91,13 +90,6 @@ bool Campaign::loadout(int level, Loadout want) {
             return false;
     }
     shop(want.wishes);
-    if (std::getenv("QF_CAMPAIGN_DEBUG")) {
-        auto b = player_.balance();
-        std::printf("shop: %d coins %d stars; upgrades", b.coins, b.stars);
-        for (int card = 1; card <= 6; ++card)
-            std::printf(" %d%s", player_.upgradeLevel(card), player_.gunBought(card) ? "" : "x");
-        std::printf(" price6 %d\n", player_.upgradePrice(6).value_or(-1));
-    }
     if (!chooseWeapon(want.gun)) {
         player_.closeShop();
         return false;
@@ -115,14 +107,10 @@ bool Campaign::loadout(int level, Loadout want) {
 bool Campaign::attempt(int level, Loadout want) {
     if (!player_.onLevelMap()) player_.toLevelMap();
     if (!loadout(level, want)) return false;
-    BattleBot::Weapon weapon = hero_ == kRobot  ? BattleBot::Weapon::TwinGuns
+    BattleBot::Weapon weapon = hero_ == kRobot   ? BattleBot::Weapon::TwinGuns
                                : weapon_ == kSaw ? BattleBot::Weapon::Saw
                                                  : BattleBot::Weapon::Gun;
     auto result = player_.fight(weapon);
-    if (std::getenv("QF_CAMPAIGN_DEBUG"))
-        std::printf("level %d gun %d hero %d: %s, %d stars, %.0f s, coins %d\n", level, weapon_, hero_,
-                    result ? (result->won ? "won" : "lost") : "no end", result ? result->stars : 0,
-                    result ? result->seconds : 0, h_.store().getInt("cm.idc.cinvnre"));
     LevelLog& log = logs_[level];
     ++log.attempts;
     if (!result) return false;
@@ -155,6 +143,29 @@ int Campaign::questsDone() {
     auto done = player_.questsDone();
     player_.closeQuests();
     return done.value_or(-1);
+}
+
+bool Campaign::questDone(const std::string& doneIcon, int page) {
+    if (!player_.onLevelMap()) player_.toLevelMap();
+    player_.tapPicture("BT_Quests-ipad.png");
+    player_.hands().seconds(0.5);
+    for (int p = 1; p < page; ++p) {
+        player_.tapPicture("BT_Next-ipad.png");
+        player_.hands().seconds(0.2);
+    }
+    const bool done = player_.look().shows(doneIcon);
+    player_.closeQuests();
+    return done;
+}
+
+CampaignPlayer::Balance Campaign::shopBalance() {
+    if (!player_.onLevelMap()) player_.toLevelMap();
+    player_.tapPicture("BT_Shop-ipad.png");
+    player_.waitFor("BG_A_Shop-ipad.png", 2);
+    player_.hands().seconds(0.3);
+    CampaignPlayer::Balance b = player_.balance();
+    player_.closeShop();
+    return b;
 }
 
 void Campaign::restart() {

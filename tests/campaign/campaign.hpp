@@ -53,6 +53,10 @@ class Campaign {
     void shop(const std::vector<Wish>& first = {});
     // The "n/18" of the quest popup, opened from the level map's Quests button.
     int questsDone();
+    // Whether the quest popup shows a quest as done: its row's icon in colour, on page 1 to 3.
+    bool questDone(const std::string& doneIcon, int page);
+    // The coins and stars that the shop shows, opened from the level map's Shop button.
+    CampaignPlayer::Balance shopBalance();
     // Restarts the game on the same save and goes back to the level map.
     void restart();
     // A table of the levels: attempts, wins, best stars and game time.
@@ -66,6 +70,6 @@ class Campaign {
     Harness& h_;
     CampaignPlayer player_;
     std::array<LevelLog, 16> logs_{};
-    int weapon_ = kSaw;              // what the last loadout chose
+    int weapon_ = kSaw;  // what the last loadout chose
     int hero_ = 1;
 };

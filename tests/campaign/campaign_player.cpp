@@ -7,19 +7,31 @@
 namespace {
 
 // The gun cards' pictures, in colour (bought or affordable) and grey, cards 1 to 6.
-constexpr std::array<const char*, 7> kGunColour = {
-    "", "Gun_Cutter_0.png", "Gun_Yellow_5.png", "Gun_SkyBlue_2.png", "Gun_Red_3.png", "Gun_Violate_4.png",
-    "Gun_Green_1.png"};
-constexpr std::array<const char*, 7> kGunGrey = {
-    "", "", "Gun_Yellow_5_Back.png", "Gun_SkyBlue_2_Back.png", "Gun_Red_3_Back.png", "Gun_Violate_4_Back.png",
-    "Gun_Green_1_Back.png"};
+constexpr std::array<const char*, 7> kGunColour = {"",
+                                                   "Gun_Cutter_0.png",
+                                                   "Gun_Yellow_5.png",
+                                                   "Gun_SkyBlue_2.png",
+                                                   "Gun_Red_3.png",
+                                                   "Gun_Violate_4.png",
+                                                   "Gun_Green_1.png"};
+constexpr std::array<const char*, 7> kGunGrey = {"",
+                                                 "",
+                                                 "Gun_Yellow_5_Back.png",
+                                                 "Gun_SkyBlue_2_Back.png",
+                                                 "Gun_Red_3_Back.png",
+                                                 "Gun_Violate_4_Back.png",
+                                                 "Gun_Green_1_Back.png"};
 // The hero cards' pictures, cards 1 to 5 and the robot card.
-constexpr std::array<const char*, 7> kHeroColour = {"",           "Commando_4.png", "Commando_3.png",
-                                                    "Commando_5.png", "Commando_1.png", "Commando_2.png",
-                                                    "Robot_6.png"};
-constexpr std::array<const char*, 7> kHeroGrey = {
-    "", "", "Commando_Back_W_3.png", "Commando_Back_W_5.png", "Commando_Back_W_1.png", "Commando_Back_W_2.png",
-    "Robot_Back_W_6.png"};
+constexpr std::array<const char*, 7> kHeroColour = {
+    "",           "Commando_4.png", "Commando_3.png", "Commando_5.png", "Commando_1.png", "Commando_2.png",
+    "Robot_6.png"};
+constexpr std::array<const char*, 7> kHeroGrey = {"",
+                                                  "",
+                                                  "Commando_Back_W_3.png",
+                                                  "Commando_Back_W_5.png",
+                                                  "Commando_Back_W_1.png",
+                                                  "Commando_Back_W_2.png",
+                                                  "Robot_Back_W_6.png"};
 
 std::optional<int> number(const std::string& text) {
     std::string digits;
@@ -29,7 +41,9 @@ std::optional<int> number(const std::string& text) {
     return std::atoi(digits.c_str());
 }
 
-float distance(eng::Vec2 a, eng::Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
+float distance(eng::Vec2 a, eng::Vec2 b) {
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
 
 }  // namespace
 
@@ -70,8 +84,8 @@ bool CampaignPlayer::catchFlyingObject(double seconds) {
 }
 
 CampaignPlayer::Opened CampaignPlayer::pickLevel(int level) {
-    const std::string board =
-        level % 5 == 0 ? "Boss_N_Bord_" + std::to_string(level) + "_1.png" : "N_B_" + std::to_string(level) + "_1.png";
+    const std::string board = level % 5 == 0 ? "Boss_N_Bord_" + std::to_string(level) + "_1.png"
+                                             : "N_B_" + std::to_string(level) + "_1.png";
     if (!tapPicture(board)) return Opened::Nothing;
     hands_.seconds(0.5);
     ScreenView view = look();
@@ -239,7 +253,9 @@ std::optional<int> CampaignPlayer::questsDone() const {
     return std::nullopt;
 }
 
-bool CampaignPlayer::tapQuestRow(const std::string& rowPicture) { return tapPicture(rowPicture); }
+bool CampaignPlayer::tapQuestRow(const std::string& rowPicture) {
+    return tapPicture(rowPicture);
+}
 
 void CampaignPlayer::closeQuests() {
     tapPicture("BT_A_Library_Next-ipad.png");

@@ -19,9 +19,13 @@ void Hands::down(int finger, eng::Vec2 at) {
     ++presses_;
 }
 
-void Hands::move(int finger, eng::Vec2 to) { h_.touchMove(finger, to); }
+void Hands::move(int finger, eng::Vec2 to) {
+    h_.touchMove(finger, to);
+}
 
-void Hands::up(int finger, eng::Vec2 at) { h_.touchUp(finger, at); }
+void Hands::up(int finger, eng::Vec2 at) {
+    h_.touchUp(finger, at);
+}
 
 void Hands::tap(eng::Vec2 at, int finger) {
     down(finger, at);

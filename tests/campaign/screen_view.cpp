@@ -13,7 +13,8 @@ void ScreenView::collect(const eng::Node* node) {
     if (auto* bar = dynamic_cast<const eng::ProgressBar*>(node)) {
         if (bar->sprite() && bar->sprite()->texture()) {
             eng::Rect box = h_.worldBox(node);
-            bars_.push_back({bar->sprite()->texture()->name(), h_.toDesign({box.midX(), box.midY()}), bar->percentage()});
+            bars_.push_back(
+                {bar->sprite()->texture()->name(), h_.toDesign({box.midX(), box.midY()}), bar->percentage()});
         }
     }
     if (auto* label = dynamic_cast<const eng::Label*>(node)) {

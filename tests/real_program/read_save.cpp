@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
         std::printf("%s\n", text ? reinterpret_cast<const char*>(text) : "");
         rc = SQLITE_DONE;
     }
-    if (rc != SQLITE_DONE) std::fprintf(stderr, "read_save: cannot read %s: %s\n", file.c_str(), sqlite3_errmsg(db));
+    if (rc != SQLITE_DONE)
+        std::fprintf(stderr, "read_save: cannot read %s: %s\n", file.c_str(), sqlite3_errmsg(db));
     sqlite3_finalize(query);
     sqlite3_close(db);
     return rc == SQLITE_DONE ? 0 : 1;

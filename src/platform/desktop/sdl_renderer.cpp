@@ -1,6 +1,7 @@
 #include "sdl_renderer.hpp"
 
 #include <SDL_image.h>
+#include <algorithm>
 
 #include <cmath>
 #include <vector>
@@ -9,6 +10,8 @@
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::filesystem::path assets)
     : renderer_(renderer), assets_(std::move(assets)) {
+    SDL_RendererInfo info;
+    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     logical_ = output_ = {float(w), float(h)};
@@ -39,6 +42,41 @@ eng::Vec2 SdlRenderer::windowToGame(float x, float y) const {
 eng::Vec2 SdlRenderer::normalizedToGame(float x, float y) const {
     float px = x * output_.width, py = y * output_.height;
     return {(px - offset_.x) / scale_, (py - offset_.y) / scale_};
+}
+
+// SDL's software renderer crashes on some textured triangle pairs, so there every quad (two triangles
+// a b c, a c d, as the engine sends them) is drawn as a rotated, possibly mirrored copy of a picture part.
+void SdlRenderer::copyQuad(SDL_Texture* texture, const std::vector<SDL_Vertex>& v) {
+    const SDL_FPoint a = v[0].position, c = v[2].position, d = v[5].position;
+    const SDL_FPoint across{c.x - d.x, c.y - d.y}, down{a.x - d.x, a.y - d.y};
+    const float width = std::hypot(across.x, across.y), height = std::hypot(down.x, down.y);
+    if (width < 0.01f || height < 0.01f) return;
+    const SDL_FPoint centre{(a.x + c.x) / 2, (a.y + c.y) / 2};
+    const SDL_FRect target{centre.x - width / 2, centre.y - height / 2, width, height};
+    const SDL_Color colour = v[0].color;
+    if (!texture) {
+        SDL_SetRenderDrawColor(renderer_, colour.r, colour.g, colour.b, colour.a);
+        SDL_RenderFillRectF(renderer_, &target);
+        return;
+    }
+    int textureWidth = 0, textureHeight = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &textureWidth, &textureHeight);
+    float u0 = v[5].tex_coord.x, u1 = v[2].tex_coord.x, v0 = v[5].tex_coord.y, v1 = v[0].tex_coord.y;
+    int flip = SDL_FLIP_NONE;
+    if (u1 < u0) std::swap(u0, u1), flip ^= SDL_FLIP_HORIZONTAL;
+    if (v1 < v0) std::swap(v0, v1), flip ^= SDL_FLIP_VERTICAL;
+    // A mirrored quad (the picture's x axis turned the other way round its y axis).
+    double angle = std::atan2(across.y, across.x) * 180 / M_PI;
+    if (across.x * down.y - across.y * down.x < 0) flip ^= SDL_FLIP_VERTICAL;
+    const SDL_Rect source{int(std::lround(u0 * float(textureWidth))),
+                          int(std::lround(v0 * float(textureHeight))),
+                          std::max(1, int(std::lround((u1 - u0) * float(textureWidth)))),
+                          std::max(1, int(std::lround((v1 - v0) * float(textureHeight))))};
+    SDL_SetTextureColorMod(texture, colour.r, colour.g, colour.b);
+    SDL_SetTextureAlphaMod(texture, colour.a);
+    SDL_RenderCopyExF(renderer_, texture, &source, &target, angle, nullptr, SDL_RendererFlip(flip));
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
 }
 
 std::optional<eng::Renderer::Image> SdlRenderer::addTexture(SDL_Surface* surface) {
@@ -114,6 +152,17 @@ void SdlRenderer::drawTriangles(unsigned image, const Vertex* vertices, int coun
             {v.color.r, v.color.g, v.color.b, v.color.a},
             {v.uv.x, v.uv.y}};
     }
+    // Nothing of these triangles shows when all lie beyond one edge of the window. Leaving them out also
+    // keeps SDL's software rasteriser away from points far outside its surface, where it crashes.
+    float minX = out[0].position.x, maxX = minX, minY = out[0].position.y, maxY = minY;
+    for (const SDL_Vertex& v : out) {
+        minX = std::min(minX, v.position.x), maxX = std::max(maxX, v.position.x);
+        minY = std::min(minY, v.position.y), maxY = std::max(maxY, v.position.y);
+    }
+    int outputWidth = 0, outputHeight = 0;
+    SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+    if (maxX < 0 || maxY < 0 || minX > float(outputWidth) || minY > float(outputHeight)) return;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    if (software_ && count == 6) return copyQuad(texture, out);
     SDL_RenderGeometry(renderer_, texture, out.data(), count, nullptr, 0);
 }

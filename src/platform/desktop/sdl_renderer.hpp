@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/renderer.hpp"
 
@@ -41,8 +42,10 @@ class SdlRenderer : public eng::Renderer {
   private:
     TTF_Font* font(const std::string& fontFile, int size);
     std::optional<Image> addTexture(SDL_Surface* surface);
+    void copyQuad(SDL_Texture* texture, const std::vector<SDL_Vertex>& quad);
 
     SDL_Renderer* renderer_;
+    bool software_ = false;
     std::filesystem::path assets_;
     eng::Size logical_, output_;
     float scale_ = 1;
