@@ -120,6 +120,9 @@ StarDatabase::WinRecord StarDatabase::recordWin(int level, int newStars) {
         record.starsGained = newStars - record.storedStars;
         eng::Store& store = eng::Store::get();
         store.setInt(key::StarValue, store.getInt(key::StarValue) + record.starsGained);
+        // The star file has the win already; commit the balance at once rather than at the end of the step,
+        // so that a process killed in between cannot keep the one without the other.
+        store.commit();
     }
     return record;
 }
