@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 
 #include "campaign/campaign.hpp"
 
@@ -88,7 +87,6 @@ TEST(Campaign, TheWholeGameFromAFreshSave) {
     for (int level = 1; level <= 5; ++level)
         ASSERT_TRUE(c.win(level, {.hero = 3})) << "level " << level << " with the third hero card\n"
                                                << c.report();
-    std::filesystem::copy(h.saveFolder(), "/tmp/save-l15");
     ASSERT_TRUE(c.win(15)) << "level 15 was not won\n" << c.report();
 
     // What is left: every gun at its sixth upgrade, and 100 kills long since.

@@ -14,7 +14,7 @@ constexpr eng::Vec2 kFirePoint{700, 420};  // open ground, away from the joystic
 constexpr float kPush = 30;                // how far the knob is pushed
 constexpr float kLowestHero = 105, kHighestHero = 635;
 constexpr float kSawHomeX = 200;
-constexpr float kBossFirstBeyond = 800;  // a boss is the target while no zombie is nearer than this
+constexpr float kBossFirstBeyond = 1000;  // a boss is the target while no zombie is nearer than this
 
 // The pictures of zombies and bosses that are alive: walking, biting, throwing or shooting. A dying one
 // shows its death frames, and an escaped one has walked off the left edge.
@@ -68,14 +68,14 @@ const Seen* BattleBot::target() const {
     const Seen* boss = nullptr;
     const Seen* locked = nullptr;
     for (const Seen& e : enemies_) {
-        // A gun fires to the right only: what is well behind the hero is out of reach.
-        if (weapon_ != Weapon::Saw && hero_ && e.box.maxX() < hero_->centre().x) continue;
+        // A gun fires to the right, from its muzzle on: what is behind that is out of reach.
+        if (weapon_ != Weapon::Saw && hero_ && e.box.maxX() < hero_->centre().x + 40) continue;
         if (isBoss(e.picture)) boss = &e;
         if (e.sprite == locked_) locked = &e;
         if (!best || e.centre().x < best->centre().x) best = &e;
     }
-    // Keep to the one being aimed at, unless another is about to get past.
-    if (locked && (!best || best->centre().x > 250 || best == locked)) return locked;
+    // Keep to the zombie being aimed at, unless another is getting near; a boss waits for the zombies.
+    if (locked && (best == locked || (!isBoss(locked->picture) && best->centre().x > 400))) return locked;
     // A boss first, unless a zombie is getting near.
     if (boss && weapon_ != Weapon::Saw && best && best->centre().x > kBossFirstBeyond) return boss;
     return best;
@@ -154,11 +154,11 @@ void BattleBot::learnBullets(const ScreenView& view) {
     if (!rises.empty()) bulletRise_ = rises;
 }
 
-bool BattleBot::safe(float heroY) const {
+bool BattleBot::safe(float heroY, float within) const {
     // The hero is hit where its body stands: 100 units high, a little below its centre.
     const float low = heroY - 63 - 10, high = heroY + 37 + 10;
-    for (const eng::Rect& line : danger_)
-        if (line.maxY() >= low && line.minY() <= high) return false;
+    for (const Threat& t : danger_)
+        if (t.seconds <= within && t.box.maxY() >= low && t.box.minY() <= high) return false;
     return true;
 }
 
@@ -166,22 +166,30 @@ void BattleBot::lookForDanger(const ScreenView& view) {
     danger_.clear();
     if (!hero_) return;
     const float heroX = hero_->centre().x;
-    auto incoming = [&](const Seen& s) { return s.box.maxX() > heroX - 40 && s.box.minX() < heroX + 900; };
     std::map<const eng::Sprite*, float> now;
     for (const Seen& s : view.all()) {
         const std::string& p = s.picture;
-        if (p == "BulletBoss2.png" || p == "Ball.png" || p == "Bullet_Z4.png") {
-            if (incoming(s)) danger_.push_back(s.box);
-        } else if (p == "Bullet.png") {
-            // The zombies' bullets look like the hero's: they are the ones flying left.
-            now[s.sprite] = s.centre().x;
+        const bool zombieShot = p == "BulletBoss2.png" || p == "Ball.png" || p == "Bullet_Z4.png";
+        if (zombieShot || p == "Bullet.png") {
+            // What flies at the hero, and how soon it gets there. The zombies' bullets look like the hero's
+            // own: they are the ones that fly towards it.
+            const float x = s.centre().x, away = std::fabs(x - heroX);
+            now[s.sprite] = x;
             auto before = lastX_.find(s.sprite);
-            if (before != lastX_.end() && s.centre().x < before->second && incoming(s))
-                danger_.push_back(s.box);
+            if (before == lastX_.end()) {
+                if (zombieShot) danger_.push_back({s.box, away / 550});
+                continue;
+            }
+            const float closing = (std::fabs(before->second - heroX) - away) * 60;  // units a second
+            if (closing > 1) danger_.push_back({s.box, away / closing});
+        } else if (p.starts_with("B_3_Gun_Shoot_")) {
+            // The last boss fires four bullets from 45 units above its centre, to the side it faces.
+            const float y = s.centre().y + 45;
+            danger_.push_back({{{0, y - 20}, {1024, 40}}, 0.6f});
         } else if (p.starts_with("Boss_2_Gun_Shoot_")) {
             // Its burst leaves from its gun, 40 units below its centre, one bullet a second.
             const float y = s.centre().y - 40;
-            danger_.push_back({{s.box.minX(), y - 12}, {s.box.size.width, 24}});
+            danger_.push_back({{{0, y - 12}, {1024, 24}}, 0.6f});
         }
     }
     lastX_ = std::move(now);
@@ -223,7 +231,7 @@ void BattleBot::aimAndFire(const Seen& target) {
     if (std::fabs(off) > slack) {
         // Not across a bullet's path: wait for it to pass.
         const float ahead = heroY + std::clamp(off, -60.0f, 60.0f);
-        if (safe(heroY) && !safe(ahead)) return steer(Direction::None);
+        if (safe(heroY) && !safe(ahead, 0.35f)) return steer(Direction::None);
         steer(off > 0 ? Direction::Up : Direction::Down);
         return;
     }

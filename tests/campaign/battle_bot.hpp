@@ -39,7 +39,7 @@ class BattleBot {
     void learnRhythm(const ScreenView& view);
     // The enemy fire on its way to the hero, and whether the hero would stand clear of it at a height.
     void lookForDanger(const ScreenView& view);
-    bool safe(float heroY) const;
+    bool safe(float heroY, float within = 0.7f) const;
     Result finish(bool won, double seconds);
 
     Hands& hands_;
@@ -54,7 +54,11 @@ class BattleBot {
     eng::Vec2 heldFrom_;
     // Where the bullets leave, relative to the hero's centre, as seen after the first shots.
     std::vector<float> bulletRise_;
-    std::vector<eng::Rect> danger_;
+    struct Threat {
+        eng::Rect box;
+        float seconds;  // until it reaches the hero
+    };
+    std::vector<Threat> danger_;
     std::map<const eng::Sprite*, float> lastX_;  // where each bullet was at the last step
     int stepsSinceShot_ = 1000;                  // since the last tap to fire
     // The rhythm of the gun, as learned from the ammo bar: steps from a shot until the next can go.
