@@ -10,8 +10,8 @@
 #include "common/game_state.hpp"
 #include "common/persisted_keys.hpp"
 #include "common/scene_manager.hpp"
-#include "kill_driver/aimed_player.hpp"
-#include "kill_driver/screen_lookup.hpp"
+#include "players/aimed_player.hpp"
+#include "players/screen_lookup.hpp"
 #include "step_timer.hpp"
 
 namespace {
@@ -33,7 +33,7 @@ void Level14Steps(benchmark::State& state) {
         h.store().setInt(key::LevelNumber, 14);
         SceneManager::OnLevel(14);
         h.step();
-        BattleLayer* battle = AimedPlayer::battleOf(h);
+        BattleLayer* battle = battleOf(h);
         if (!battle) {
             state.SkipWithError("Level 14 is not built");
             return;

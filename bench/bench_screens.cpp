@@ -25,8 +25,8 @@
 #include "engine/platform_services.hpp"
 #include "engine/store.hpp"
 #include "harness/recording_sound.hpp"
-#include "kill_driver/screen_lookup.hpp"
 #include "platform/desktop/sdl_renderer.hpp"
+#include "players/screen_lookup.hpp"
 #include "shell/choose_bunch3.hpp"
 #include "shell/main_menu3.hpp"
 #include "step_timer.hpp"
@@ -123,8 +123,15 @@ class RealGame {
 // Time from `open` to the end of the frame that shows its result.
 double timeOpening(RealGame& game, const std::function<void()>& open) {
     auto start = std::chrono::steady_clock::now();
+    if (getenv("QF_TIMING")) fprintf(stderr, "OPEN begin\n");
     open();
-    game.frame();
+    double st = 0;
+    double fr = game.frame(&st);
+    if (getenv("QF_TIMING"))
+        fprintf(
+            stderr, "OPEN end open=%.2f step=%.2f frame=%.2f\n",
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() - fr,
+            st, fr);
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 

@@ -13,11 +13,10 @@
 #include "common/persisted_keys.hpp"
 #include "common/scene_manager.hpp"
 #include "harness/harness.hpp"
+#include "players/battle_touches.hpp"
 
 namespace {
 
-constexpr eng::Vec2 kKnob{150, 126};
-constexpr eng::Vec2 kFirePoint{700, 420};
 constexpr int kJoystickFinger = 0, kFireFinger = 1;
 
 BattleLayer& start(Harness& h, int level) {
@@ -26,9 +25,7 @@ BattleLayer& start(Harness& h, int level) {
     h.store().setInt(key::GunPower[6], 6);
     SceneManager::OnLevel(level);
     h.step();
-    for (const auto& child : h.scene()->children()) {
-        if (auto* battle = dynamic_cast<BattleLayer*>(child.get())) return *battle;
-    }
+    if (BattleLayer* battle = battleOf(h)) return *battle;
     throw std::runtime_error("no battle");
 }
 

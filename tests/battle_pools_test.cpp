@@ -12,19 +12,11 @@
 #include "common/persisted_keys.hpp"
 #include "common/scene_manager.hpp"
 #include "harness/harness.hpp"
+#include "players/battle_touches.hpp"
 
 namespace {
 
-constexpr eng::Vec2 kKnob{150, 126};
-constexpr eng::Vec2 kFirePoint{700, 420};
 constexpr int kJoystickFinger = 0, kFireFinger = 1;
-
-BattleLayer* battleOf(Harness& h) {
-    for (const auto& child : h.scene()->children()) {
-        if (auto* battle = dynamic_cast<BattleLayer*>(child.get())) return battle;
-    }
-    return nullptr;
-}
 
 // The death a dying thrower plays, 1 to 3, from the picture it shows ("Z_2_Death_2_5.png" is the second).
 int deathShown(const eng::Sprite& thrower) {

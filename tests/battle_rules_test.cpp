@@ -7,18 +7,9 @@
 #include "common/persisted_keys.hpp"
 #include "common/scene_manager.hpp"
 #include "harness/harness.hpp"
+#include "players/battle_touches.hpp"
 
 namespace {
-
-constexpr eng::Vec2 kKnob{150, 126};
-constexpr eng::Vec2 kFirePoint{700, 420};
-
-BattleLayer* battleOf(Harness& h) {
-    for (const auto& child : h.scene()->children()) {
-        if (auto* battle = dynamic_cast<BattleLayer*>(child.get())) return battle;
-    }
-    return nullptr;
-}
 
 BattleLayer& start(Harness& h, int level, Gun gun) {
     HeroIndex = Hero::Hero1;

@@ -10,17 +10,9 @@
 #include "common/game_state.hpp"
 #include "common/scene_manager.hpp"
 #include "harness/harness.hpp"
+#include "players/battle_touches.hpp"
 
 namespace {
-
-constexpr eng::Vec2 kKnob{150, 126};
-
-BattleLayer* battleOf(Harness& h) {
-    for (const auto& child : h.scene()->children()) {
-        if (auto* battle = dynamic_cast<BattleLayer*>(child.get())) return battle;
-    }
-    return nullptr;
-}
 
 TEST(SecondBossFlash, LeavesTheBossWhenItsBurstIsOver) {
     Harness h;

@@ -8,24 +8,18 @@
 #include "common/game_state.hpp"
 #include "common/scene_manager.hpp"
 #include "harness/harness.hpp"
+#include "players/battle_touches.hpp"
 #include "platform/desktop/keyboard_pad.hpp"
 
 namespace {
 
 using Key = KeyboardPad::Key;
 
-BattleLayer* battleOf(Harness& h) {
-    for (const auto& child : h.scene()->children()) {
-        if (auto* battle = dynamic_cast<BattleLayer*>(child.get())) return battle;
-    }
-    return nullptr;
-}
-
 // Level 2 with the chosen weapon, started as the shop's play button starts it.
 BattleLayer& startLevel(Harness& h, Gun gun) {
     HeroIndex = Hero::Hero1;
     GunIndex = gun;
-    SceneManager::OnLevel2();
+    SceneManager::OnLevel(2);
     h.step(2);
     BattleLayer* battle = battleOf(h);
     EXPECT_NE(battle, nullptr);

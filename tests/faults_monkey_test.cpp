@@ -21,7 +21,7 @@
 #include "common/tables.hpp"
 #include "engine/menu.hpp"
 #include "harness/harness.hpp"
-#include "kill_driver/screen_lookup.hpp"
+#include "players/screen_lookup.hpp"
 #include "popups/ring_alert.hpp"
 #include "shell/choose_bunch3.hpp"
 #include "shell/main_menu3.hpp"

@@ -17,7 +17,7 @@
 #include "common/scene_manager.hpp"
 #include "common/star_database.hpp"
 #include "harness/harness.hpp"
-#include "kill_driver/screen_lookup.hpp"
+#include "players/screen_lookup.hpp"
 #include "popups/ring_alert.hpp"
 #include "popups/shop_popup.hpp"
 #include "shell/choose_bunch3.hpp"

@@ -4,99 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include "battle/battle_layer.hpp"
 #include "common/game_state.hpp"
 #include "common/persisted_keys.hpp"
 #include "common/scene_manager.hpp"
 #include "common/star_database.hpp"
 #include "harness/harness.hpp"
+#include "players/aimed_player.hpp"
 
 namespace {
-
-// The joystick knob's rest point and the open ground where a touch fires (design points).
-constexpr eng::Vec2 kKnob{150, 126};
-constexpr eng::Vec2 kFirePoint{700, 420};
-constexpr int kJoystickFinger = 0, kFireFinger = 1;
-
-BattleLayer* battleOf(Harness& h) {
-    if (!h.scene()) return nullptr;
-    for (const auto& child : h.scene()->children()) {
-        if (auto* battle = dynamic_cast<BattleLayer*>(child.get())) return battle;
-    }
-    return nullptr;
-}
-
-// Plays like someone who looks at the screen: the enemy nearest the hero is the target; the hero walks
-// to the height where the gun's bullets meet it and, standing, fires.
-class Player {
-  public:
-    explicit Player(Harness& h) : h_(h) {}
-
-    // One step of play; false once the level has ended.
-    bool step() {
-        BattleLayer* battle = battleOf(h_);
-        if (!battle || battle->won() || battle->lost()) return false;
-        const eng::Sprite* target = nearestEnemy(*battle);
-        if (!target) {
-            release();
-            h_.step();
-            return true;
-        }
-        // The destroyer's main bullet leaves 45 units below the gun; its others 40 above and below that.
-        const float wanted = std::clamp(target->position().y + 45, 100.0f, 640.0f);
-        const float heroY = battle->hero().position().y;
-        if (std::fabs(heroY - wanted) > 5) {
-            hold(heroY < wanted ? 1 : -1);
-        } else {
-            release();
-            if (target->position().x < 1000 && ++sinceShot_ >= 6) {
-                h_.tap(kFirePoint, kFireFinger);
-                sinceShot_ = 0;
-            }
-        }
-        h_.step();
-        return true;
-    }
-
-    void playToEnd(double maxSeconds) {
-        for (int i = 0; i < maxSeconds * 60 && step(); ++i) {
-        }
-        release();
-    }
-
-  private:
-    const eng::Sprite* nearestEnemy(BattleLayer& battle) {
-        const eng::Sprite* best = nullptr;
-        auto consider = [&](const eng::Sprite* s) {
-            if (s && (!best || s->position().x < best->position().x)) best = s;
-        };
-        for (ZombieKind kind : battle.plan().kindsSent()) {
-            for (const auto& z : battle.horde().list(kind).items()) consider(z.get());
-        }
-        if (battle.boss()) consider(battle.boss()->body());
-        return best;
-    }
-
-    void hold(int up) {
-        if (direction_ == up) return;
-        release();
-        h_.touchDown(kJoystickFinger, kKnob);
-        h_.touchMove(kJoystickFinger, {kKnob.x, kKnob.y + up * 30});
-        direction_ = up;
-    }
-
-    void release() {
-        if (direction_ == 0) return;
-        h_.touchUp(kJoystickFinger, kKnob);
-        direction_ = 0;
-    }
-
-    Harness& h_;
-    int direction_ = 0;
-    int sinceShot_ = 100;
-};
 
 struct LevelCase {
     int level;
@@ -123,8 +39,7 @@ class LevelPlay : public ::testing::TestWithParam<LevelCase> {
 TEST_P(LevelPlay, SendsItsEnemiesAndIsWonByShootingThemAll) {
     const LevelCase c = GetParam();
     startLevel(Hero::Hero2, Gun::Destroyer);
-    Player player(h);
-    player.playToEnd(400);
+    AimedPlayer(h).playToEnd(400);
     BattleLayer* battle = battleOf(h);
     ASSERT_NE(battle, nullptr);
     ASSERT_TRUE(battle->won()) << "health " << battle->hud().health() << ", kills " << ZombieCount;
@@ -166,7 +81,7 @@ TEST(LevelEnd, AWonLevelCannotBeLostAfterwards) {
     GunIndex = Gun::Destroyer;
     SceneManager::OnLevel(1);
     h.step();
-    Player(h).playToEnd(400);
+    AimedPlayer(h).playToEnd(400);
     BattleLayer* battle = battleOf(h);
     ASSERT_TRUE(battle->won());
     const int kills = ZombieCount;

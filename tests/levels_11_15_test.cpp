@@ -16,44 +16,31 @@
 #include "common/tables.hpp"
 #include "engine/texture.hpp"
 #include "harness/harness.hpp"
+#include "players/battle_touches.hpp"
 
 namespace {
 
-constexpr eng::Vec2 kKnob{150, 126};
-constexpr eng::Vec2 kFirePoint{700, 420};
 constexpr int kJoystickFinger = 0, kFireFinger = 1;
-
-BattleLayer* battleOf(Harness& h) {
-    if (!h.scene()) return nullptr;
-    for (const auto& child : h.scene()->children()) {
-        if (auto* battle = dynamic_cast<BattleLayer*>(child.get())) return battle;
-    }
-    return nullptr;
-}
 
 // Plays like someone watching the screen. It waits a little way into the field and shoots the enemy
 // nearest to the left edge from the height where its weapon's bullets meet it, turning after one that has
 // got past; it steps out of the line of enemy bullets about to reach it (and of a boss's burst as soon as
 // the boss stops to fire), and touches the joystick again when the hero walks on by itself after a touch
 // the screen did not take (the mech's reload switches touch off for a second).
-class Player {
+class FieldPlayer : public BattlePlayer {
   public:
     // `aimAbove`: how far above the target's y the hero stands so that its bullets meet the target;
     // `tapEvery`: steps between two fire taps; `homeX`: how far into the field it waits for the enemies.
-    Player(Harness& h, float aimAbove, int tapEvery = 6, float homeX = 250)
-        : h_(h), aimAbove_(aimAbove), tapEvery_(tapEvery), homeX_(homeX) {}
+    FieldPlayer(Harness& h, float aimAbove, int tapEvery = 6, float homeX = 250)
+        : BattlePlayer(h, tapEvery), aimAbove_(aimAbove), homeX_(homeX) {}
 
-    bool step() {
+    bool aim() override {
         BattleLayer* battle = battleOf(h_);
         if (!battle || battle->won() || battle->lost()) return false;
         HeroControl& hero = battle->hero();
         const eng::Vec2 at = hero.position();
-        // A touch lost while the screen took none (the mech's reload) leaves the hero walking: touch again.
         const bool walking = hero.moveRight || hero.moveLeft || hero.moveUp || hero.moveDown;
-        if (walking != holding_) {
-            holding_ = true;
-            direction_ = {};
-        }
+        if (walking != stick_.holding()) stick_.touchAgain();
         const eng::Sprite* target = nearestEnemy(*battle);
         float wanted = target ? std::clamp(target->position().y + aimAbove_, 100.0f, 640.0f) : at.y;
         if (const eng::Sprite* bullet = threat(*battle); bullet && dodgeSteps_ == 0) {
@@ -70,46 +57,22 @@ class Player {
         }
         const float gap = target ? target->position().x - at.x : 1e9f;
         if (std::fabs(at.y - wanted) > 5) {
-            hold(at.y < wanted ? kUp : kDown);
+            stick_.hold(at.y < wanted ? Joystick::kUp : Joystick::kDown);
         } else if (gap < -60 && hero.facing != 1) {
-            hold(kLeft);  // turn after an enemy that has got past
+            stick_.hold(Joystick::kLeft);  // turn after an enemy that has got past
         } else if ((gap > 0 && hero.facing != 2) || (gap > 250 && at.x < homeX_)) {
-            hold(kRight);  // face the enemies, from its place in the field
+            stick_.hold(Joystick::kRight);  // face the enemies, from its place in the field
         } else {
             release();
-            if (target && target->position().x < 1150 && ++sinceShot_ >= tapEvery_) {
-                h_.tap(kFirePoint, kFireFinger);
-                sinceShot_ = 0;
-            }
+            if (target && target->position().x < 1150) trigger_.pull();
         }
-        h_.step();
         return true;
     }
 
-    void playToEnd(double maxSeconds) {
-        for (int i = 0; i < maxSeconds * 60 && step(); ++i) {
-        }
-        release();
-    }
-
   private:
-    static constexpr eng::Vec2 kUp{0, 30}, kDown{0, -30}, kLeft{-30, 0}, kRight{30, 0};
-
-    const eng::Sprite* nearestEnemy(BattleLayer& battle) {
-        const eng::Sprite* best = nullptr;
-        auto consider = [&](const eng::Sprite* s) {
-            if (s && (!best || s->position().x < best->position().x)) best = s;
-        };
-        for (ZombieKind kind : battle.plan().kindsSent()) {
-            for (const auto& z : battle.horde().list(kind).items()) consider(z.get());
-        }
-        if (battle.boss()) consider(battle.boss()->body());
-        return best;
-    }
-
     // An enemy bullet in flight that will reach the hero's ball box within about half a second, or any
     // bullet of a boss's burst, from the moment the boss stops to fire.
-    const eng::Sprite* threat(BattleLayer& battle) {
+    static const eng::Sprite* threat(BattleLayer& battle) {
         const eng::Vec2 hero = battle.hero().ballHitBox()->position();
         auto inLine = [&](const eng::Sprite* b) { return std::fabs(b->position().y - hero.y) < 70; };
         for (const SpriteList* list : {&battle.shooterFire().bullets(), &battle.volleyFire().bullets()}) {
@@ -127,30 +90,10 @@ class Player {
         return nullptr;
     }
 
-    void hold(eng::Vec2 direction) {
-        if (holding_ && direction_.x == direction.x && direction_.y == direction.y) return;
-        release();
-        h_.touchDown(kJoystickFinger, kKnob);
-        h_.touchMove(kJoystickFinger, {kKnob.x + direction.x, kKnob.y + direction.y});
-        direction_ = direction;
-        holding_ = true;
-    }
-
-    void release() {
-        if (!holding_) return;
-        h_.touchUp(kJoystickFinger, kKnob);
-        holding_ = false;
-    }
-
-    Harness& h_;
     float aimAbove_;
-    int tapEvery_;
     float homeX_;
     float dodgeY_ = 0;
     int dodgeSteps_ = 0;
-    eng::Vec2 direction_{};
-    bool holding_ = false;
-    int sinceShot_ = 100;
 };
 
 // The destroyer's main bullet leaves 45 units below the gun; the twin guns' bullets 20 and 45 below the body.
@@ -206,9 +149,9 @@ TEST_P(LateLevel, SendsItsEnemiesAndIsWonByShootingThemAll) {
     startLevel(h, c.level);
     // The twin guns have no fire delay: the player taps as fast as it can.
     if (c.loadout == Loadout::Mech) {
-        Player(h, kTwinGunsAim, 2, c.homeX).playToEnd(600);
+        FieldPlayer(h, kTwinGunsAim, 2, c.homeX).playToEnd(600);
     } else {
-        Player(h, kDestroyerAim, 6, c.homeX).playToEnd(600);
+        FieldPlayer(h, kDestroyerAim, 6, c.homeX).playToEnd(600);
     }
     BattleLayer* battle = battleOf(h);
     ASSERT_NE(battle, nullptr);
@@ -469,7 +412,7 @@ TEST(LevelLogs, Level15LogsItsListSizesAtAWin) {
     chooseLoadout(h, Loadout::Destroyer);
     startLevel(h, 15);
     ::testing::internal::CaptureStderr();
-    Player(h, kDestroyerAim, 6, 300).playToEnd(300);
+    FieldPlayer(h, kDestroyerAim, 6, 300).playToEnd(300);
     const std::string log = ::testing::internal::GetCapturedStderr();
     ASSERT_TRUE(battleOf(h)->won());
     const size_t b2 = log.find("B2=0\nZ1=0\nZ2=0\nZ3=0\nZ6=0\nZ7=0\nZ5=0\n");

@@ -16,29 +16,20 @@
 #include "common/star_database.hpp"
 #include "common/tables.hpp"
 #include "harness/harness.hpp"
+#include "players/battle_touches.hpp"
 
 namespace {
 
-constexpr eng::Vec2 kKnob{150, 126};
-constexpr eng::Vec2 kFirePoint{700, 420};
 constexpr int kJoystickFinger = 0, kFireFinger = 1;
-
-BattleLayer* battleOf(Harness& h) {
-    if (!h.scene()) return nullptr;
-    for (const auto& child : h.scene()->children()) {
-        if (auto* battle = dynamic_cast<BattleLayer*>(child.get())) return battle;
-    }
-    return nullptr;
-}
 
 // Plays like someone watching the screen. It fires at the enemy nearest to the hero from the height where
 // its weapon's bullets meet it, and steps out of the way of enemy bullets that are about to reach it.
-class Player {
+class DodgingPlayer : public BattlePlayer {
   public:
     // `aimAbove`: how far above the target's y the hero stands so that its bullets meet the target.
-    Player(Harness& h, float aimAbove) : h_(h), aimAbove_(aimAbove) {}
+    DodgingPlayer(Harness& h, float aimAbove) : BattlePlayer(h, 6), aimAbove_(aimAbove) {}
 
-    bool step() {
+    bool aim() override {
         BattleLayer* battle = battleOf(h_);
         if (!battle || battle->won() || battle->lost()) return false;
         const float heroY = battle->hero().position().y;
@@ -58,39 +49,22 @@ class Player {
             }
         }
         if (std::fabs(heroY - wanted) > 5) {
-            hold(*battle, heroY < wanted ? 1 : -1);
+            // A touch whose end the game never saw (touch is off while the mech reloads) leaves the hero
+            // standing; like a player, it then lifts its thumb and tries again.
+            const bool up = heroY < wanted;
+            const HeroControl& hero = battle->hero();
+            if ((up ? hero.moveUp : hero.moveDown) != 1) stick_.release();
+            stick_.hold(up ? Joystick::kUp : Joystick::kDown);
         } else {
             release();
-            if (target && target->position().x < 1150 && ++sinceShot_ >= 6) {
-                h_.tap(kFirePoint, kFireFinger);
-                sinceShot_ = 0;
-            }
+            if (target && target->position().x < 1150) trigger_.pull();
         }
-        h_.step();
         return true;
     }
 
-    void playToEnd(double maxSeconds) {
-        for (int i = 0; i < maxSeconds * 60 && step(); ++i) {
-        }
-        release();
-    }
-
   private:
-    const eng::Sprite* nearestEnemy(BattleLayer& battle) {
-        const eng::Sprite* best = nullptr;
-        auto consider = [&](const eng::Sprite* s) {
-            if (s && (!best || s->position().x < best->position().x)) best = s;
-        };
-        for (ZombieKind kind : battle.plan().kindsSent()) {
-            for (const auto& z : battle.horde().list(kind).items()) consider(z.get());
-        }
-        if (battle.boss()) consider(battle.boss()->body());
-        return best;
-    }
-
     // The enemy bullets in flight that are about to reach the hero's side of the field.
-    std::vector<const eng::Sprite*> threats(BattleLayer& battle) {
+    static std::vector<const eng::Sprite*> threats(BattleLayer& battle) {
         std::vector<const eng::Sprite*> near;
         const float heroX = battle.hero().position().x;
         auto consider = [&](const SpriteList& list) {
@@ -104,28 +78,7 @@ class Player {
         return near;
     }
 
-    // Holds the joystick up or down. A touch whose end the game never saw (touch is off while the mech
-    // reloads) leaves the hero standing; like a player, it then lifts its finger and tries again.
-    void hold(BattleLayer& battle, int up) {
-        const bool walking = up > 0 ? battle.hero().moveUp == 1 : battle.hero().moveDown == 1;
-        if (direction_ == up && walking) return;
-        release();
-        direction_ = 0;
-        h_.touchDown(kJoystickFinger, kKnob);
-        h_.touchMove(kJoystickFinger, {kKnob.x, kKnob.y + up * 30});
-        direction_ = up;
-    }
-
-    void release() {
-        if (direction_ == 0) return;
-        h_.touchUp(kJoystickFinger, kKnob);
-        direction_ = 0;
-    }
-
-    Harness& h_;
     float aimAbove_;
-    int direction_ = 0;
-    int sinceShot_ = 100;
 };
 
 // The destroyer's main bullet leaves 45 units below the gun; the twin guns' bullets 20 and 45 below the body.
@@ -186,7 +139,7 @@ TEST_P(WholeLevel, SendsItsEnemiesAndIsWonByShootingThemAll) {
     const LevelCase c = GetParam();
     chooseLoadout(h, c.loadout);
     startLevel(h, c.level);
-    Player(h, aimOf(c.loadout)).playToEnd(500);
+    DodgingPlayer(h, aimOf(c.loadout)).playToEnd(500);
     BattleLayer* battle = battleOf(h);
     ASSERT_NE(battle, nullptr);
     ASSERT_TRUE(battle->won()) << "health " << battle->hud().health() << ", kills " << ZombieCount

@@ -48,7 +48,7 @@ TEST(SceneManagerTest, EachSwitchRecordsItsLevelAndReplacesTheScene) {
     }
 
     // The main menu leaves "LevelNumber" as the last level set it.
-    SceneManager::OnLevel1();
+    SceneManager::OnLevel(1);
     h.step();
     SceneManager::OnMainMenu();
     h.step();

@@ -40,7 +40,7 @@ void Hits::sawPass() {
             if (zombie->tag() == 0) {
                 kill(zombie, kind, HitSource::Saw, nullptr, nullptr);
             } else {
-                hit(zombie, HitSource::Saw, nullptr, nullptr);
+                hit(zombie, nullptr, nullptr);
             }
         });
     }
@@ -72,7 +72,7 @@ void Hits::bulletPass() {
                     if (zombie->tag() == 0) {
                         kill(zombie, kind, sourceOf(list), &bullets[list], bullet);
                     } else if (zombie->tag() > 0) {
-                        hit(zombie, sourceOf(list), &bullets[list], bullet);
+                        hit(zombie, &bullets[list], bullet);
                     }
                 });
             }
@@ -81,7 +81,7 @@ void Hits::bulletPass() {
     if (!b.plan().bossTakesHitsFirst) bossPass();
 }
 
-void Hits::hit(Sprite* zombie, HitSource source, SpriteList* bullets, Sprite* bullet) {
+void Hits::hit(Sprite* zombie, SpriteList* bullets, Sprite* bullet) {
     CheckComboStatus = false;
     audio::playEffect(sound::Equip);
     zombie->setTag(zombie->tag() - 1);

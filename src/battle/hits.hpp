@@ -27,7 +27,7 @@ class Hits {
     void rewardPicture(eng::Vec2 at, const char* picture);
 
   private:
-    void hit(eng::Sprite* zombie, HitSource source, SpriteList* bullets, eng::Sprite* bullet);
+    void hit(eng::Sprite* zombie, SpriteList* bullets, eng::Sprite* bullet);
     void kill(eng::Sprite* zombie, ZombieKind kind, HitSource source, SpriteList* bullets,
               eng::Sprite* bullet);
 

@@ -33,7 +33,6 @@ class Hud {
     void flashAfterBite();
     void flashNow();
     void clearFlash();
-    eng::Sprite* redOverlay() const { return redOverlay_.get(); }
 
     // A kill that follows a kill: shows COMBO and restarts the one-second countdown.
     void DisplayCombo();
@@ -43,11 +42,8 @@ class Hud {
     void showBossBar();
     void hideBossBar();
     void lowerBossBar(float percent);
-    float bossBar() const { return bossBar_ ? bossBar_->percentage() : 0; }
 
     eng::Label* coinLabel() const { return coinLabel_.get(); }
-    eng::Sprite* comboPlate() const { return comboPlate_.get(); }
-    eng::Sprite* comboDigit() const { return comboDigit_.get(); }
 
   private:
     BattleLayer& battle_;

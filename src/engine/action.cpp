@@ -99,14 +99,11 @@ class MoveBy : public TimedAction {
 
 class ScaleTo : public TimedAction {
   public:
-    ScaleTo(float s, float sx, float sy, bool relative)
-        : TimedAction(s), sx_(sx), sy_(sy), relative_(relative) {}
+    ScaleTo(float s, float sx, float sy) : TimedAction(s), toX_(sx), toY_(sy) {}
     void start(Node* t) override {
         TimedAction::start(t);
         fromX_ = t->scaleX();
         fromY_ = t->scaleY();
-        toX_ = relative_ ? fromX_ * sx_ : sx_;
-        toY_ = relative_ ? fromY_ * sy_ : sy_;
     }
     void update(float t) override {
         target_->setScaleX(t >= 1 ? toX_ : fromX_ + (toX_ - fromX_) * t);
@@ -114,36 +111,29 @@ class ScaleTo : public TimedAction {
     }
 
   private:
-    float sx_, sy_;
-    bool relative_;
-    float fromX_ = 1, fromY_ = 1, toX_ = 1, toY_ = 1;
+    float toX_, toY_;
+    float fromX_ = 1, fromY_ = 1;
 };
 
 class RotateTo : public TimedAction {
   public:
-    RotateTo(float s, float degrees, bool relative)
-        : TimedAction(s), degrees_(degrees), relative_(relative) {}
+    RotateTo(float s, float degrees) : TimedAction(s), degrees_(degrees) {}
     void start(Node* t) override {
         TimedAction::start(t);
         from_ = t->rotation();
-        if (relative_) {
-            to_ = from_ + degrees_;
-        } else {
-            // The short way round.
-            float diff = std::fmod(degrees_ - from_, 360.0f);
-            if (diff > 180) diff -= 360;
-            if (diff < -180) diff += 360;
-            to_ = from_ + diff;
-        }
+        // The short way round.
+        float diff = std::fmod(degrees_ - from_, 360.0f);
+        if (diff > 180) diff -= 360;
+        if (diff < -180) diff += 360;
+        to_ = from_ + diff;
     }
     void update(float t) override {
         if (t < 1) return target_->setRotation(from_ + (to_ - from_) * t);
-        target_->setRotation(relative_ ? to_ : degrees_);
+        target_->setRotation(degrees_);
     }
 
   private:
     float degrees_;
-    bool relative_;
     float from_ = 0, to_ = 0;
 };
 
@@ -166,32 +156,13 @@ class Delay : public TimedAction {
     void update(float) override {}
 };
 
-class Blink : public TimedAction {
-  public:
-    Blink(float s, int blinks) : TimedAction(s), blinks_(std::max(1, blinks)) {}
-    void start(Node* t) override {
-        TimedAction::start(t);
-        wasVisible_ = t->isVisible();
-    }
-    void update(float t) override {
-        if (t >= 1) return target_->setVisible(wasVisible_);
-        float slice = 1.0f / float(blinks_);
-        target_->setVisible(std::fmod(t, slice) > slice / 2);
-    }
-
-  private:
-    int blinks_;
-    bool wasVisible_ = true;
-};
-
 class ProgressTo : public TimedAction {
   public:
     ProgressTo(float s, float to) : TimedAction(s), to_(to) {}
-    ProgressTo(float s, float from, float to) : TimedAction(s), to_(to), fixedFrom_(true), from_(from) {}
     void start(Node* t) override {
         TimedAction::start(t);
         bar_ = dynamic_cast<ProgressBar*>(t);
-        if (bar_ && !fixedFrom_) from_ = bar_->percentage();
+        if (bar_) from_ = bar_->percentage();
     }
     void update(float t) override {
         if (bar_) bar_->setPercentage(t >= 1 ? to_ : from_ + (to_ - from_) * t);
@@ -199,7 +170,6 @@ class ProgressTo : public TimedAction {
 
   private:
     float to_;
-    bool fixedFrom_ = false;
     float from_ = 0;
     ProgressBar* bar_ = nullptr;
 };
@@ -338,19 +308,13 @@ RefPtr<Action> moveBy(float s, Vec2 by) {
     return make<MoveBy>(s, by);
 }
 RefPtr<Action> scaleTo(float s, float scale) {
-    return make<ScaleTo>(s, scale, scale, false);
+    return make<ScaleTo>(s, scale, scale);
 }
 RefPtr<Action> scaleTo(float s, float sx, float sy) {
-    return make<ScaleTo>(s, sx, sy, false);
-}
-RefPtr<Action> scaleBy(float s, float scale) {
-    return make<ScaleTo>(s, scale, scale, true);
+    return make<ScaleTo>(s, sx, sy);
 }
 RefPtr<Action> rotateTo(float s, float degrees) {
-    return make<RotateTo>(s, degrees, false);
-}
-RefPtr<Action> rotateBy(float s, float degrees) {
-    return make<RotateTo>(s, degrees, true);
+    return make<RotateTo>(s, degrees);
 }
 RefPtr<Action> fadeTo(float s, int opacity) {
     return make<FadeTo>(s, opacity);
@@ -390,17 +354,11 @@ RefPtr<Action> show() {
 RefPtr<Action> hide() {
     return make<Instant>([](Node* n) { n->setVisible(false); });
 }
-RefPtr<Action> blink(float s, int blinks) {
-    return make<Blink>(s, blinks);
-}
 RefPtr<Action> animate(RefPtr<Animation> animation) {
     return make<Animate>(std::move(animation));
 }
 RefPtr<Action> progressTo(float s, float percent) {
     return make<ProgressTo>(s, percent);
-}
-RefPtr<Action> progressFromTo(float s, float from, float to) {
-    return make<ProgressTo>(s, from, to);
 }
 }  // namespace actions
 

@@ -37,9 +37,7 @@ RefPtr<Action> moveTo(float seconds, Vec2 to);
 RefPtr<Action> moveBy(float seconds, Vec2 by);
 RefPtr<Action> scaleTo(float seconds, float scale);
 RefPtr<Action> scaleTo(float seconds, float sx, float sy);
-RefPtr<Action> scaleBy(float seconds, float scale);
 RefPtr<Action> rotateTo(float seconds, float degrees);
-RefPtr<Action> rotateBy(float seconds, float degrees);
 RefPtr<Action> fadeTo(float seconds, int opacity);
 RefPtr<Action> fadeIn(float seconds);
 RefPtr<Action> fadeOut(float seconds);
@@ -52,12 +50,10 @@ RefPtr<Action> call(std::function<void()> fn);
 RefPtr<Action> removeSelf();
 RefPtr<Action> show();
 RefPtr<Action> hide();
-RefPtr<Action> blink(float seconds, int blinks);
 // Plays a frame animation on a Sprite target.
 RefPtr<Action> animate(RefPtr<Animation> animation);
 // Changes a ProgressBar target's percentage.
 RefPtr<Action> progressTo(float seconds, float percent);
-RefPtr<Action> progressFromTo(float seconds, float from, float to);
 }  // namespace actions
 
 }  // namespace eng

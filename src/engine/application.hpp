@@ -5,11 +5,7 @@ namespace eng {
 // The game as the host sees it: the three moments of the process's life that it reports.
 class Application {
   public:
-    struct GLContextAttributes {
-        int red = 8, green = 8, blue = 8, alpha = 8, depth = 24, stencil = 8;
-    };
     virtual ~Application() = default;
-    virtual GLContextAttributes glContextAttributes() const { return {}; }
     virtual void didFinishLaunching() = 0;
     virtual void didEnterBackground() = 0;
     virtual void willEnterForeground() = 0;

@@ -138,7 +138,7 @@ void MenuItemToggle::setEnabled(bool e) {
 
 RefPtr<Menu> Menu::create(std::vector<RefPtr<MenuItem>> items) {
     RefPtr<Menu> menu = make<Menu>();
-    for (auto& item : items) menu->addItem(item);
+    for (auto& item : items) menu->addItem(std::move(item));
     return menu;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "action_manager.hpp"
 #include "director.hpp"
@@ -33,9 +34,10 @@ void Node::addChild(RefPtr<Node> child, int z, int tag) {
     child->z_ = z;
     if (tag != kNoTag) child->tag_ = tag;
     child->arrival_ = ++nextArrival;
-    children_.push_back(child);
+    Node* added = child.get();
+    children_.push_back(std::move(child));
     childrenDirty_ = true;
-    if (running_) child->onEnter();
+    if (running_) added->onEnter();
 }
 
 void Node::removeFromParent() {
@@ -69,12 +71,6 @@ void Node::cleanupSubtree() {
     unscheduleAllTimers();
     std::vector<RefPtr<Node>> children = children_;
     for (auto& child : children) child->cleanupSubtree();
-}
-
-Node* Node::childByTag(int tag) const {
-    for (auto& child : children_)
-        if (child->tag_ == tag) return child.get();
-    return nullptr;
 }
 
 void Node::setZOrder(int z) {
@@ -143,10 +139,6 @@ Action* Node::runAction(RefPtr<Action> action) {
 
 void Node::stopAllActions() {
     ActionManager::get().removeAll(this);
-}
-
-void Node::stopAction(Action* action) {
-    ActionManager::get().remove(this, action);
 }
 
 int Node::numberOfRunningActions() const {

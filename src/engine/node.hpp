@@ -48,7 +48,6 @@ class Node : public Ref {
         const_cast<Node*>(this)->sortChildren();
         return children_;
     }
-    Node* childByTag(int tag) const;
     // The scene this node is in while that scene runs; null otherwise.
     bool isRunning() const { return running_; }
 
@@ -88,7 +87,6 @@ class Node : public Ref {
     // Actions run side by side in the order started; starting one never stops another.
     Action* runAction(RefPtr<Action> action);
     void stopAllActions();
-    void stopAction(Action* action);
     int numberOfRunningActions() const;
 
     // Timers (see the class comment).

@@ -126,7 +126,7 @@ void ParticleSystem::update() {
             particles_.push_back(p);
         }
         if (emitCarry_ > 1) emitCarry_ = 1;
-    } else if (particles_.empty() && autoRemove_) {
+    } else if (particles_.empty()) {
         removeFromParent();
     }
 }

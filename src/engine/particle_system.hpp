@@ -21,7 +21,6 @@ namespace eng {
 class ParticleSystem : public Node {
   public:
     static RefPtr<ParticleSystem> create(const std::string& descriptionFile);
-    void setAutoRemoveOnFinish(bool r) { autoRemove_ = r; }
     void draw(Renderer& renderer, const Affine& world) override;
 
     size_t particleCount() const { return particles_.size(); }
@@ -44,7 +43,6 @@ class ParticleSystem : public Node {
     RefPtr<Texture> texture_;
     std::vector<Particle> particles_;
     std::minstd_rand rng_{1};
-    bool autoRemove_ = true;
     int maxParticles_ = 50;
     float duration_ = 0.5f, emissionRate_ = 0, elapsed_ = 0, emitCarry_ = 0;
     float lifespan_ = 1, lifespanVariance_ = 0, angle_ = 90, angleVariance_ = 180, speed_ = 100,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 namespace eng {
@@ -35,8 +36,12 @@ class RefPtr {
     }
     RefPtr(const RefPtr& o) : RefPtr(o.p_) {}
     RefPtr(RefPtr&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+    // From a pointer to a derived class only: a base is never taken for a derived class unchecked.
     template <class U>
-    RefPtr(const RefPtr<U>& o) : RefPtr(static_cast<T*>(o.get())) {}
+    requires std::is_convertible_v<U*, T*> RefPtr(const RefPtr<U>& o) : RefPtr(static_cast<T*>(o.get())) {}
+    template <class U>
+    requires std::is_convertible_v<U*, T*> RefPtr(RefPtr<U>&& o)
+    noexcept : p_(o.p_) { o.p_ = nullptr; }
     ~RefPtr() {
         if (p_) p_->release();
     }
@@ -53,6 +58,8 @@ class RefPtr {
     bool operator==(const T* o) const { return p_ == o; }
 
   private:
+    template <class U>
+    friend class RefPtr;
     T* p_ = nullptr;
 };
 

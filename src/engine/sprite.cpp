@@ -47,7 +47,6 @@ void Sprite::draw(Renderer& renderer, const Affine& world) {
     Size size = contentSize();
     Rect uv{{0, 0}, {1, 1}};
     if (flipX_) uv = {{1, uv.minY()}, {-1, uv.size.height}};
-    if (flipY_) uv = {{uv.minX(), 1}, {uv.size.width, -1}};
     Color4B c = color_;
     c.a = (unsigned char)std::clamp(opacity(), 0, 255);
     drawQuad(renderer, texture_->id(), world, {{0, 0}, size}, uv, c);

@@ -22,8 +22,6 @@ class Sprite : public Node {
     Texture* texture() const { return texture_.get(); }
     bool isFlippedX() const { return flipX_; }
     void setFlippedX(bool f) { flipX_ = f; }
-    bool isFlippedY() const { return flipY_; }
-    void setFlippedY(bool f) { flipY_ = f; }
     Color4B color() const { return color_; }
     void setColor(Color4B c) { color_ = c; }
 
@@ -31,7 +29,7 @@ class Sprite : public Node {
 
   private:
     RefPtr<Texture> texture_;
-    bool flipX_ = false, flipY_ = false;
+    bool flipX_ = false;
     Color4B color_;
 };
 

@@ -139,7 +139,8 @@ void EventDispatcher::dispatch(Phase phase, const std::vector<std::pair<int, Vec
             if (auto it = rank.find(r.owner); it != rank.end()) targets.push_back({it->second, r});
         std::stable_sort(targets.begin(), targets.end(), [](auto& l, auto& r) { return l.first > r.first; });
 
-        for (auto& [ignored, r] : targets) {
+        for (auto& target : targets) {
+            const Registration& r = target.second;
             // A handler may have removed this listener (or its node) meanwhile.
             bool registered = std::any_of(listeners_.begin(), listeners_.end(), [&](const Registration& x) {
                 return x.listener == r.listener && x.owner == r.owner;

@@ -15,8 +15,6 @@ class PausePopup : public PopupMode {
     // Pays 50 coins at every press (after the host's social post, whatever it did) and closes the popup.
     void OnFreeCoin();
 
-    eng::MenuItemImage* soundButton() const { return soundButton_.get(); }
-
   private:
     eng::RefPtr<eng::MenuItemImage> soundButton_;
 };

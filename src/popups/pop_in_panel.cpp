@@ -1,5 +1,7 @@
 #include "popups/pop_in_panel.hpp"
 
+#include <utility>
+
 #include "engine/action.hpp"
 #include "popups/ring_alert.hpp"
 
@@ -25,7 +27,7 @@ void PopInPanel::build() {
 
 void PopInPanel::addButton(const std::string& file, eng::Vec2 at, const char* handlerName,
                            std::function<void()> handler) {
-    auto item = RingAlert::button(file, [this, handlerName, handler](eng::MenuItem*) {
+    auto item = RingAlert::button(file, [this, handlerName, handler = std::move(handler)](eng::MenuItem*) {
         RingAlert::playClick();
         panel_->runAction(eng::actions::scaleTo(kShrink, 0));
         // The handler's first run ends the popup, and its timer with it; a repeated tap only sets the

@@ -180,10 +180,10 @@ void ChooseBunch3::AddStar() {
             starBoards_[i]->addChild(boardStars_[i][s], 5);
         }
     }
-    starCounts_ = StarDatabase::starsPerLevel();
+    const auto starCounts = StarDatabase::starsPerLevel();
     for (int i = 0; i < kLevels; ++i) {
         // A stored value outside 0 to 3 hides nothing.
-        int shown = starCounts_[i] >= 0 && starCounts_[i] <= 3 ? starCounts_[i] : 3;
+        int shown = starCounts[i] >= 0 && starCounts[i] <= 3 ? starCounts[i] : 3;
         for (int s = 0; s < 3; ++s) boardStars_[i][s]->setVisible(s < shown);
     }
 }

@@ -40,7 +40,6 @@ class ChooseBunch3 : public Screen {
     // What the map shows (for tests and the popups that sit on it).
     eng::Sprite* levelBoard(int level) const { return levelBoards_[level - 1].get(); }
     eng::Sprite* boardStar(int level, int star) const { return boardStars_[level - 1][star - 1].get(); }
-    int starCount(int level) const { return starCounts_[level - 1]; }
     int starTotal() const { return starTotal_; }
     eng::Sprite* flyingObject() const { return flyingObject_.get(); }
     eng::Label* starCounterLabel() const { return starCounterLabel_.get(); }
@@ -60,7 +59,6 @@ class ChooseBunch3 : public Screen {
     void onBoardTouched(int level);
     eng::RefPtr<eng::MenuItemImage> makeButton(ButtonId id);
 
-    std::array<int, kLevels> starCounts_{};
     int starTotal_ = 0;
     std::array<eng::RefPtr<eng::MenuItemImage>, kButtonCount> buttons_;
     eng::RefPtr<eng::Menu> sideMenu_, bottomMenu_;

@@ -1,5 +1,7 @@
 #include "common/scene_manager.hpp"
 
+#include <utility>
+
 #include "common/persisted_keys.hpp"
 #include "engine/director.hpp"
 #include "engine/platform_services.hpp"
@@ -42,7 +44,7 @@ void SceneManager::go(eng::RefPtr<eng::Layer> layer) {
     eng::Director& director = eng::Director::get();
     director.textureCache().removeUnusedTextures();
     eng::RefPtr<eng::Scene> scene = eng::Scene::create();
-    scene->addChild(layer, 0);
+    scene->addChild(std::move(layer), 0);
     if (director.runningScene())
         director.replaceScene(scene);
     else

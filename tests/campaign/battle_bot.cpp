@@ -14,6 +14,7 @@ constexpr eng::Vec2 kFirePoint{700, 420};  // open ground, away from the joystic
 constexpr float kPush = 30;                // how far the knob is pushed
 constexpr float kLowestHero = 105, kHighestHero = 635;
 constexpr float kSawHomeX = 200;
+constexpr float kSawDepth = 50;           // how far ahead of the hero a zombie is sawn best
 constexpr float kBossFirstBeyond = 1000;  // a boss is the target while no zombie is nearer than this
 
 // The pictures of zombies and bosses that are alive: walking, biting, throwing or shooting. A dying one
@@ -75,7 +76,8 @@ const Seen* BattleBot::target() const {
         if (!best || e.centre().x < best->centre().x) best = &e;
     }
     // Keep to the zombie being aimed at, unless another is getting near; a boss waits for the zombies.
-    if (locked && (best == locked || (!isBoss(locked->picture) && best->centre().x > 400))) return locked;
+    const float nearing = weapon_ == Weapon::Saw ? 250 : 400;
+    if (locked && (best == locked || (!isBoss(locked->picture) && best->centre().x > nearing))) return locked;
     // A boss first, unless a zombie is getting near.
     if (boss && weapon_ != Weapon::Saw && best && best->centre().x > kBossFirstBeyond) return boss;
     return best;
@@ -241,12 +243,17 @@ void BattleBot::aimAndFire(const Seen& target) {
 
 void BattleBot::sawAt(const Seen& target) {
     if (sawHeld_) return;  // the saw is on; the caller lets go once nothing is in reach
+    const eng::Vec2 c = hero_->centre(), t = target.centre();
     if (sawReach(*hero_).intersectsRect(target.box)) {
+        // One that has stopped just out of reach (it bites at arm's length, where the saw only grazes
+        // it): a step towards it.
+        if (t.x - c.x > kSawDepth && !heroBox(*hero_).intersectsRect(target.box))
+            return steer(Direction::Right);
+        if (t.x - c.x > kSawDepth + 30) return steer(Direction::Right);
         steer(Direction::None);
         holdSaw(true);
         return;
     }
-    const eng::Vec2 c = hero_->centre(), t = target.centre();
     const float dy = t.y - c.y;
     if (std::fabs(dy) > 25 && !(c.y >= kHighestHero && dy > 0) && !(c.y <= kLowestHero && dy < 0)) {
         steer(dy > 0 ? Direction::Up : Direction::Down);
@@ -308,7 +315,10 @@ std::optional<BattleBot::Result> BattleBot::play(double maxSeconds) {
             if (weapon_ == Weapon::Saw) {
                 bool inReach = false;
                 for (const Seen& e : enemies_) inReach = inReach || sawReach(*hero_).intersectsRect(e.box);
-                if (sawHeld_ && !inReach) holdSaw(false);
+                // Let go when nothing is in reach, or to step up to one that stands too far for the saw.
+                const Seen* aimed = target();
+                const bool tooFar = aimed && aimed->centre().x - hero_->centre().x > kSawDepth + 30;
+                if (sawHeld_ && (!inReach || tooFar)) holdSaw(false);
                 if (aim) {
                     sawAt(*aim);
                 } else {

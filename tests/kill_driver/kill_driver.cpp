@@ -15,13 +15,13 @@
 #include <random>
 #include <vector>
 
-#include "aimed_player.hpp"
 #include "common/game_state.hpp"
 #include "common/persisted_keys.hpp"
 #include "harness/harness.hpp"
+#include "players/aimed_player.hpp"
+#include "players/screen_lookup.hpp"
 #include "popups/ring_alert.hpp"
 #include "popups/shop_popup.hpp"
-#include "screen_lookup.hpp"
 #include "shell/choose_bunch3.hpp"
 #include "shell/main_menu3.hpp"
 
@@ -52,7 +52,7 @@ class Driver {
         wait_ = 0;
         if (screenOf<MainMenu3>(h_)) return tapMenu();
         if (screenOf<ChooseBunch3>(h_)) return popupOf(h_) ? shop() : tapMap();
-        if (AimedPlayer::battleOf(h_)) return fight();
+        if (battleOf(h_)) return fight();
         return phase_ = 'm';
     }
 
@@ -102,12 +102,10 @@ class Driver {
             }
             return phase_ = 's';
         }
-        // Done buying: into the level from the loadout, else back to the map (page 0's back does that).
+        // Done buying: into the level from the loadout, else back, a page at a time, to the map.
         if (eng::Store::get().getInt(key::LevelNumber) == 1 && !levelPlayed_) {
             levelPlayed_ = true;
             h_.tap(kShopPlay);
-        } else if (shop->page() != 0) {
-            h_.tap(kShopBack);
         } else {
             h_.tap(kShopBack);
         }
@@ -129,7 +127,7 @@ class Driver {
         }
         if (++battleSteps_ < kBattleSteps && player_.aim()) return phase_ = 'b';
         player_.release();
-        if (eng::MenuItem* pause = buttonShowing(AimedPlayer::battleOf(h_), "BT_Pouse.png"))
+        if (eng::MenuItem* pause = buttonShowing(battleOf(h_), "BT_Pouse.png"))
             h_.tap(h_.designCentre(pause));
         return phase_ = 'b';
     }

@@ -3,22 +3,33 @@
 #include <SDL_image.h>
 #include <algorithm>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "engine/platform_services.hpp"
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::filesystem::path assets)
     : renderer_(renderer), assets_(std::move(assets)) {
-    SDL_RendererInfo info;
+    SDL_RendererInfo info{};
     software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     logical_ = output_ = {float(w), float(h)};
+    std::vector<Uint32> formats;
+    for (Uint32 i = 0; i < info.num_texture_formats; ++i) formats.push_back(info.texture_formats[i]);
+    // A few workers: enough to decode a popup's pictures while a frame or two passes, without crowding out
+    // the drawing threads of a software rasteriser.
+    const int threads = int(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u));
+    decoder_ = std::make_unique<PictureDecoder>(threads, std::move(formats));
 }
 
 SdlRenderer::~SdlRenderer() {
-    for (auto& [id, texture] : textures_) SDL_DestroyTexture(texture);
+    for (auto& [id, picture] : pictures_) {
+        if (picture.texture) SDL_DestroyTexture(picture.texture);
+        if (picture.decoding) decoder_->cancel(picture.decoding);
+    }
     for (auto& [key, font] : fonts_) TTF_CloseFont(font);
 }
 
@@ -79,20 +90,64 @@ void SdlRenderer::copyQuad(SDL_Texture* texture, const std::vector<SDL_Vertex>& 
     SDL_SetTextureAlphaMod(texture, 255);
 }
 
+SDL_Texture* SdlRenderer::upload(SDL_Surface* surface) {
+    if (!surface) return nullptr;
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    SDL_FreeSurface(surface);
+    if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    return texture;
+}
+
 std::optional<eng::Renderer::Image> SdlRenderer::addTexture(SDL_Surface* surface) {
     if (!surface) return std::nullopt;
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
     eng::Size size{float(surface->w), float(surface->h)};
-    SDL_FreeSurface(surface);
+    SDL_Texture* texture = upload(surface);
     if (!texture) return std::nullopt;
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     unsigned id = nextId_++;
-    textures_[id] = texture;
+    pictures_[id].texture = texture;
     return Image{id, size};
 }
 
 std::optional<eng::Renderer::Image> SdlRenderer::loadImage(const std::string& fileName) {
-    return addTexture(IMG_Load((assets_ / fileName).string().c_str()));
+    const std::filesystem::path file = assets_ / fileName;
+    std::optional<SDL_Point> size = PictureDecoder::headerSize(file);
+    // A kind of picture whose header is not read here is loaded whole, at once.
+    if (!size) return addTexture(decoder_->decodeNow(file));
+    if (size->x <= 0 || size->y <= 0) return std::nullopt;
+    unsigned id = nextId_++;
+    Picture& picture = pictures_[id];
+    picture.decoding = decoder_->decode(file);
+    picture.fileName = fileName;
+    decoding_.push_back(id);
+    return Image{id, {float(size->x), float(size->y)}};
+}
+
+SDL_Texture* SdlRenderer::texture(unsigned id) {
+    auto it = pictures_.find(id);
+    if (it == pictures_.end()) return nullptr;
+    Picture& picture = it->second;
+    if (picture.decoding) {
+        picture.texture = upload(decoder_->take(picture.decoding));
+        picture.decoding.reset();
+        std::erase(decoding_, id);
+        // Its size was taken from the header, so the game already laid it out; it shows as nothing.
+        if (!picture.texture && reportedDamaged_.insert(picture.fileName).second)
+            eng::log("Missing or damaged picture: %s", picture.fileName.c_str());
+    }
+    return picture.texture;
+}
+
+void SdlRenderer::endFrame() {
+    // Pictures decoded meanwhile are uploaded a few after each frame, oldest first, so that the frames of a
+    // new animation are ready when they fall due.
+    using Clock = std::chrono::steady_clock;
+    const auto until = Clock::now() + std::chrono::microseconds(1500);
+    while (!decoding_.empty() && Clock::now() < until) {
+        auto ready = std::find_if(decoding_.begin(), decoding_.end(),
+                                  [&](unsigned id) { return decoder_->isReady(pictures_[id].decoding); });
+        if (ready == decoding_.end()) break;
+        texture(*ready);
+    }
 }
 
 TTF_Font* SdlRenderer::font(const std::string& fontFile, int size) {
@@ -124,10 +179,14 @@ std::optional<eng::Renderer::Image> SdlRenderer::renderWrappedText(const std::st
 }
 
 void SdlRenderer::releaseImage(unsigned id) {
-    if (auto it = textures_.find(id); it != textures_.end()) {
-        SDL_DestroyTexture(it->second);
-        textures_.erase(it);
+    auto it = pictures_.find(id);
+    if (it == pictures_.end()) return;
+    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+    if (it->second.decoding) {
+        decoder_->cancel(it->second.decoding);
+        std::erase(decoding_, id);
     }
+    pictures_.erase(it);
 }
 
 void SdlRenderer::beginFrame() {
@@ -137,12 +196,6 @@ void SdlRenderer::beginFrame() {
 }
 
 void SdlRenderer::drawTriangles(unsigned image, const Vertex* vertices, int count) {
-    SDL_Texture* texture = nullptr;
-    if (image != 0) {
-        auto it = textures_.find(image);
-        if (it == textures_.end()) return;
-        texture = it->second;
-    }
     // Game pixels have their origin at the bottom left; SDL's at the top left.
     std::vector<SDL_Vertex> out(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
@@ -162,6 +215,8 @@ void SdlRenderer::drawTriangles(unsigned image, const Vertex* vertices, int coun
     int outputWidth = 0, outputHeight = 0;
     SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
     if (maxX < 0 || maxY < 0 || minX > float(outputWidth) || minY > float(outputHeight)) return;
+    SDL_Texture* texture = nullptr;
+    if (image != 0 && !(texture = this->texture(image))) return;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     if (software_ && count == 6) return copyQuad(texture, out);
     SDL_RenderGeometry(renderer_, texture, out.data(), count, nullptr, 0);

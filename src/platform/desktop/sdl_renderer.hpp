@@ -11,10 +11,15 @@
 #include <vector>
 
 #include "engine/renderer.hpp"
+#include "picture_decoder.hpp"
 
 // Draws the game with an SDL renderer. The game sees a fixed window size in pixels (the window's drawable
 // size when the game started); when the window is resized, the picture is scaled uniformly to fit and
 // centred, and touches go through the same mapping in reverse, so picture and touches agree.
+//
+// Pictures are decoded on worker threads: loading one reads only its size from the file, and its pixels
+// are uploaded when it is first drawn (waited for then, if need be) or, once decoded, a few after each
+// frame. So a step that loads a whole animation does not stall, and nothing shows later than asked.
 class SdlRenderer : public eng::Renderer {
   public:
     SdlRenderer(SDL_Renderer* renderer, std::filesystem::path assets);
@@ -30,7 +35,7 @@ class SdlRenderer : public eng::Renderer {
     void releaseImage(unsigned id) override;
     void beginFrame() override;
     void drawTriangles(unsigned image, const Vertex* vertices, int count) override;
-    void endFrame() override {}
+    void endFrame() override;
 
     // A point of the window (in SDL's window coordinates) in game pixels, origin at the top left.
     eng::Vec2 windowToGame(float x, float y) const;
@@ -42,6 +47,16 @@ class SdlRenderer : public eng::Renderer {
   private:
     TTF_Font* font(const std::string& fontFile, int size);
     std::optional<Image> addTexture(SDL_Surface* surface);
+    // A picture's texture, uploaded now if it is still being decoded; null when there is none to draw.
+    SDL_Texture* texture(unsigned id);
+    SDL_Texture* upload(SDL_Surface* surface);
+
+    // A picture: its texture once uploaded, or the decoding under way.
+    struct Picture {
+        SDL_Texture* texture = nullptr;
+        PictureDecoder::JobPtr decoding;
+        std::string fileName;
+    };
     void copyQuad(SDL_Texture* texture, const std::vector<SDL_Vertex>& quad);
 
     SDL_Renderer* renderer_;
@@ -51,7 +66,11 @@ class SdlRenderer : public eng::Renderer {
     float scale_ = 1;
     eng::Vec2 offset_;
     unsigned nextId_ = 1;
-    std::unordered_map<unsigned, SDL_Texture*> textures_;
+    std::unordered_map<unsigned, Picture> pictures_;
+    std::vector<unsigned> decoding_;  // pictures with a decoding under way, oldest first
+    std::set<std::string> reportedDamaged_;
+    // Last member: its workers stop before anything else goes.
+    std::unique_ptr<PictureDecoder> decoder_;
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
     std::set<std::string> badFonts_;
 };

@@ -69,7 +69,8 @@ void SdlSound::setMusicVolume(float volume) {
     if (open_) Mix_VolumeMusic(mixerVolume(volume));
 }
 
-int SdlSound::playEffect(const std::string& fileName, bool loop, float pitch, float pan, float gain) {
+// The mixer cannot change an effect's pitch; the game only ever plays effects at their own.
+int SdlSound::playEffect(const std::string& fileName, bool loop, float /*pitch*/, float pan, float gain) {
     if (!open_) return 0;
     auto it = chunks_.find(fileName);
     if (it == chunks_.end())

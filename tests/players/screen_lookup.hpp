@@ -1,7 +1,7 @@
 #pragma once
 
 // Finding what a player sees in the running scene: the screen, the popup over it, and a button by its
-// picture. Shared by the kill driver and the fault tests.
+// picture. Shared by the players, the kill driver, the fault tests and the benchmarks.
 
 #include <string>
 

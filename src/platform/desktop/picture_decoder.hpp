@@ -1,0 +1,55 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+// Decodes picture files on worker threads, so that the thread that draws only has to upload them. A
+// picture's size is read from its file's header at once (it decides the game's layout and hit boxes); its
+// pixels follow. Whoever needs the pixels before a worker has them takes them with take(): a picture no
+// worker has started yet is decoded right there, one a worker is busy with is waited for.
+class PictureDecoder {
+  public:
+    struct Job;
+    using JobPtr = std::shared_ptr<Job>;
+
+    // `threads` workers, for a renderer that takes `formats` as they are. A picture without alpha in
+    // another format is converted to the first opaque one of them here, as SDL would convert it on upload.
+    PictureDecoder(int threads, std::vector<Uint32> formats);
+    ~PictureDecoder();
+    PictureDecoder(const PictureDecoder&) = delete;
+    PictureDecoder& operator=(const PictureDecoder&) = delete;
+
+    // The width and height a PNG or JPEG file's header gives; nothing for a missing file or another kind.
+    static std::optional<SDL_Point> headerSize(const std::filesystem::path& file);
+    // Decodes a file on this thread; null when it is missing or damaged.
+    SDL_Surface* decodeNow(const std::filesystem::path& file) const;
+
+    // Queues a file for decoding.
+    JobPtr decode(std::filesystem::path file);
+    // Whether the pixels are there, so that take() would not wait.
+    bool isReady(const JobPtr& job) const;
+    // The pixels, now; the caller owns them. Null when the file is damaged. Once per job.
+    SDL_Surface* take(const JobPtr& job);
+    // The pixels are no longer wanted: a queued job is skipped, a finished one freed.
+    void cancel(const JobPtr& job);
+
+  private:
+    void work();
+    void finish(const JobPtr& job, SDL_Surface* surface);
+
+    std::vector<Uint32> formats_;
+    Uint32 opaqueFormat_ = SDL_PIXELFORMAT_UNKNOWN;
+    mutable std::mutex mutex_;
+    std::condition_variable queued_, finished_;
+    std::deque<JobPtr> queue_;
+    bool stopping_ = false;
+    std::vector<std::thread> workers_;
+};
