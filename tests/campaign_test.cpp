@@ -1,6 +1,6 @@
-// The whole game, completed from a fresh save by touches alone: a player who looks at the screen, earns
-// coins, shops, does the quests behind the three gates of the level map and wins all fifteen levels, with
-// a restart of the game on the way. Every picture, font and sound the game asks for must exist.
+// The game played from a fresh save by touches alone, by a player who looks at the screen: it earns coins,
+// shops, does the quests behind the three gates of the level map and wins the levels, with a restart of the
+// game on the way. Every picture, font and sound the game asks for must exist.
 
 #include <gtest/gtest.h>
 
@@ -16,20 +16,14 @@ std::string joined(const std::set<std::string>& names) {
     return out;
 }
 
-}  // namespace
-
-// Disabled for now: the player does not yet win level 4 with the saw (the "Butcher" quest) reliably. With an
-// earlier version of its saw play it won the whole game once (all fifteen levels, 18/18 quests); it needs
-// steadier saw play before this runs in every check. Run it with --gtest_also_run_disabled_tests.
-TEST(Campaign, DISABLED_TheWholeGameFromAFreshSave) {
-    Harness h({.seed = 2024});
-    Campaign c(h);
+// From a fresh save to the first boss beaten, by touches alone: coins earned by losing and winning, guns
+// bought and upgraded, Levels 1 to 5 won; then the game is quit and started again on the same save and the
+// progress is found.
+void playTheFirstFiveLevels(Campaign& c) {
     ASSERT_TRUE(c.start()) << "the flying object on the level map could not be caught";
-
     for (int level = 1; level <= 5; ++level)
         ASSERT_TRUE(c.win(level)) << "level " << level << " was not won\n" << c.report();
 
-    // Quit and start again: the progress is there.
     const CampaignPlayer::Balance before = c.shopBalance();
     const auto stars = c.player().mapStarTotal();
     c.restart();
@@ -41,6 +35,27 @@ TEST(Campaign, DISABLED_TheWholeGameFromAFreshSave) {
     EXPECT_EQ(c.player().mapStarTotal(), stars);
     EXPECT_EQ(c.player().pickLevel(5), CampaignPlayer::Opened::Shop) << "level 5 is no longer open";
     c.player().closeShop();
+}
+
+}  // namespace
+
+TEST(Campaign, TheFirstFiveLevelsFromAFreshSaveAndARestart) {
+    Harness h({.seed = 2024});
+    Campaign c(h);
+    playTheFirstFiveLevels(c);
+    if (HasFatalFailure()) return;
+    std::printf("%s", c.report().c_str());
+    EXPECT_EQ(joined(h.missingAssets()), "");
+}
+
+// Disabled for now: the player does not yet win level 4 with the saw (the "Butcher" quest) reliably. With an
+// earlier version of its saw play it won the whole game once (all fifteen levels, 18/18 quests); it needs
+// steadier saw play before this runs in every check. Run it with --gtest_also_run_disabled_tests.
+TEST(Campaign, DISABLED_TheWholeGameFromAFreshSave) {
+    Harness h({.seed = 2024});
+    Campaign c(h);
+    playTheFirstFiveLevels(c);
+    if (HasFatalFailure()) return;
 
     // The gate of level 6: the flying object, the "Butcher" (level 4 won with the saw), more than 11 stars
     // and 1000 coins spent. Until then its board opens the quest popup.

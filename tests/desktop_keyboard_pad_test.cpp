@@ -8,8 +8,8 @@
 #include "common/game_state.hpp"
 #include "common/scene_manager.hpp"
 #include "harness/harness.hpp"
-#include "players/battle_touches.hpp"
 #include "platform/desktop/keyboard_pad.hpp"
+#include "players/battle_touches.hpp"
 
 namespace {
 

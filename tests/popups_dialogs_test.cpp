@@ -9,19 +9,12 @@
 #include "common/tables.hpp"
 #include "engine/director.hpp"
 #include "harness/harness.hpp"
+#include "players/screen_lookup.hpp"
 #include "popups/library_popup.hpp"
 #include "popups/ring_alert.hpp"
 #include "popups/shop_popup.hpp"
 
 namespace {
-
-RingAlert* findPopup(const eng::Node* node) {
-    for (const auto& child : node->children()) {
-        if (auto* popup = dynamic_cast<RingAlert*>(child.get())) return popup;
-        if (RingAlert* inner = findPopup(child.get())) return inner;
-    }
-    return nullptr;
-}
 
 class Dialogs : public ::testing::Test {
   protected:

@@ -11,6 +11,7 @@
 #include "common/tables.hpp"
 #include "engine/label.hpp"
 #include "harness/harness.hpp"
+#include "players/screen_lookup.hpp"
 #include "popups/quest_popup.hpp"
 #include "popups/ring_alert.hpp"
 #include "popups/shop_popup.hpp"
@@ -21,14 +22,6 @@ constexpr eng::Vec2 kQuestsButton{760, 690};
 constexpr eng::Vec2 kNext{945, 277}, kBack{80, 277};
 // Row pictures by slot: the left column top to bottom, then the right one.
 constexpr eng::Vec2 kSlot[] = {{298, 550}, {298, 368}, {298, 185}, {725, 550}, {725, 368}, {725, 185}};
-
-RingAlert* findPopup(const eng::Node* node) {
-    for (const auto& child : node->children()) {
-        if (auto* popup = dynamic_cast<RingAlert*>(child.get())) return popup;
-        if (RingAlert* inner = findPopup(child.get())) return inner;
-    }
-    return nullptr;
-}
 
 class Quests : public ::testing::Test {
   protected:

@@ -9,6 +9,7 @@
 #include "common/star_database.hpp"
 #include "common/tables.hpp"
 #include "harness/harness.hpp"
+#include "players/screen_lookup.hpp"
 #include "popups/ring_alert.hpp"
 
 namespace {
@@ -17,14 +18,6 @@ constexpr eng::Vec2 kResetButton{105, 250};
 // The panel (470 x 280) stands at the centre; its OK button at (235, 60) and close at (447, 250).
 constexpr eng::Vec2 kOk{512, 304};
 constexpr eng::Vec2 kClose{724, 494};
-
-RingAlert* findPopup(const eng::Node* node) {
-    for (const auto& child : node->children()) {
-        if (auto* popup = dynamic_cast<RingAlert*>(child.get())) return popup;
-        if (RingAlert* inner = findPopup(child.get())) return inner;
-    }
-    return nullptr;
-}
 
 class Reset : public ::testing::Test {
   protected:

@@ -8,18 +8,11 @@
 #include "common/scene_manager.hpp"
 #include "common/tables.hpp"
 #include "harness/harness.hpp"
+#include "players/screen_lookup.hpp"
 #include "popups/ring_alert.hpp"
 #include "popups/shop_popup.hpp"
 
 namespace {
-
-RingAlert* findPopup(const eng::Node* node) {
-    for (const auto& child : node->children()) {
-        if (auto* popup = dynamic_cast<RingAlert*>(child.get())) return popup;
-        if (RingAlert* inner = findPopup(child.get())) return inner;
-    }
-    return nullptr;
-}
 
 class Shop : public ::testing::Test {
   protected:
@@ -37,9 +30,6 @@ class Shop : public ::testing::Test {
         h.step();
     }
     int coins() { return h.store().getInt(key::Coins); }
-    std::string pictureOf(const eng::Sprite* sprite) {
-        return sprite->texture() ? sprite->texture()->name() : std::string();
-    }
 
     static constexpr eng::Vec2 kShopButton{600, 690};
     static constexpr eng::Vec2 kLevel8Board{827, 262};

@@ -2,6 +2,15 @@
 
 #include "engine/store.hpp"
 
+void writeShopDefaults(eng::Store& store) {
+    for (int card = 2; card <= 6; ++card) store.setBool(key::GunPurchase[card], false);
+    for (int card = 2; card <= 6; ++card) store.setBool(key::CommandoPurchase[card], false);
+    for (int card = 1; card <= 6; ++card) store.setFloat(key::ProgressGun[card], 0.0f);
+    for (int card = 1; card <= 6; ++card) store.setInt(key::GunPower[card], 0);
+    for (int card = 1; card <= 6; ++card) store.setString(key::TextGun[card], "");
+    store.setInt(key::StarValue, 0);
+}
+
 void writeFirstRunDefaults() {
     eng::Store& store = eng::Store::get();
 
@@ -17,12 +26,7 @@ void writeFirstRunDefaults() {
 
     if (!store.getBool(key::isFirstTime)) {
         store.setBool(key::isFirstTime, true);
-        for (int card = 2; card <= 6; ++card) store.setBool(key::GunPurchase[card], false);
-        for (int card = 2; card <= 6; ++card) store.setBool(key::CommandoPurchase[card], false);
-        for (int card = 1; card <= 6; ++card) store.setFloat(key::ProgressGun[card], 0.0f);
-        for (int card = 1; card <= 6; ++card) store.setInt(key::GunPower[card], 0);
-        for (int card = 1; card <= 6; ++card) store.setString(key::TextGun[card], "");
-        store.setInt(key::StarValue, 0);
+        writeShopDefaults(store);
         store.setInt(key::ZombieKillTotal, 0);
     }
 }

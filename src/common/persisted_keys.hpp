@@ -11,6 +11,10 @@
 
 #include <array>
 
+namespace eng {
+class Store;
+}
+
 namespace key {
 
 // One-shot markers of the first-run defaults (never cleared).
@@ -94,3 +98,7 @@ inline constexpr const char* Upgrade = "Upgrade";
 // ("IsFirstAttttttt": sound on; "isCoinValue": 0 coins; "isFirstTime": the shop defaults, "StarValue" and
 // "ZombieKillTotal"). A step whose marker is already set writes nothing. Runs at every launch.
 void writeFirstRunDefaults();
+
+// The shop as a new game has it: no gun or hero bought beyond the free ones, no upgrade, no stars to spend.
+// Part of the first-run defaults and of the full progress reset.
+void writeShopDefaults(eng::Store& store);

@@ -17,7 +17,7 @@ class Animation;
 // horizontal move keeps y bit-exact.
 class Action : public Ref {
   public:
-    virtual ~Action() = default;
+    ~Action() override = default;
     virtual void start(Node* target);
     // Advances by dt seconds; returns true once finished.
     virtual bool step(float dt) = 0;

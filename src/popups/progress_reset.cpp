@@ -9,12 +9,7 @@ bool resetAllProgress() {
     if (!StarDatabase::clearAllStars()) return false;
 
     eng::Store& store = eng::Store::get();
-    for (int card = 2; card <= 6; ++card) store.setBool(key::GunPurchase[card], false);
-    for (int card = 2; card <= 6; ++card) store.setBool(key::CommandoPurchase[card], false);
-    for (int card = 1; card <= 6; ++card) store.setFloat(key::ProgressGun[card], 0.0f);
-    for (int card = 1; card <= 6; ++card) store.setInt(key::GunPower[card], 0);
-    for (int card = 1; card <= 6; ++card) store.setString(key::TextGun[card], "");
-    store.setInt(key::StarValue, 0);
+    writeShopDefaults(store);
     store.setInt(key::ZombieKill, 0);
     for (const QuestRow& quest : kQuests) store.setBool(quest.key, false);
     store.setInt(key::SpentDoller, 0);

@@ -23,6 +23,15 @@ inline RingAlert* popupOf(Harness& h) {
     return nullptr;
 }
 
+// The first popup anywhere below `node`.
+inline RingAlert* findPopup(const eng::Node* node) {
+    for (const auto& child : node->children()) {
+        if (auto* popup = dynamic_cast<RingAlert*>(child.get())) return popup;
+        if (RingAlert* inner = findPopup(child.get())) return inner;
+    }
+    return nullptr;
+}
+
 // The picture a node shows: a sprite's own, or for a button the first of its state pictures.
 inline std::string pictureOf(const eng::Node* node) {
     if (auto* sprite = dynamic_cast<const eng::Sprite*>(node))
