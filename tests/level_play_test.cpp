@@ -11,6 +11,7 @@
 #include "common/star_database.hpp"
 #include "harness/harness.hpp"
 #include "players/aimed_player.hpp"
+#include "players/level_outcome.hpp"
 
 namespace {
 
@@ -40,16 +41,7 @@ TEST_P(LevelPlay, SendsItsEnemiesAndIsWonByShootingThemAll) {
     const LevelCase c = GetParam();
     startLevel(Hero::Hero2, Gun::Destroyer);
     AimedPlayer(h).playToEnd(400);
-    BattleLayer* battle = battleOf(h);
-    ASSERT_NE(battle, nullptr);
-    ASSERT_TRUE(battle->won()) << "health " << battle->hud().health() << ", kills " << ZombieCount;
-
-    const int bosses = battle->boss() ? 1 : 0;
-    EXPECT_EQ(battle->horde().sent() + bosses, c.enemies);
-    EXPECT_EQ(ZombieCount, c.enemies);
-    EXPECT_EQ(score, 3);
-    EXPECT_EQ(AlertIndex, Popup::Victory);
-    EXPECT_TRUE(h.store().getBool(key::CompleteLevel[c.level]));
+    ASSERT_NO_FATAL_FAILURE(expectWonByKillingAll(h, battleOf(h), c.level, c.enemies));
     EXPECT_EQ(h.store().getInt(key::Level_Coin), c.coinsOfAll);
     EXPECT_EQ(h.store().getInt(key::Coins), 1000 + c.coinsOfAll + c.questCoins);
 
@@ -62,13 +54,7 @@ TEST_P(LevelPlay, IsLostWhenNobodyDefendsTheHero) {
     const LevelCase c = GetParam();
     startLevel(Hero::Hero1, Gun::Pistol);
     BattleLayer* battle = battleOf(h);
-    for (int i = 0; i < 300 * 60 && !battle->lost(); ++i) h.step();
-    ASSERT_TRUE(battle->lost());
-    EXPECT_EQ(AlertIndex, Popup::Defeat);
-    EXPECT_EQ(RingIndex, PopupReply::DefeatShown);
-    EXPECT_FALSE(h.store().getBool(key::CompleteLevel[c.level]));
-    h.seconds(1.5);
-    EXPECT_TRUE(eng::Director::get().isPaused());  // the defeat pauses the game a second later
+    ASSERT_NO_FATAL_FAILURE(expectLostUndefended(h, *battle, c.level, 300));
     EXPECT_LE(battle->hud().health(), battle->plan().defeatAtHealth);
 }
 

@@ -17,6 +17,7 @@
 #include "engine/texture.hpp"
 #include "harness/harness.hpp"
 #include "players/battle_touches.hpp"
+#include "players/level_outcome.hpp"
 
 namespace {
 
@@ -114,14 +115,6 @@ void chooseLoadout(Harness& h, Loadout loadout) {
     }
 }
 
-BattleLayer& startLevel(Harness& h, int level) {
-    SceneManager::OnLevel(level);
-    h.step();
-    BattleLayer* battle = battleOf(h);
-    EXPECT_NE(battle, nullptr);
-    return *battle;
-}
-
 struct LevelCase {
     int level;
     int enemies;     // zombies and bosses sent
@@ -153,17 +146,8 @@ TEST_P(LateLevel, SendsItsEnemiesAndIsWonByShootingThemAll) {
     } else {
         FieldPlayer(h, kDestroyerAim, 6, c.homeX).playToEnd(600);
     }
-    BattleLayer* battle = battleOf(h);
-    ASSERT_NE(battle, nullptr);
-    ASSERT_TRUE(battle->won()) << "health " << battle->hud().health() << ", kills " << ZombieCount
-                               << ", sent " << battle->horde().sent();
-
-    const int bosses = battle->boss() ? 1 : 0;
-    EXPECT_EQ(battle->horde().sent() + bosses, c.enemies);
-    EXPECT_EQ(ZombieCount, c.enemies);  // nobody escaped: every enemy was killed (or blasted)
-    EXPECT_EQ(score, 3);
-    EXPECT_EQ(AlertIndex, Popup::Victory);
-    EXPECT_TRUE(h.store().getBool(key::CompleteLevel[c.level]));
+    // Nobody escaped: every enemy was killed (or blasted).
+    ASSERT_NO_FATAL_FAILURE(expectWonByKillingAll(h, battleOf(h), c.level, c.enemies));
     const int levelCoins = h.store().getInt(key::Level_Coin);
     const int extra = levelCoins - c.coinsOfAll;
     EXPECT_TRUE(extra >= -10 * c.bombers && extra <= 5 * c.shooting && extra % 5 == 0) << levelCoins;
@@ -183,13 +167,7 @@ TEST_P(LateLevel, IsLostWhenNobodyDefendsTheHero) {
     const LevelCase c = GetParam();
     chooseLoadout(h, c.loadout);
     BattleLayer& battle = startLevel(h, c.level);
-    for (int i = 0; i < 400 * 60 && !battle.lost(); ++i) h.step();
-    ASSERT_TRUE(battle.lost());
-    EXPECT_EQ(AlertIndex, Popup::Defeat);
-    EXPECT_EQ(RingIndex, PopupReply::DefeatShown);
-    EXPECT_FALSE(h.store().getBool(key::CompleteLevel[c.level]));
-    h.seconds(1.5);
-    EXPECT_TRUE(eng::Director::get().isPaused());
+    ASSERT_NO_FATAL_FAILURE(expectLostUndefended(h, battle, c.level, 400));
     EXPECT_LE(battle.hud().health(), 1);
     if (c.loadout == Loadout::Mech) {
         // A lost robot has to be bought again; its kills still count.

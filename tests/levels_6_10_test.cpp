@@ -17,6 +17,7 @@
 #include "common/tables.hpp"
 #include "harness/harness.hpp"
 #include "players/battle_touches.hpp"
+#include "players/level_outcome.hpp"
 
 namespace {
 
@@ -122,14 +123,6 @@ float aimOf(Loadout loadout) {
     return loadout == Loadout::Mech ? kTwinGunsAim : loadout == Loadout::Pistol ? kPistolAim : kDestroyerAim;
 }
 
-BattleLayer& startLevel(Harness& h, int level) {
-    SceneManager::OnLevel(level);
-    h.step();
-    BattleLayer* battle = battleOf(h);
-    EXPECT_NE(battle, nullptr);
-    return *battle;
-}
-
 class WholeLevel : public ::testing::TestWithParam<LevelCase> {
   protected:
     Harness h;
@@ -140,17 +133,7 @@ TEST_P(WholeLevel, SendsItsEnemiesAndIsWonByShootingThemAll) {
     chooseLoadout(h, c.loadout);
     startLevel(h, c.level);
     DodgingPlayer(h, aimOf(c.loadout)).playToEnd(500);
-    BattleLayer* battle = battleOf(h);
-    ASSERT_NE(battle, nullptr);
-    ASSERT_TRUE(battle->won()) << "health " << battle->hud().health() << ", kills " << ZombieCount
-                               << ", sent " << battle->horde().sent();
-
-    const int bosses = battle->boss() ? 1 : 0;
-    EXPECT_EQ(battle->horde().sent() + bosses, c.enemies);
-    EXPECT_EQ(ZombieCount, c.enemies);
-    EXPECT_EQ(score, 3);
-    EXPECT_EQ(AlertIndex, Popup::Victory);
-    EXPECT_TRUE(h.store().getBool(key::CompleteLevel[c.level]));
+    ASSERT_NO_FATAL_FAILURE(expectWonByKillingAll(h, battleOf(h), c.level, c.enemies));
     const int levelCoins = h.store().getInt(key::Level_Coin);
     const int extra = levelCoins - c.coinsOfAll;
     EXPECT_TRUE(extra >= 0 && extra <= 5 * c.shooters && extra % 5 == 0) << levelCoins;
@@ -172,13 +155,7 @@ TEST_P(WholeLevel, IsLostWhenNobodyDefendsTheHero) {
     const LevelCase c = GetParam();
     chooseLoadout(h, c.loadout);
     BattleLayer& battle = startLevel(h, c.level);
-    for (int i = 0; i < 400 * 60 && !battle.lost(); ++i) h.step();
-    ASSERT_TRUE(battle.lost());
-    EXPECT_EQ(AlertIndex, Popup::Defeat);
-    EXPECT_EQ(RingIndex, PopupReply::DefeatShown);
-    EXPECT_FALSE(h.store().getBool(key::CompleteLevel[c.level]));
-    h.seconds(1.5);
-    EXPECT_TRUE(eng::Director::get().isPaused());
+    ASSERT_NO_FATAL_FAILURE(expectLostUndefended(h, battle, c.level, 400));
     if (c.loadout == Loadout::Mech) {
         // A lost robot has to be bought again; its kills still count.
         EXPECT_FALSE(h.store().getBool(key::CommandoPurchase[6]));

@@ -6,6 +6,7 @@
 
 #include "action.hpp"
 #include "node.hpp"
+#include "run_order.hpp"
 
 namespace eng {
 
@@ -31,18 +32,12 @@ class ActionManager {
     void run(uint64_t step, Stop&& stop);
 
   private:
-    void compact();
-    bool running_ = false,
-         compacting_ = false;  // a run walks its own copy; removals during it are compacted afterwards
-    std::vector<std::shared_ptr<ActionEntry>> order_;
-    size_t deadCount_ = 0;
+    RunOrder<ActionEntry> order_;
 };
 
 template <class Stop>
 void ActionManager::run(uint64_t step, Stop&& stop) {
-    std::vector<std::shared_ptr<ActionEntry>> running = order_;
-    running_ = true;
-    for (auto& entry : running) {
+    for (auto& entry : order_.beginRun()) {
         if (entry->dead || entry->startedInStep >= step) continue;
         if (stop()) break;
         Node* node = entry->node;
@@ -51,8 +46,7 @@ void ActionManager::run(uint64_t step, Stop&& stop) {
         RefPtr<Action> action = entry->action;
         if (action->step(float(1.0 / 60.0)) && !entry->dead) remove(node, action.get());
     }
-    running_ = false;
-    compact();
+    order_.endRun();
 }
 
 }  // namespace eng

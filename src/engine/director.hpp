@@ -42,8 +42,6 @@ class Director {
     void stopAnimation();
     void startAnimation();
     bool isAnimating() const { return animating_; }
-    void setAnimationInterval(double seconds) { interval_ = seconds; }
-    void setDisplayStats(bool on) { stats_ = on; }
 
     // Host side.
     void tick(double realSeconds);
@@ -88,8 +86,8 @@ class Director {
     bool paused_ = false, pendingPause_ = false, pendingResume_ = false;
     bool inStep_ = false;
     int touchDepth_ = 0;
-    bool animating_ = true, stats_ = false;
-    double interval_ = kStep, accumulator_ = 0;
+    bool animating_ = true;
+    double accumulator_ = 0;
     uint64_t steps_ = 0;
     VirtualPad pad_;
     bool hasPad_ = false;

@@ -30,48 +30,25 @@ void Scheduler::schedule(Node* node, std::string_view key, Node::TimerFn fn, flo
     timer->interval = stepsFor(seconds);
     timer->repeat = repeat;
     node->timers_.push_back(timer);
-    order_.push_back(std::move(timer));
+    order_.add(std::move(timer));
 }
 
 void Scheduler::unschedule(Node* node, std::string_view key) {
     auto& timers = node->timers_;
     for (auto it = timers.begin(); it != timers.end(); ++it) {
         if ((*it)->key != key) continue;
-        (*it)->dead = true;
-        ++deadCount_;
-        timers.erase(it);
-        if (!running_ || deadCount_ > 64) compact();
+        order_.remove(timers, it);
         return;
     }
 }
 
 void Scheduler::unscheduleAll(Node* node) {
-    for (auto& timer : node->timers_) {
-        timer->dead = true;
-        ++deadCount_;
-    }
-    node->timers_.clear();
-    if (!running_) compact();
+    order_.removeAll(node->timers_);
 }
 
 bool Scheduler::isScheduled(const Node* node, std::string_view key) const {
     return std::any_of(node->timers_.begin(), node->timers_.end(),
                        [&](const auto& timer) { return timer->key == key; });
-}
-
-void Scheduler::compact() {
-    // Dropping an entry may release captured nodes, whose destructors come back here: they only mark.
-    if (compacting_) return;
-    compacting_ = true;
-    while (deadCount_ > 0) {
-        std::vector<std::shared_ptr<Timer>> dead;
-        for (auto& entry : order_)
-            if (entry->dead) dead.push_back(std::move(entry));
-        std::erase(order_, nullptr);
-        deadCount_ = 0;
-        dead.clear();
-    }
-    compacting_ = false;
 }
 
 }  // namespace eng

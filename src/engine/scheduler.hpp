@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "node.hpp"
+#include "run_order.hpp"
 
 namespace eng {
 
@@ -43,20 +44,14 @@ class Scheduler {
     size_t size() const { return order_.size(); }
 
   private:
-    void compact();
-    bool running_ = false,
-         compacting_ = false;  // a run walks its own copy; removals during it are compacted afterwards
-    std::vector<std::shared_ptr<Timer>> order_;
-    size_t deadCount_ = 0;
+    RunOrder<Timer> order_;
 };
 
 template <class Stop>
 void Scheduler::run(Stop&& stop) {
     // Callbacks may schedule, unschedule and remove anything, so walk a copy; timers set during this
     // walk are not in it and start counting in the next step.
-    std::vector<std::shared_ptr<Timer>> due = order_;
-    running_ = true;
-    for (auto& timer : due) {
+    for (auto& timer : order_.beginRun()) {
         if (timer->dead) continue;
         if (stop()) break;
         Node* node = timer->node;
@@ -71,8 +66,7 @@ void Scheduler::run(Stop&& stop) {
         }
         timer->fn(dt);
     }
-    running_ = false;
-    compact();
+    order_.endRun();
 }
 
 }  // namespace eng

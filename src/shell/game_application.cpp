@@ -14,11 +14,9 @@ eng::Application* createGameApplication() {
 }
 
 void GameApplication::didFinishLaunching() {
-    // The host made the window before it reported the launch, so there is no view to create here.
+    // The host made the window before it reported the launch, so there is no view to create here; the
+    // director steps at a fixed 60 a second and draws no statistics, so there is nothing to set on it.
     StarDatabase::createEditableCopyOfDatabaseIfNeeded();
-    eng::Director& director = eng::Director::get();
-    director.setDisplayStats(false);
-    director.setAnimationInterval(1.0 / 60.0);
     writeFirstRunDefaults();
     SceneManager::OnMainMenu();
 }

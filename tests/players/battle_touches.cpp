@@ -1,5 +1,18 @@
 #include "players/battle_touches.hpp"
 
+#include <stdexcept>
+#include <string>
+
+#include "common/scene_manager.hpp"
+
+BattleLayer& startLevel(Harness& h, int level) {
+    SceneManager::OnLevel(level);
+    h.step();
+    BattleLayer* battle = battleOf(h);
+    if (!battle) throw std::runtime_error("Level " + std::to_string(level) + " did not start");
+    return *battle;
+}
+
 const eng::Sprite* nearestEnemy(BattleLayer& battle) {
     const eng::Sprite* best = nullptr;
     auto consider = [&](const eng::Sprite* s) {

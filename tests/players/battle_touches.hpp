@@ -16,6 +16,10 @@ inline BattleLayer* battleOf(Harness& h) {
     return screenOf<BattleLayer>(h);
 }
 
+// Starts a level the way the shop's play button does, with the loadout already chosen, and steps once.
+// Throws when no battle runs then.
+BattleLayer& startLevel(Harness& h, int level);
+
 // The zombie or boss nearest to the left edge, or none.
 const eng::Sprite* nearestEnemy(BattleLayer& battle);
 

@@ -145,6 +145,9 @@ def gun_rig(side):
         L.insert(4, 'pivot barrels 176 140')
         L[-4] += ' barrels sy=1'
         L[-3] += ' barrels sy=0.9'
+        # The barrels spring back by the last frame, which stays on screen after the shot.
+        L[-2] += ' barrels sy=0.97'
+        L[-1] += ' barrels sy=1'
     return '\n'.join(L) + '\n'
 
 if __name__ == '__main__':

@@ -18,12 +18,8 @@ struct PictureDecoder::Job {
     SDL_Surface* surface = nullptr;
 };
 
-PictureDecoder::PictureDecoder(int threads, std::vector<Uint32> formats) : formats_(std::move(formats)) {
-    for (Uint32 format : formats_)
-        if (!SDL_ISPIXELFORMAT_FOURCC(format) && !SDL_ISPIXELFORMAT_ALPHA(format)) {
-            opaqueFormat_ = format;
-            break;
-        }
+PictureDecoder::PictureDecoder(int threads, std::vector<Uint32> formats, Uint32 opaqueFormat)
+    : formats_(std::move(formats)), opaqueFormat_(opaqueFormat) {
     for (int i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
 }
 

@@ -21,8 +21,8 @@ class PictureDecoder {
     using JobPtr = std::shared_ptr<Job>;
 
     // `threads` workers, for a renderer that takes `formats` as they are. A picture without alpha in
-    // another format is converted to the first opaque one of them here, as SDL would convert it on upload.
-    PictureDecoder(int threads, std::vector<Uint32> formats);
+    // another format is converted here, as SDL would convert it on upload, to `opaqueFormat` (one of them).
+    PictureDecoder(int threads, std::vector<Uint32> formats, Uint32 opaqueFormat);
     ~PictureDecoder();
     PictureDecoder(const PictureDecoder&) = delete;
     PictureDecoder& operator=(const PictureDecoder&) = delete;
@@ -46,7 +46,7 @@ class PictureDecoder {
     void finish(const JobPtr& job, SDL_Surface* surface);
 
     std::vector<Uint32> formats_;
-    Uint32 opaqueFormat_ = SDL_PIXELFORMAT_UNKNOWN;
+    Uint32 opaqueFormat_;
     mutable std::mutex mutex_;
     std::condition_variable queued_, finished_;
     std::deque<JobPtr> queue_;

@@ -4,6 +4,9 @@
 #include <algorithm>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+extern double dbgWait, dbgUpload; extern int dbgCount;
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -17,12 +20,20 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::filesystem::path assets)
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     logical_ = output_ = {float(w), float(h)};
-    std::vector<Uint32> formats;
-    for (Uint32 i = 0; i < info.num_texture_formats; ++i) formats.push_back(info.texture_formats[i]);
-    // A few workers: enough to decode a popup's pictures while a frame or two passes, without crowding out
-    // the drawing threads of a software rasteriser.
-    const int threads = int(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u));
-    decoder_ = std::make_unique<PictureDecoder>(threads, std::move(formats));
+    std::vector<Uint32> formats(info.texture_formats, info.texture_formats + info.num_texture_formats);
+    // Opaque pictures are uploaded as XBGR where the renderer takes it (Mesa's software OpenGL copies that
+    // five times faster than XRGB); otherwise in the first opaque format it takes, as SDL would.
+    Uint32 opaque = SDL_PIXELFORMAT_UNKNOWN;
+    for (Uint32 format : formats)
+        if (!SDL_ISPIXELFORMAT_FOURCC(format) && !SDL_ISPIXELFORMAT_ALPHA(format)) {
+            opaque = format;
+            break;
+        }
+    if (std::count(formats.begin(), formats.end(), SDL_PIXELFORMAT_BGR888)) opaque = SDL_PIXELFORMAT_BGR888;
+    // Half the cores, so that a popup's pictures are decoded within a frame or two while the drawing
+    // threads of a software rasteriser still have room.
+    const int threads = int(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 8u));
+    decoder_ = std::make_unique<PictureDecoder>(threads, std::move(formats), opaque);
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -127,7 +138,14 @@ SDL_Texture* SdlRenderer::texture(unsigned id) {
     if (it == pictures_.end()) return nullptr;
     Picture& picture = it->second;
     if (picture.decoding) {
-        picture.texture = upload(decoder_->take(picture.decoding));
+        auto t0 = std::chrono::steady_clock::now();
+        SDL_Surface* sf = decoder_->take(picture.decoding);
+        auto t1 = std::chrono::steady_clock::now();
+        picture.texture = upload(sf);
+        auto t2 = std::chrono::steady_clock::now();
+        dbgWait += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        dbgUpload += std::chrono::duration<double, std::milli>(t2 - t1).count();
+        dbgCount++;
         picture.decoding.reset();
         std::erase(decoding_, id);
         // Its size was taken from the header, so the game already laid it out; it shows as nothing.
@@ -189,7 +207,10 @@ void SdlRenderer::releaseImage(unsigned id) {
     pictures_.erase(it);
 }
 
+double dbgWait = 0, dbgUpload = 0; int dbgCount = 0;
 void SdlRenderer::beginFrame() {
+    if (getenv("QF_TIMING") && dbgCount) fprintf(stderr, "FRAME textures=%d wait=%.2f upload=%.2f\n", dbgCount, dbgWait, dbgUpload);
+    dbgWait = dbgUpload = 0; dbgCount = 0;
     updateOutputSize();
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
