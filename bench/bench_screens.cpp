@@ -85,7 +85,11 @@ class RealGame {
         eng::Director::get().step();
         auto stepped = Clock::now();
         eng::Director::get().drawFrame();
+        auto drawn = Clock::now();
+        SDL_RenderFlush(sdl_);
+        auto flushed = Clock::now();
         SDL_RenderPresent(sdl_);  // the drawing happens here
+        if (getenv("QF_SPLIT")) fprintf(stderr, "SPLIT draw=%.2f flush=%.2f present=%.2f\n", std::chrono::duration<double, std::milli>(drawn - stepped).count(), std::chrono::duration<double, std::milli>(flushed - drawn).count(), std::chrono::duration<double, std::milli>(Clock::now() - flushed).count());
         if (stepMs) *stepMs = std::chrono::duration<double, std::milli>(stepped - start).count();
         return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     }
@@ -215,7 +219,9 @@ void BattleFrames(benchmark::State& state) {
         // Nobody fires: the horde walks in, bites and throws; new pictures come with each new kind.
         for (int i = 0; i < 20 * 60; ++i) {
             double stepMs = 0;
-            frames.add(game.frame(&stepMs));
+            double fm = game.frame(&stepMs);
+            frames.add(fm);
+            if (getenv("QF_TIMING") && (stepMs > 1 || fm > 12)) fprintf(stderr, "STEP %d %.2f frame %.2f\n", i, stepMs, fm);
             steps.add(stepMs);
         }
         state.SetIterationTime(frames.mean() / 1000);

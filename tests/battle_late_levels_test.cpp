@@ -10,17 +10,9 @@
 #include "common/persisted_keys.hpp"
 #include "common/scene_manager.hpp"
 #include "harness/harness.hpp"
+#include "players/battle_touches.hpp"
 
 namespace {
-
-constexpr eng::Vec2 kKnob{150, 126};
-
-BattleLayer* battleOf(Harness& h) {
-    for (const auto& child : h.scene()->children()) {
-        if (auto* battle = dynamic_cast<BattleLayer*>(child.get())) return battle;
-    }
-    return nullptr;
-}
 
 // Holds the joystick in one direction for a few steps, then lets go.
 void walk(Harness& h, eng::Vec2 push, int steps) {

@@ -6,6 +6,8 @@
 #include <map>
 #include <regex>
 #include <string_view>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -298,6 +300,16 @@ std::optional<BattleBot::Result> BattleBot::play(double maxSeconds) {
             continue;
         }
         look(view);
+        if (std::getenv("C2DBG")) {
+            auto hp = view.barFill("Scrolbar_Red-ipad.png");
+            static float lastHp = 100;
+            if (seconds < 0.1) lastHp = 100;
+            if (hp && *hp < lastHp - 0.1f) {
+                std::fprintf(stderr, "  t=%.1f hp %.1f->%.1f hero=(%.0f,%.0f) enemies=%zu\n", seconds, lastHp, *hp,
+                             hero_ ? hero_->centre().x : -1.f, hero_ ? hero_->centre().y : -1.f, enemies_.size());
+            }
+            if (hp) lastHp = *hp;
+        }
         // A hero that does not move while the knob is held: let go and take it again.
         if (held_ != Direction::None && hero_ && ++heldSteps_ > 20) {
             const eng::Vec2 c = hero_->centre();

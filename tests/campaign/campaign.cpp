@@ -1,6 +1,7 @@
 #include "campaign/campaign.hpp"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -113,6 +114,9 @@ bool Campaign::attempt(int level, Loadout want) {
     auto result = player_.fight(weapon);
     LevelLog& log = logs_[level];
     ++log.attempts;
+    if (std::getenv("C2DBG"))
+        std::fprintf(stderr, "L%d hero=%d weapon=%d won=%d stars=%d s=%.1f\n", level, hero_, weapon_,
+                     result ? result->won : -1, result ? result->stars : -1, result ? result->seconds : -1);
     if (!result) return false;
     log.seconds += result->seconds;
     if (result->won) {

@@ -15,11 +15,14 @@ PALS = {
 
 def flash(doc, x, y, s=1.0):
     """A small spark at the muzzle for the firing frame (the game adds its own big flash outside)."""
+    # The muzzle lies 15 px inside the hero canvas, so the spark sits over the barrel's tip and its forward
+    # spike stays on the canvas instead of being cut at the edge.
+    x -= 6 * s
     pts = []
     for i in range(10):
         a = math.radians(i * 36 - 90)
         r = (9 if i % 2 == 0 else 4) * s
-        if i == 3: r = 12 * s   # the spike along the barrel direction points forward
+        if i == 3: r = 10 * s   # the spike along the barrel direction points forward
         pts.append((x + r * math.cos(a) * (1.4 if abs(math.cos(a)) > 0.8 else 1), y + r * math.sin(a)))
     d = 'M' + ' L'.join(f'{f(px)},{f(py)}' for px, py in pts) + ' Z'
     return (f'<g id="{doc.prefix}-flash" display="none">' + flat(d, '#ffd23a', 2.5) +
