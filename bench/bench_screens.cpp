@@ -1,9 +1,10 @@
 // Opening screens and popups, and battle frames, with real pictures: the game draws through the desktop
 // host's SDL renderer into a hidden 1024 x 768 window (run it under Xvfb, where SDL draws with OpenGL), so
-// every step that needs a new picture decodes it. Reported per screen or popup: the time from the touch
-// (or the switch) to the end of the first frame that shows it, cold (pictures not yet loaded) and warm;
-// per level: the set-up and the slowest frame (step and drawing) of its first 20 s, picture loading
-// included.
+// a step that needs a new picture reads its size and has it decoded, and the frame that first shows it
+// waits for its pixels and uploads them. Reported per screen or popup: the time from the touch (or the
+// switch) to the end of the first frame that shows it, cold (the first time) and warm (the median and the
+// slowest of the eight times after; popups empty the texture cache, so they always start cold); per
+// level: the set-up and the slowest frame (step and drawing) of its first 20 s, picture loading included.
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -85,11 +86,7 @@ class RealGame {
         eng::Director::get().step();
         auto stepped = Clock::now();
         eng::Director::get().drawFrame();
-        auto drawn = Clock::now();
-        SDL_RenderFlush(sdl_);
-        auto flushed = Clock::now();
         SDL_RenderPresent(sdl_);  // the drawing happens here
-        if (getenv("QF_SPLIT")) fprintf(stderr, "SPLIT draw=%.2f flush=%.2f present=%.2f\n", std::chrono::duration<double, std::milli>(drawn - stepped).count(), std::chrono::duration<double, std::milli>(flushed - drawn).count(), std::chrono::duration<double, std::milli>(Clock::now() - flushed).count());
         if (stepMs) *stepMs = std::chrono::duration<double, std::milli>(stepped - start).count();
         return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     }
@@ -127,15 +124,8 @@ class RealGame {
 // Time from `open` to the end of the frame that shows its result.
 double timeOpening(RealGame& game, const std::function<void()>& open) {
     auto start = std::chrono::steady_clock::now();
-    if (getenv("QF_TIMING")) fprintf(stderr, "OPEN begin\n");
     open();
-    double st = 0;
-    double fr = game.frame(&st);
-    if (getenv("QF_TIMING"))
-        fprintf(
-            stderr, "OPEN end open=%.2f step=%.2f frame=%.2f\n",
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() - fr,
-            st, fr);
+    game.frame();
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -188,21 +178,24 @@ void OpenScreen(benchmark::State& state) {
     const Opening& o = openings()[size_t(state.range(0))];
     RealGame game;
     state.SetLabel(std::string(o.name) + " (" + game.rendererName + ")");
-    StepTimer times;
-    double cold = 0;
+    StepTimer warm;
+    double cold = -1;
     for (auto _ : state) {
         o.before(game);
         for (int i = 0; i < 30; ++i) game.frame();
         double ms = timeOpening(game, [&] { o.open(game); });
-        if (times.count() == 0) cold = ms;
-        times.add(ms);
+        if (cold < 0)
+            cold = ms;
+        else
+            warm.add(ms);
         state.SetIterationTime(ms / 1000);
         for (int i = 0; i < 30; ++i) game.frame();
     }
     state.counters["cold_ms"] = cold;
-    state.counters["warm_max_ms"] = times.max();
+    state.counters["warm_p50_ms"] = warm.percentile(50);
+    state.counters["warm_max_ms"] = warm.max();
 }
-BENCHMARK(OpenScreen)->DenseRange(0, 8)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenScreen)->DenseRange(0, 8)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The first 20 s of a level, fought by the aimed player: every frame, picture loading included.
 void BattleFrames(benchmark::State& state) {
@@ -219,9 +212,7 @@ void BattleFrames(benchmark::State& state) {
         // Nobody fires: the horde walks in, bites and throws; new pictures come with each new kind.
         for (int i = 0; i < 20 * 60; ++i) {
             double stepMs = 0;
-            double fm = game.frame(&stepMs);
-            frames.add(fm);
-            if (getenv("QF_TIMING") && (stepMs > 1 || fm > 12)) fprintf(stderr, "STEP %d %.2f frame %.2f\n", i, stepMs, fm);
+            frames.add(game.frame(&stepMs));
             steps.add(stepMs);
         }
         state.SetIterationTime(frames.mean() / 1000);

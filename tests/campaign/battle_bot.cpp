@@ -16,7 +16,7 @@ constexpr eng::Vec2 kFirePoint{700, 420};  // open ground, away from the joystic
 constexpr float kPush = 30;                // how far the knob is pushed
 constexpr float kLowestHero = 105, kHighestHero = 635;
 constexpr float kSawHomeX = 200;
-constexpr float kSawDepth = 50;           // how far ahead of the hero a zombie is sawn best
+constexpr float kSawDepth = 30;           // how far ahead of the hero a zombie is sawn best
 constexpr float kBossFirstBeyond = 1000;  // a boss is the target while no zombie is nearer than this
 
 // The pictures of zombies and bosses that are alive: walking, biting, throwing or shooting. A dying one
@@ -78,7 +78,7 @@ const Seen* BattleBot::target() const {
         if (!best || e.centre().x < best->centre().x) best = &e;
     }
     // Keep to the zombie being aimed at, unless another is getting near; a boss waits for the zombies.
-    const float nearing = weapon_ == Weapon::Saw ? 250 : 400;
+    const float nearing = weapon_ == Weapon::Saw ? 2000 : 400;
     if (locked && (best == locked || (!isBoss(locked->picture) && best->centre().x > nearing))) return locked;
     // A boss first, unless a zombie is getting near.
     if (boss && weapon_ != Weapon::Saw && best && best->centre().x > kBossFirstBeyond) return boss;
@@ -249,9 +249,7 @@ void BattleBot::sawAt(const Seen& target) {
     if (sawReach(*hero_).intersectsRect(target.box)) {
         // One that has stopped just out of reach (it bites at arm's length, where the saw only grazes
         // it): a step towards it.
-        if (t.x - c.x > kSawDepth && !heroBox(*hero_).intersectsRect(target.box))
-            return steer(Direction::Right);
-        if (t.x - c.x > kSawDepth + 30) return steer(Direction::Right);
+        if (t.x - c.x > kSawDepth) return steer(Direction::Right);
         steer(Direction::None);
         holdSaw(true);
         return;
@@ -307,6 +305,12 @@ std::optional<BattleBot::Result> BattleBot::play(double maxSeconds) {
             if (hp && *hp < lastHp - 0.1f) {
                 std::fprintf(stderr, "  t=%.1f hp %.1f->%.1f hero=(%.0f,%.0f) enemies=%zu\n", seconds, lastHp, *hp,
                              hero_ ? hero_->centre().x : -1.f, hero_ ? hero_->centre().y : -1.f, enemies_.size());
+                std::fprintf(stderr, "    saw=%d held=%d", int(sawHeld_), int(held_));
+                for (const Seen& e : enemies_)
+                    std::fprintf(stderr, " %s(%.0f,%.0f %.0fx%.0f)", e.picture.c_str(), e.centre().x, e.centre().y,
+                                 e.box.size.width, e.box.size.height);
+                if (hero_) std::fprintf(stderr, " herobox %.0fx%.0f", hero_->box.size.width, hero_->box.size.height);
+                std::fprintf(stderr, "\n");
             }
             if (hp) lastHp = *hp;
         }
@@ -329,7 +333,7 @@ std::optional<BattleBot::Result> BattleBot::play(double maxSeconds) {
                 for (const Seen& e : enemies_) inReach = inReach || sawReach(*hero_).intersectsRect(e.box);
                 // Let go when nothing is in reach, or to step up to one that stands too far for the saw.
                 const Seen* aimed = target();
-                const bool tooFar = aimed && aimed->centre().x - hero_->centre().x > kSawDepth + 30;
+                const bool tooFar = aimed && aimed->centre().x - hero_->centre().x > kSawDepth;
                 if (sawHeld_ && (!inReach || tooFar)) holdSaw(false);
                 if (aim) {
                     sawAt(*aim);

@@ -25,6 +25,12 @@ BLACKISH = ('#7e7488', '#5a5060', '#433b48', '#2c2630')
 # ---------------------------------------------------------------------------------------------------- hero 1
 def head1(h, d):
     o = []
+    # The bandana's knot and two loose ends behind the head: hero 1's outline at a glance.
+    o.append(f'<g id="{h.id("tail")}">')
+    o.append(solid(d, 'M-27,-12 C-36,-14 -44,-10 -50,-2 C-44,-2 -38,-4 -33,-6 C-38,0 -42,8 -44,16 C-36,12 -30,4 -26,-3 Z',
+                   ('#ff8a7a', '#e0362c', '#b1221f', '#7a1416'), 4))
+    o.append(solid(d, ell(-27, -8, 5, 5), ('#ff8a7a', '#e0362c', '#b1221f', '#7a1416'), 2))
+    o.append('</g>')
     o.append(solid(d, ell(-23, 4, 7, 9), SKIN_TAN, 3))
     o.append(solid(d, 'M-26,-10 C-27,-32 -10,-40 6,-40 C24,-40 32,-28 32,-10 L33,8 C33,26 22,36 4,36 C-14,36 -26,26 -27,8 Z', SKIN_TAN, 7))
     o.append(solid(d, 'M-28,-4 C-31,-30 -12,-43 6,-43 C22,-43 33,-33 34,-20 C20,-27 0,-27 -14,-19 L-18,-2 Z', ('#8a6a55', '#4f3526', '#3b271c', '#281a12'), 5))
@@ -60,7 +66,7 @@ H1 = dict(hip=(78, 150), hipF=(85, 150), hipB=(70, 148), cx=78, ty=97, sw=31, ww
           sleeve=SKIN_TAN, sleeveB=SKIN_MED, fore=SKIN_TAN, foreB=SKIN_MED, thighR=11,
           glove=('#c09070', '#7a4e32', '#5e3a24', '#40261a'), gloveB=('#9a6a4a', '#5e3a24', '#4a2c1a', '#301c10'),
           cuff=('#ff8a7a', '#e0362c', '#b1221f', '#7a1416'),
-          head=head1, torso_detail=torso1)
+          head=head1, torso_detail=torso1, tails=[('tail', (85 - 27, 53 - 8))])
 
 
 HAIR_ORANGE = ('#ffc08a', '#f07a2a', '#c4561a', '#8a3a10')
@@ -125,6 +131,16 @@ def head3(h, d):
     o.append(flat(ell(15, -27, 1.8, 1), '#ffffff', 0) + flat(ell(28, -27, 1.5, 1), '#ffffff', 0))
     return ''.join(o)
 
+def back3(h, d, cx, ty, sw, ww, by):
+    """A field radio on the back with its whip antenna: hero 3's outline at a glance."""
+    o = [line(f'M{cx-sw-2},{ty+4} C{cx-sw-4},{ty-20} {cx-sw-6},{ty-44} {cx-sw-8},{ty-66}', 5),
+         line(f'M{cx-sw-2},{ty+4} C{cx-sw-4},{ty-20} {cx-sw-6},{ty-44} {cx-sw-8},{ty-66}', 2, '#5a5060'),
+         flat(ell(cx - sw - 8, ty - 67, 3.2, 3.2), '#e0362c', 2)]
+    o.append(solid(d, rrect(cx - sw - 12, ty + 2, 26, 44, 6), HELMET, 5))
+    o.append(solid(d, rrect(cx - sw - 8, ty + 10, 14, 9, 3), ('#8d8aa0', '#3c384f', '#2b283b', '#1f1c2c'), 2, rim=False))
+    o.append(flat(ell(cx - sw - 4, ty + 30, 2.4, 2.4), '#ffd23a', 1.5))
+    return ''.join(o)
+
 VEST = ('#f0dca8', '#c8aa6a', '#a08448', '#705c30')
 def torso3(h, d, cx, ty, sw, ww, by):
     o = [solid(d, rrect(cx - sw + 3, ty + 4, 2 * sw - 4, 44, 8), VEST, 5)]
@@ -141,7 +157,7 @@ H3 = dict(hip=(78, 150), hipF=(85, 150), hipB=(71, 148), cx=78, ty=98, sw=27, ww
           sleeve=('#b8c890', '#6e7f44', '#55633a', '#3c4628'), sleeveB=('#8a9a68', '#55633a', '#3c4628', '#2a3218'),
           fore=SKIN_MED, foreB=('#d8a070', '#b47044', '#84502e', '#5e3820'), cuff=('#b8c890', '#6e7f44', '#55633a', '#3c4628'),
           glove=('#f0dca8', '#c8aa6a', '#a08448', '#705c30'), gloveB=('#c8aa6a', '#a08448', '#705c30', '#4a3c20'),
-          head=head3, torso_detail=torso3, kick={1: (-7, -2)})
+          head=head3, torso_detail=torso3, back=back3, kick={1: (-7, -2)})
 
 # ---------------------------------------------------------------------------------------------------- hero 4
 HOOD = ('#98b0d8', '#465a86', '#34456a', '#24304c')

@@ -121,6 +121,8 @@ class Hero:
         out = [f'<g id="{self.id("torso")}">']
         nk = self.neck
         out.append(solid(d, capsule((nk[0], nk[1] + 8), (nk[0] + 1, nk[1] - 8), P.get('neckR', 10), P.get('neckR', 10)), P['skin'], 4))
+        if P.get('back'):
+            out.append(P['back'](self, d, cx, ty, sw, ww, by))  # gear on the back lies behind the shirt
         out.append(solid(d, t, P['shirt'], 8))
         out.append(P['torso_detail'](self, d, cx, ty, sw, ww, by))
         out.append(solid(d, rrect(cx - ww - 2, by - 9, 2 * ww + 4, 10, 3), P.get('belt', ('#8a6a55', '#5a4032', '#443024', '#2e2018')), 3))

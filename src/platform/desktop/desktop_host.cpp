@@ -14,6 +14,8 @@
 // Defined by the game; weak so that a build without the game still links and says so.
 eng::Application* createGameApplication() __attribute__((weak));
 
+#include <time.h>
+static void T(const char* what) { if (!getenv("QF_T")) return; timespec t; clock_gettime(CLOCK_REALTIME, &t); fprintf(stderr, "T %ld.%09ld %s\n", t.tv_sec, t.tv_nsec, what); }
 namespace {
 
 // Arrows or WASD move, Space fires.
@@ -69,6 +71,7 @@ DesktopHost::DesktopHost() {
 }
 
 bool DesktopHost::start() {
+    T("start");
     char* base = SDL_GetBasePath();
     assets_ = std::filesystem::path(base ? base : "./") / "assets";
     SDL_free(base);
@@ -93,10 +96,13 @@ bool DesktopHost::start() {
         std::fprintf(stderr, "quenderfall: no display available (set DISPLAY or WAYLAND_DISPLAY)\n");
         return false;
     }
+    T("video init");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         eng::log("No sound device (%s); the game runs silent.", SDL_GetError());
+    T("audio init");
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     TTF_Init();
+    T("img ttf");
 
     // 1024 x 768, or the largest 4:3 window that fits the screen.
     int width = 1024, height = 768;
@@ -107,6 +113,7 @@ bool DesktopHost::start() {
     }
     window_ = SDL_CreateWindow("Quenderfall", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    T("window");
     if (!window_) {
         std::fprintf(stderr, "quenderfall: no display available (%s)\n", SDL_GetError());
         return false;
@@ -117,6 +124,7 @@ bool DesktopHost::start() {
         std::fprintf(stderr, "quenderfall: cannot draw in the window (%s)\n", SDL_GetError());
         return false;
     }
+    T("renderer");
     SDL_RendererInfo info;
     vsync_ = SDL_GetRendererInfo(sdlRenderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
 
@@ -124,6 +132,7 @@ bool DesktopHost::start() {
     sound_ = std::make_unique<SdlSound>(assets_);
     messageBox_ = std::make_unique<WindowMessageBox>(*renderer_, messageFont(assets_));
 
+    T("host objects");
     std::filesystem::path folder = saveFolder();
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
@@ -133,8 +142,10 @@ bool DesktopHost::start() {
                                      messageBox_.get());
     eng::Store::get().open(folder);
 
+    T("store");
     app_.reset(createGameApplication());
     app_->didFinishLaunching();
+    T("launched");
     return true;
 }
 
@@ -175,9 +186,12 @@ int DesktopHost::run() {
         double elapsed = double(now - last) / frequency;
         last = now;
         if (background_ || !director.isAnimating()) continue;
+        T("tick");
         director.tick(elapsed);
+        T("ticked");
         messageBox_->draw();
         SDL_RenderPresent(sdlRenderer_);
+        T("presented");
         if (!vsync_) {
             // Without vsync, keep to about the step rate rather than burning a core.
             double spent = double(SDL_GetPerformanceCounter() - now) / frequency;

@@ -20,6 +20,8 @@ struct PictureDecoder::Job {
 
 PictureDecoder::PictureDecoder(int threads, std::vector<Uint32> formats, Uint32 opaqueFormat)
     : formats_(std::move(formats)), opaqueFormat_(opaqueFormat) {
+    // Set up before any worker runs: each load checks it again, and only a first call would change it.
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     for (int i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
 }
 

@@ -1,12 +1,7 @@
 #include "sdl_renderer.hpp"
 
-#include <SDL_image.h>
 #include <algorithm>
-
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
-extern double dbgWait, dbgUpload, dbgLoad, dbgArea; extern int dbgCount, dbgLoads, dbgDraws;
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -120,8 +115,6 @@ std::optional<eng::Renderer::Image> SdlRenderer::addTexture(SDL_Surface* surface
 }
 
 std::optional<eng::Renderer::Image> SdlRenderer::loadImage(const std::string& fileName) {
-    auto tl0 = std::chrono::steady_clock::now();
-    struct D { std::chrono::steady_clock::time_point t; ~D() { dbgLoad += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count(); dbgLoads++; } } d{tl0};
     const std::filesystem::path file = assets_ / fileName;
     std::optional<SDL_Point> size = PictureDecoder::headerSize(file);
     // A kind of picture whose header is not read here is loaded whole, at once.
@@ -140,14 +133,7 @@ SDL_Texture* SdlRenderer::texture(unsigned id) {
     if (it == pictures_.end()) return nullptr;
     Picture& picture = it->second;
     if (picture.decoding) {
-        auto t0 = std::chrono::steady_clock::now();
-        SDL_Surface* sf = decoder_->take(picture.decoding);
-        auto t1 = std::chrono::steady_clock::now();
-        picture.texture = upload(sf);
-        auto t2 = std::chrono::steady_clock::now();
-        dbgWait += std::chrono::duration<double, std::milli>(t1 - t0).count();
-        dbgUpload += std::chrono::duration<double, std::milli>(t2 - t1).count();
-        dbgCount++;
+        picture.texture = upload(decoder_->take(picture.decoding));
         picture.decoding.reset();
         std::erase(decoding_, id);
         // Its size was taken from the header, so the game already laid it out; it shows as nothing.
@@ -209,12 +195,7 @@ void SdlRenderer::releaseImage(unsigned id) {
     pictures_.erase(it);
 }
 
-double dbgWait = 0, dbgUpload = 0, dbgLoad = 0, dbgArea = 0; int dbgCount = 0, dbgLoads = 0, dbgDraws = 0;
 void SdlRenderer::beginFrame() {
-    if (getenv("QF_TIMING") && (dbgCount || dbgLoads)) fprintf(stderr, "FRAME textures=%d wait=%.2f upload=%.2f loads=%d loadms=%.2f\n", dbgCount, dbgWait, dbgUpload, dbgLoads, dbgLoad);
-    if (getenv("QF_AREAS")) fprintf(stderr, "DRAWS %d area=%.2f screens\n", dbgDraws, dbgArea / 1024 / 768);
-    dbgDraws = 0; dbgArea = 0;
-    dbgWait = dbgUpload = dbgLoad = 0; dbgCount = dbgLoads = 0;
     updateOutputSize();
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
@@ -242,8 +223,6 @@ void SdlRenderer::drawTriangles(unsigned image, const Vertex* vertices, int coun
     if (maxX < 0 || maxY < 0 || minX > float(outputWidth) || minY > float(outputHeight)) return;
     SDL_Texture* texture = nullptr;
     if (image != 0 && !(texture = this->texture(image))) return;
-    dbgDraws++; dbgArea += (std::min(maxX, 1024.f) - std::max(minX, 0.f)) * (std::min(maxY, 768.f) - std::max(minY, 0.f));
-    if (getenv("QF_AREAS") && (maxX-minX)*(maxY-minY) > 200000) { auto it = pictures_.find(image); fprintf(stderr, "BIG %s %.0fx%.0f a=%d\n", it != pictures_.end() ? it->second.fileName.c_str() : "-", maxX-minX, maxY-minY, out[0].color.a); }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     if (software_ && count == 6) return copyQuad(texture, out);
     SDL_RenderGeometry(renderer_, texture, out.data(), count, nullptr, 0);
