@@ -48,9 +48,9 @@ TEST(Campaign, TheFirstFiveLevelsFromAFreshSaveAndARestart) {
     EXPECT_EQ(joined(h.missingAssets()), "");
 }
 
-// Disabled for now: the player does not yet win level 4 with the saw (the "Butcher" quest) reliably. With an
-// earlier version of its saw play it won the whole game once (all fifteen levels, 18/18 quests); it needs
-// steadier saw play before this runs in every check. Run it with --gtest_also_run_disabled_tests.
+// Disabled for now: the player gets through the three gates and wins Levels 1 to 14 (the saw now wins
+// level 4 for the "Butcher"), but it does not yet win level 15: the ordinary heroes and the mech alike are
+// overrun by the runners and the shielded zombies in about 35 s. Run it with --gtest_also_run_disabled_tests.
 TEST(Campaign, DISABLED_TheWholeGameFromAFreshSave) {
     Harness h({.seed = 2024});
     Campaign c(h);
@@ -81,8 +81,10 @@ TEST(Campaign, DISABLED_TheWholeGameFromAFreshSave) {
     ASSERT_TRUE(c.win(6, {.gun = Campaign::kPistol, .wishes = pistol}))
         << "level 6 was not won with the pistol\n"
         << c.report();
-    for (int run = 0; run < 12 && !c.questDone("1_Robot_Color_iCon.png", 2); ++run)
-        c.attempt(8 + run % 2, {.hero = Campaign::kRobot});
+    // The mech costs 4000 coins: levels are played without shopping until it can be bought.
+    for (int run = 0; run < 30 && !c.questDone("1_Robot_Color_iCon.png", 2); ++run) {
+        if (!c.attempt(8 + run % 2, {.hero = Campaign::kRobot})) c.attempt(9, {.shops = false});
+    }
     ASSERT_TRUE(c.questDone("1_Robot_Color_iCon.png", 2)) << "the mech hero did not kill 600\n" << c.report();
     for (int level = 11; level <= 14; ++level)
         ASSERT_TRUE(c.win(level)) << "level " << level << " was not won\n" << c.report();
@@ -105,7 +107,8 @@ TEST(Campaign, DISABLED_TheWholeGameFromAFreshSave) {
     for (int level = 1; level <= 5; ++level)
         ASSERT_TRUE(c.win(level, {.hero = 3})) << "level " << level << " with the third hero card\n"
                                                << c.report();
-    ASSERT_TRUE(c.win(15)) << "level 15 was not won\n" << c.report();
+    // The boss of level 15 shields the zombies behind it: the mech's twin guns beat it.
+    ASSERT_TRUE(c.win(15, {.hero = Campaign::kRobot})) << "level 15 was not won\n" << c.report();
 
     // What is left: every gun at its sixth upgrade, and 100 kills long since.
     for (int run = 0; run < 80 && !c.questDone("16_Money_Color_iCon.png", 2); ++run) c.attempt(14);

@@ -6,8 +6,6 @@
 #include <map>
 #include <regex>
 #include <string_view>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -77,9 +75,11 @@ const Seen* BattleBot::target() const {
         if (e.sprite == locked_) locked = &e;
         if (!best || e.centre().x < best->centre().x) best = &e;
     }
-    // Keep to the zombie being aimed at, unless another is getting near; a boss waits for the zombies.
-    const float nearing = weapon_ == Weapon::Saw ? 2000 : 400;
-    if (locked && (best == locked || (!isBoss(locked->picture) && best->centre().x > nearing))) return locked;
+    // A gun keeps to the zombie being aimed at, unless another is getting near; a boss waits for the
+    // zombies. The saw always goes for the one nearest to getting past: one that walks by while the hero
+    // finishes another costs more than any bite.
+    if (weapon_ == Weapon::Saw) return best;
+    if (locked && (best == locked || (!isBoss(locked->picture) && best->centre().x > 400))) return locked;
     // A boss first, unless a zombie is getting near.
     if (boss && weapon_ != Weapon::Saw && best && best->centre().x > kBossFirstBeyond) return boss;
     return best;
@@ -298,22 +298,6 @@ std::optional<BattleBot::Result> BattleBot::play(double maxSeconds) {
             continue;
         }
         look(view);
-        if (std::getenv("C2DBG")) {
-            auto hp = view.barFill("Scrolbar_Red-ipad.png");
-            static float lastHp = 100;
-            if (seconds < 0.1) lastHp = 100;
-            if (hp && *hp < lastHp - 0.1f) {
-                std::fprintf(stderr, "  t=%.1f hp %.1f->%.1f hero=(%.0f,%.0f) enemies=%zu\n", seconds, lastHp, *hp,
-                             hero_ ? hero_->centre().x : -1.f, hero_ ? hero_->centre().y : -1.f, enemies_.size());
-                std::fprintf(stderr, "    saw=%d held=%d", int(sawHeld_), int(held_));
-                for (const Seen& e : enemies_)
-                    std::fprintf(stderr, " %s(%.0f,%.0f %.0fx%.0f)", e.picture.c_str(), e.centre().x, e.centre().y,
-                                 e.box.size.width, e.box.size.height);
-                if (hero_) std::fprintf(stderr, " herobox %.0fx%.0f", hero_->box.size.width, hero_->box.size.height);
-                std::fprintf(stderr, "\n");
-            }
-            if (hp) lastHp = *hp;
-        }
         // A hero that does not move while the knob is held: let go and take it again.
         if (held_ != Direction::None && hero_ && ++heldSteps_ > 20) {
             const eng::Vec2 c = hero_->centre();

@@ -1,7 +1,6 @@
 #include "campaign/campaign.hpp"
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -90,7 +89,12 @@ bool Campaign::loadout(int level, Loadout want) {
         case CampaignPlayer::Opened::Nothing:
             return false;
     }
-    shop(want.wishes);
+    // The mech hero is saved up for: it is bought before anything else on the list.
+    if (want.hero == kRobot && !player_.heroBought(kRobot) && !player_.buyHero(kRobot)) {
+        player_.closeShop();
+        return false;
+    }
+    if (want.shops) shop(want.wishes);
     if (!chooseWeapon(want.gun)) {
         player_.closeShop();
         return false;
@@ -114,9 +118,6 @@ bool Campaign::attempt(int level, Loadout want) {
     auto result = player_.fight(weapon);
     LevelLog& log = logs_[level];
     ++log.attempts;
-    if (std::getenv("C2DBG"))
-        std::fprintf(stderr, "L%d hero=%d weapon=%d won=%d stars=%d s=%.1f\n", level, hero_, weapon_,
-                     result ? result->won : -1, result ? result->stars : -1, result ? result->seconds : -1);
     if (!result) return false;
     log.seconds += result->seconds;
     if (result->won) {

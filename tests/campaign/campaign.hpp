@@ -17,6 +17,7 @@ struct Loadout {
     int gun = 0;
     int hero = 0;
     std::vector<Wish> wishes = {};
+    bool shops = true;  // false: saves the coins up, buying nothing
 };
 
 // The plan of a player who sets out to finish the game: which level to play next, with which hero and
