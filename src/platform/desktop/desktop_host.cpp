@@ -14,8 +14,6 @@
 // Defined by the game; weak so that a build without the game still links and says so.
 eng::Application* createGameApplication() __attribute__((weak));
 
-#include <time.h>
-static void T(const char* what) { if (!getenv("QF_T")) return; timespec t; clock_gettime(CLOCK_REALTIME, &t); fprintf(stderr, "T %ld.%09ld %s\n", t.tv_sec, t.tv_nsec, what); }
 namespace {
 
 // Arrows or WASD move, Space fires.
@@ -71,7 +69,6 @@ DesktopHost::DesktopHost() {
 }
 
 bool DesktopHost::start() {
-    T("start");
     char* base = SDL_GetBasePath();
     assets_ = std::filesystem::path(base ? base : "./") / "assets";
     SDL_free(base);
@@ -96,13 +93,10 @@ bool DesktopHost::start() {
         std::fprintf(stderr, "quenderfall: no display available (set DISPLAY or WAYLAND_DISPLAY)\n");
         return false;
     }
-    T("video init");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         eng::log("No sound device (%s); the game runs silent.", SDL_GetError());
-    T("audio init");
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     TTF_Init();
-    T("img ttf");
 
     // 1024 x 768, or the largest 4:3 window that fits the screen.
     int width = 1024, height = 768;
@@ -111,28 +105,23 @@ bool DesktopHost::start() {
         float fit = std::min({1.0f, float(usable.w - 40) / 1024.0f, float(usable.h - 80) / 768.0f});
         if (fit > 0.2f) width = int(1024 * fit), height = int(768 * fit);
     }
-    window_ = SDL_CreateWindow("Quenderfall", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    T("window");
+    // Made for OpenGL at once: otherwise SDL's OpenGL renderer replaces the window with a new one, and the
+    // window first shown would go away while the game already runs.
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    for (Uint32 more : {Uint32(SDL_WINDOW_OPENGL), Uint32(0)})
+        if (!window_)
+            window_ = SDL_CreateWindow("Quenderfall", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                       height, flags | more);
     if (!window_) {
         std::fprintf(stderr, "quenderfall: no display available (%s)\n", SDL_GetError());
         return false;
     }
-    sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!sdlRenderer_) {
-        std::fprintf(stderr, "quenderfall: cannot draw in the window (%s)\n", SDL_GetError());
-        return false;
-    }
-    T("renderer");
-    SDL_RendererInfo info;
-    vsync_ = SDL_GetRendererInfo(sdlRenderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
-
-    renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_, assets_);
+    // The game starts before SDL's renderer is made, which takes a tenth of a second with a software
+    // OpenGL: the first screen is built and its pictures decode meanwhile, so its first frame comes sooner.
+    renderer_ = std::make_unique<SdlRenderer>(window_, assets_);
     sound_ = std::make_unique<SdlSound>(assets_);
     messageBox_ = std::make_unique<WindowMessageBox>(*renderer_, messageFont(assets_));
 
-    T("host objects");
     std::filesystem::path folder = saveFolder();
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
@@ -142,10 +131,18 @@ bool DesktopHost::start() {
                                      messageBox_.get());
     eng::Store::get().open(folder);
 
-    T("store");
     app_.reset(createGameApplication());
     app_->didFinishLaunching();
-    T("launched");
+
+    sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!sdlRenderer_) {
+        std::fprintf(stderr, "quenderfall: cannot draw in the window (%s)\n", SDL_GetError());
+        return false;
+    }
+    SDL_RendererInfo info;
+    vsync_ = SDL_GetRendererInfo(sdlRenderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+    renderer_->attach(sdlRenderer_);
     return true;
 }
 
@@ -186,12 +183,9 @@ int DesktopHost::run() {
         double elapsed = double(now - last) / frequency;
         last = now;
         if (background_ || !director.isAnimating()) continue;
-        T("tick");
         director.tick(elapsed);
-        T("ticked");
         messageBox_->draw();
         SDL_RenderPresent(sdlRenderer_);
-        T("presented");
         if (!vsync_) {
             // Without vsync, keep to about the step rate rather than burning a core.
             double spent = double(SDL_GetPerformanceCounter() - now) / frequency;

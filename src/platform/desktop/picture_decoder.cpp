@@ -18,8 +18,7 @@ struct PictureDecoder::Job {
     SDL_Surface* surface = nullptr;
 };
 
-PictureDecoder::PictureDecoder(int threads, std::vector<Uint32> formats, Uint32 opaqueFormat)
-    : formats_(std::move(formats)), opaqueFormat_(opaqueFormat) {
+PictureDecoder::PictureDecoder(int threads) {
     // Set up before any worker runs: each load checks it again, and only a first call would change it.
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     for (int i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
@@ -82,11 +81,9 @@ std::optional<SDL_Point> PictureDecoder::headerSize(const std::filesystem::path&
 SDL_Surface* PictureDecoder::decodeNow(const std::filesystem::path& file) const {
     SDL_Surface* surface = IMG_Load(file.string().c_str());
     if (!surface || surface->format->Amask || SDL_HasColorKey(surface) ||
-        opaqueFormat_ == SDL_PIXELFORMAT_UNKNOWN ||
-        std::count(formats_.begin(), formats_.end(), surface->format->format))
+        surface->format->format == SDL_PIXELFORMAT_BGR888)
         return surface;
-    // Converted here rather than by the renderer on the thread that draws.
-    SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, opaqueFormat_, 0);
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_BGR888, 0);
     SDL_FreeSurface(surface);
     return converted;
 }

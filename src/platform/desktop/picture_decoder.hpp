@@ -20,9 +20,10 @@ class PictureDecoder {
     struct Job;
     using JobPtr = std::shared_ptr<Job>;
 
-    // `threads` workers, for a renderer that takes `formats` as they are. A picture without alpha in
-    // another format is converted here, as SDL would convert it on upload, to `opaqueFormat` (one of them).
-    PictureDecoder(int threads, std::vector<Uint32> formats, Uint32 opaqueFormat);
+    // Pictures without alpha come out as XBGR (SDL_PIXELFORMAT_BGR888), which every OpenGL renderer of
+    // SDL takes as it is and Mesa's software OpenGL copies five times faster than XRGB; so uploading them
+    // converts nothing on the thread that draws.
+    explicit PictureDecoder(int threads);
     ~PictureDecoder();
     PictureDecoder(const PictureDecoder&) = delete;
     PictureDecoder& operator=(const PictureDecoder&) = delete;
@@ -45,8 +46,6 @@ class PictureDecoder {
     void work();
     void finish(const JobPtr& job, SDL_Surface* surface);
 
-    std::vector<Uint32> formats_;
-    Uint32 opaqueFormat_;
     mutable std::mutex mutex_;
     std::condition_variable queued_, finished_;
     std::deque<JobPtr> queue_;

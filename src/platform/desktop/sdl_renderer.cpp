@@ -4,45 +4,52 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/platform_services.hpp"
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::filesystem::path assets)
-    : renderer_(renderer), assets_(std::move(assets)) {
-    SDL_RendererInfo info{};
-    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
-    logical_ = output_ = {float(w), float(h)};
-    std::vector<Uint32> formats(info.texture_formats, info.texture_formats + info.num_texture_formats);
-    // Opaque pictures are uploaded as XBGR where the renderer takes it (Mesa's software OpenGL copies that
-    // five times faster than XRGB); otherwise in the first opaque format it takes, as SDL would.
-    Uint32 opaque = SDL_PIXELFORMAT_UNKNOWN;
-    for (Uint32 format : formats)
-        if (!SDL_ISPIXELFORMAT_FOURCC(format) && !SDL_ISPIXELFORMAT_ALPHA(format)) {
-            opaque = format;
-            break;
-        }
-    if (std::count(formats.begin(), formats.end(), SDL_PIXELFORMAT_BGR888)) opaque = SDL_PIXELFORMAT_BGR888;
+SdlRenderer::SdlRenderer(SDL_Window* window, std::filesystem::path assets)
+    : window_(window), assets_(std::move(assets)) {
+    logical_ = output_ = drawableSize();
     // Half the cores, so that a popup's pictures are decoded within a frame or two while the drawing
     // threads of a software rasteriser still have room.
-    const int threads = int(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 8u));
-    decoder_ = std::make_unique<PictureDecoder>(threads, std::move(formats), opaque);
+    decoder_ =
+        std::make_unique<PictureDecoder>(int(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 8u)));
+}
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::filesystem::path assets)
+    : SdlRenderer(SDL_RenderGetWindow(renderer), std::move(assets)) {
+    attach(renderer);
 }
 
 SdlRenderer::~SdlRenderer() {
     for (auto& [id, picture] : pictures_) {
         if (picture.texture) SDL_DestroyTexture(picture.texture);
+        if (picture.pixels) SDL_FreeSurface(picture.pixels);
         if (picture.decoding) decoder_->cancel(picture.decoding);
     }
     for (auto& [key, font] : fonts_) TTF_CloseFont(font);
 }
 
-void SdlRenderer::updateOutputSize() {
+void SdlRenderer::attach(SDL_Renderer* renderer) {
+    renderer_ = renderer;
+    SDL_RendererInfo info{};
+    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    updateOutputSize();
+}
+
+eng::Size SdlRenderer::drawableSize() const {
     int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
-    output_ = {float(w), float(h)};
+    if (renderer_)
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+    else
+        SDL_GetWindowSizeInPixels(window_, &w, &h);
+    return {float(w), float(h)};
+}
+
+void SdlRenderer::updateOutputSize() {
+    output_ = drawableSize();
     scale_ = std::min(output_.width / logical_.width, output_.height / logical_.height);
     offset_ = {(output_.width - logical_.width * scale_) / 2,
                (output_.height - logical_.height * scale_) / 2};
@@ -50,9 +57,8 @@ void SdlRenderer::updateOutputSize() {
 
 eng::Vec2 SdlRenderer::windowToGame(float x, float y) const {
     // Window coordinates are in points; the drawable may have more pixels (HiDPI).
-    SDL_Window* window = SDL_RenderGetWindow(renderer_);
     int ww = 1, wh = 1;
-    SDL_GetWindowSize(window, &ww, &wh);
+    SDL_GetWindowSize(window_, &ww, &wh);
     return normalizedToGame(x / float(std::max(ww, 1)), y / float(std::max(wh, 1)));
 }
 
@@ -107,10 +113,13 @@ SDL_Texture* SdlRenderer::upload(SDL_Surface* surface) {
 std::optional<eng::Renderer::Image> SdlRenderer::addTexture(SDL_Surface* surface) {
     if (!surface) return std::nullopt;
     eng::Size size{float(surface->w), float(surface->h)};
-    SDL_Texture* texture = upload(surface);
-    if (!texture) return std::nullopt;
+    Picture picture;
+    if (!renderer_)
+        picture.pixels = surface;
+    else if (!(picture.texture = upload(surface)))
+        return std::nullopt;
     unsigned id = nextId_++;
-    pictures_[id].texture = texture;
+    pictures_.emplace(id, std::move(picture));
     return Image{id, size};
 }
 
@@ -130,16 +139,17 @@ std::optional<eng::Renderer::Image> SdlRenderer::loadImage(const std::string& fi
 
 SDL_Texture* SdlRenderer::texture(unsigned id) {
     auto it = pictures_.find(id);
-    if (it == pictures_.end()) return nullptr;
+    if (it == pictures_.end() || !renderer_) return nullptr;
     Picture& picture = it->second;
     if (picture.decoding) {
-        picture.texture = upload(decoder_->take(picture.decoding));
+        picture.pixels = decoder_->take(picture.decoding);
         picture.decoding.reset();
         std::erase(decoding_, id);
         // Its size was taken from the header, so the game already laid it out; it shows as nothing.
-        if (!picture.texture && reportedDamaged_.insert(picture.fileName).second)
+        if (!picture.pixels && reportedDamaged_.insert(picture.fileName).second)
             eng::log("Missing or damaged picture: %s", picture.fileName.c_str());
     }
+    if (picture.pixels) picture.texture = upload(std::exchange(picture.pixels, nullptr));
     return picture.texture;
 }
 
@@ -148,7 +158,7 @@ void SdlRenderer::endFrame() {
     // new animation are ready when they fall due.
     using Clock = std::chrono::steady_clock;
     const auto until = Clock::now() + std::chrono::microseconds(1500);
-    while (!decoding_.empty() && Clock::now() < until) {
+    while (renderer_ && !decoding_.empty() && Clock::now() < until) {
         auto ready = std::find_if(decoding_.begin(), decoding_.end(),
                                   [&](unsigned id) { return decoder_->isReady(pictures_[id].decoding); });
         if (ready == decoding_.end()) break;
@@ -188,6 +198,7 @@ void SdlRenderer::releaseImage(unsigned id) {
     auto it = pictures_.find(id);
     if (it == pictures_.end()) return;
     if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+    if (it->second.pixels) SDL_FreeSurface(it->second.pixels);
     if (it->second.decoding) {
         decoder_->cancel(it->second.decoding);
         std::erase(decoding_, id);
@@ -196,12 +207,14 @@ void SdlRenderer::releaseImage(unsigned id) {
 }
 
 void SdlRenderer::beginFrame() {
+    if (!renderer_) return;
     updateOutputSize();
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
 }
 
 void SdlRenderer::drawTriangles(unsigned image, const Vertex* vertices, int count) {
+    if (!renderer_) return;
     // Game pixels have their origin at the bottom left; SDL's at the top left.
     std::vector<SDL_Vertex> out(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {

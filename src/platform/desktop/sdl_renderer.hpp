@@ -20,10 +20,18 @@
 // Pictures are decoded on worker threads: loading one reads only its size from the file, and its pixels
 // are uploaded when it is first drawn (waited for then, if need be) or, once decoded, a few after each
 // frame. So a step that loads a whole animation does not stall, and nothing shows later than asked.
+//
+// The SDL renderer may come after the window: until it is attached, pictures and text are loaded and
+// kept, and nothing is drawn. So the game can build its first screen, and have its pictures decoded,
+// while SDL is still setting up its drawing.
 class SdlRenderer : public eng::Renderer {
   public:
+    // For a window whose SDL renderer is attached later.
+    SdlRenderer(SDL_Window* window, std::filesystem::path assets);
     SdlRenderer(SDL_Renderer* renderer, std::filesystem::path assets);
     ~SdlRenderer() override;
+    // Draws with `renderer` (made for the window) from now on.
+    void attach(SDL_Renderer* renderer);
 
     eng::Size windowSize() const override { return logical_; }
     std::optional<Image> loadImage(const std::string& fileName) override;
@@ -45,21 +53,24 @@ class SdlRenderer : public eng::Renderer {
     void updateOutputSize();
 
   private:
-    TTF_Font* font(const std::string& fontFile, int size);
-    std::optional<Image> addTexture(SDL_Surface* surface);
-    // A picture's texture, uploaded now if it is still being decoded; null when there is none to draw.
-    SDL_Texture* texture(unsigned id);
-    SDL_Texture* upload(SDL_Surface* surface);
-
-    // A picture: its texture once uploaded, or the decoding under way.
+    // A picture: its texture once uploaded; before that, its pixels, or the decoding under way.
     struct Picture {
         SDL_Texture* texture = nullptr;
+        SDL_Surface* pixels = nullptr;
         PictureDecoder::JobPtr decoding;
         std::string fileName;
     };
+
+    TTF_Font* font(const std::string& fontFile, int size);
+    eng::Size drawableSize() const;
+    std::optional<Image> addTexture(SDL_Surface* surface);
+    // A picture's texture, decoded and uploaded now if need be; null when there is none to draw.
+    SDL_Texture* texture(unsigned id);
+    SDL_Texture* upload(SDL_Surface* surface);
     void copyQuad(SDL_Texture* texture, const std::vector<SDL_Vertex>& quad);
 
-    SDL_Renderer* renderer_;
+    SDL_Window* window_;
+    SDL_Renderer* renderer_ = nullptr;
     bool software_ = false;
     std::filesystem::path assets_;
     eng::Size logical_, output_;
@@ -69,8 +80,8 @@ class SdlRenderer : public eng::Renderer {
     std::unordered_map<unsigned, Picture> pictures_;
     std::vector<unsigned> decoding_;  // pictures with a decoding under way, oldest first
     std::set<std::string> reportedDamaged_;
-    // Last member: its workers stop before anything else goes.
-    std::unique_ptr<PictureDecoder> decoder_;
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
     std::set<std::string> badFonts_;
+    // Last member: its workers stop before anything else goes.
+    std::unique_ptr<PictureDecoder> decoder_;
 };
