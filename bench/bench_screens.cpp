@@ -10,6 +10,7 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <stdlib.h>
 
 #include <chrono>
@@ -42,6 +43,7 @@ namespace fs = std::filesystem;
 class RealGame {
   public:
     RealGame() {
+        mallopt(M_ARENA_MAX, 2);  // as the desktop host does
         SDL_Init(SDL_INIT_VIDEO);
         IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
         TTF_Init();

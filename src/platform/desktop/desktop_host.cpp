@@ -2,6 +2,7 @@
 
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -69,6 +70,11 @@ DesktopHost::DesktopHost() {
 }
 
 bool DesktopHost::start() {
+    // Pictures are decoded on worker threads and freed on this one once uploaded. Each thread would get a
+    // heap of its own from the C library, which keeps what was freed in it; two heaps for all threads keep
+    // the peak near what one thread decoding alone would take (a fixed mmap threshold would too, but makes
+    // every large picture cost fresh pages, 5 to 10 ms more for a screen).
+    mallopt(M_ARENA_MAX, 2);
     char* base = SDL_GetBasePath();
     assets_ = std::filesystem::path(base ? base : "./") / "assets";
     SDL_free(base);

@@ -29,6 +29,7 @@ SdlRenderer::~SdlRenderer() {
         if (picture.pixels) SDL_FreeSurface(picture.pixels);
         if (picture.decoding) decoder_->cancel(picture.decoding);
     }
+    for (Kept& picture : kept_) SDL_DestroyTexture(picture.texture);
     for (auto& [key, font] : fonts_) TTF_CloseFont(font);
 }
 
@@ -124,6 +125,19 @@ std::optional<eng::Renderer::Image> SdlRenderer::addTexture(SDL_Surface* surface
 }
 
 std::optional<eng::Renderer::Image> SdlRenderer::loadImage(const std::string& fileName) {
+    auto kept =
+        std::find_if(kept_.begin(), kept_.end(), [&](const Kept& k) { return k.fileName == fileName; });
+    if (kept != kept_.end()) {
+        int w = 0, h = 0;
+        SDL_QueryTexture(kept->texture, nullptr, nullptr, &w, &h);
+        unsigned id = nextId_++;
+        Picture& picture = pictures_[id];
+        picture.texture = kept->texture;
+        picture.fileName = fileName;
+        keptBytes_ -= kept->bytes;
+        kept_.erase(kept);
+        return Image{id, {float(w), float(h)}};
+    }
     const std::filesystem::path file = assets_ / fileName;
     std::optional<SDL_Point> size = PictureDecoder::headerSize(file);
     // A kind of picture whose header is not read here is loaded whole, at once.
@@ -197,13 +211,26 @@ std::optional<eng::Renderer::Image> SdlRenderer::renderWrappedText(const std::st
 void SdlRenderer::releaseImage(unsigned id) {
     auto it = pictures_.find(id);
     if (it == pictures_.end()) return;
-    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+    if (it->second.texture) keep(it->second.fileName, it->second.texture);
     if (it->second.pixels) SDL_FreeSurface(it->second.pixels);
     if (it->second.decoding) {
         decoder_->cancel(it->second.decoding);
         std::erase(decoding_, id);
     }
     pictures_.erase(it);
+}
+
+void SdlRenderer::keep(const std::string& fileName, SDL_Texture* texture) {
+    if (fileName.empty()) return SDL_DestroyTexture(texture);  // text, not a picture
+    int w = 0, h = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+    kept_.push_front({fileName, texture, size_t(w) * size_t(h) * 4});
+    keptBytes_ += kept_.front().bytes;
+    while (keptBytes_ > kKeptBytes) {
+        SDL_DestroyTexture(kept_.back().texture);
+        keptBytes_ -= kept_.back().bytes;
+        kept_.pop_back();
+    }
 }
 
 void SdlRenderer::beginFrame() {

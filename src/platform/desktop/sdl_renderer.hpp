@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <filesystem>
+#include <list>
 #include <map>
 #include <set>
 #include <string>
@@ -20,6 +21,9 @@
 // Pictures are decoded on worker threads: loading one reads only its size from the file, and its pixels
 // are uploaded when it is first drawn (waited for then, if need be) or, once decoded, a few after each
 // frame. So a step that loads a whole animation does not stall, and nothing shows later than asked.
+//
+// The last pictures let go of stay uploaded for a while (a few screens' worth of pixels), so that a popup
+// opened again, whose pictures were all let go when it closed, shows without decoding them again.
 //
 // The SDL renderer may come after the window: until it is attached, pictures and text are loaded and
 // kept, and nothing is drawn. So the game can build its first screen, and have its pictures decoded,
@@ -67,6 +71,8 @@ class SdlRenderer : public eng::Renderer {
     // A picture's texture, decoded and uploaded now if need be; null when there is none to draw.
     SDL_Texture* texture(unsigned id);
     SDL_Texture* upload(SDL_Surface* surface);
+    // Keeps a picture's texture for a while after it was let go of; destroys text at once.
+    void keep(const std::string& fileName, SDL_Texture* texture);
     void copyQuad(SDL_Texture* texture, const std::vector<SDL_Vertex>& quad);
 
     SDL_Window* window_;
@@ -80,6 +86,15 @@ class SdlRenderer : public eng::Renderer {
     std::unordered_map<unsigned, Picture> pictures_;
     std::vector<unsigned> decoding_;  // pictures with a decoding under way, oldest first
     std::set<std::string> reportedDamaged_;
+    // Textures of pictures let go of, the latest first, up to kKeptBytes of pixels.
+    struct Kept {
+        std::string fileName;
+        SDL_Texture* texture;
+        size_t bytes;
+    };
+    static constexpr size_t kKeptBytes = size_t(8) << 20;
+    std::list<Kept> kept_;
+    size_t keptBytes_ = 0;
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
     std::set<std::string> badFonts_;
     // Last member: its workers stop before anything else goes.
