@@ -7,26 +7,12 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "recipe_text.hpp"
+
 namespace {
 
-// A comment starts at a '#' that begins a word, so note names such as C#5 keep their sharp.
-std::string withoutComment(const std::string& line) {
-    for (size_t i = 0; i < line.size(); ++i)
-        if (line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) return line.substr(0, i);
-    return line;
-}
-
-double number(const std::string& text) {
-    size_t used = 0;
-    double value = 0;
-    try {
-        value = std::stod(text, &used);
-    } catch (const std::exception&) {
-        used = 0;
-    }
-    if (used != text.size()) throw std::runtime_error("'" + text + "' is not a number");
-    return value;
-}
+using recipe_text::number;
+using recipe_text::withoutComment;
 
 void need(const std::vector<std::string>& words, size_t min, size_t max, const std::string& usage) {
     if (words.size() - 1 < min || words.size() - 1 > max) throw std::runtime_error("usage: " + usage);
