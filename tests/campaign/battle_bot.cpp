@@ -10,12 +10,18 @@
 namespace {
 
 constexpr int kJoystickFinger = 0, kFireFinger = 1;
-constexpr eng::Vec2 kFirePoint{700, 420};  // open ground, away from the joystick and the buttons
-constexpr float kPush = 30;                // how far the knob is pushed
-constexpr float kLowestHero = 105, kHighestHero = 635;
+constexpr eng::Vec2 kFirePoint{700, 420};               // open ground, away from the joystick and the buttons
+constexpr float kPush = 30;                             // how far the knob is pushed
+constexpr float kLowestHero = 105, kHighestHero = 635;  // until the edges of the street have been seen
+constexpr float kEdgeSlack = 60;                        // how far from them the edges may turn out to be
 constexpr float kSawHomeX = 200;
-constexpr float kSawDepth = 30;           // how far ahead of the hero a zombie is sawn best
-constexpr float kBossFirstBeyond = 1000;  // a boss is the target while no zombie is nearer than this
+constexpr float kSawDepth = 30;  // how far ahead of the hero a zombie is sawn best
+// A boss is shot before the zombies that are further from the left edge than this.
+constexpr float kBossBefore = 450;
+// The zombie being aimed at is kept until another is this much nearer to getting past.
+constexpr float kKeepAim = 150;
+// How far ahead of the hero's centre a gun's muzzle is.
+constexpr float kMuzzle = 40;
 
 // The pictures of zombies and bosses that are alive: walking, biting, throwing or shooting. A dying one
 // shows its death frames, and an escaped one has walked off the left edge.
@@ -55,6 +61,9 @@ eng::Rect sawReach(const Seen& hero) {
 
 }  // namespace
 
+BattleBot::BattleBot(Hands& hands, Weapon weapon)
+    : hands_(hands), weapon_(weapon), lowest_(kLowestHero), highest_(kHighestHero) {}
+
 void BattleBot::look(const ScreenView& view) {
     hero_.reset();
     knob_ = view.first("Joy_Strick_1_2-ipad.png");
@@ -64,24 +73,12 @@ void BattleBot::look(const ScreenView& view) {
     std::erase_if(enemies_, [](const Seen& e) { return e.centre().x > 1010 || e.centre().x < 50; });
 }
 
-const Seen* BattleBot::target() const {
+const Seen* BattleBot::sawTarget() const {
+    // The saw always goes for the one nearest to getting past: one that walks by while the hero finishes
+    // another costs more than any bite.
     const Seen* best = nullptr;
-    const Seen* boss = nullptr;
-    const Seen* locked = nullptr;
-    for (const Seen& e : enemies_) {
-        // A gun fires to the right, from its muzzle on: what is behind that is out of reach.
-        if (weapon_ != Weapon::Saw && hero_ && e.box.maxX() < hero_->centre().x + 40) continue;
-        if (isBoss(e.picture)) boss = &e;
-        if (e.sprite == locked_) locked = &e;
+    for (const Seen& e : enemies_)
         if (!best || e.centre().x < best->centre().x) best = &e;
-    }
-    // A gun keeps to the zombie being aimed at, unless another is getting near; a boss waits for the
-    // zombies. The saw always goes for the one nearest to getting past: one that walks by while the hero
-    // finishes another costs more than any bite.
-    if (weapon_ == Weapon::Saw) return best;
-    if (locked && (best == locked || (!isBoss(locked->picture) && best->centre().x > 400))) return locked;
-    // A boss first, unless a zombie is getting near.
-    if (boss && weapon_ != Weapon::Saw && best && best->centre().x > kBossFirstBeyond) return boss;
     return best;
 }
 
@@ -153,7 +150,8 @@ void BattleBot::learnBullets(const ScreenView& view) {
     std::vector<float> rises;
     for (const Seen& b : view.named("Bullet.png")) {
         const eng::Vec2 p = b.centre();
-        if (p.x > c.x && p.x < c.x + 220 && std::fabs(p.y - c.y) < 120) rises.push_back(p.y - c.y);
+        const float ahead = hero_->flipped ? c.x - p.x : p.x - c.x;
+        if (ahead > 0 && ahead < 220 && std::fabs(p.y - c.y) < 120) rises.push_back(p.y - c.y);
     }
     if (!rises.empty()) bulletRise_ = rises;
 }
@@ -199,48 +197,78 @@ void BattleBot::lookForDanger(const ScreenView& view) {
     lastX_ = std::move(now);
 }
 
-void BattleBot::aimAndFire(const Seen& target) {
-    float rise = -35;  // below the hero's centre, until the first shots show where the bullets leave
-    if (!bulletRise_.empty()) {
-        float low = *std::min_element(bulletRise_.begin(), bulletRise_.end());
-        float high = *std::max_element(bulletRise_.begin(), bulletRise_.end());
-        rise = (low + high) / 2;
+float BattleBot::bulletRise() const {
+    if (bulletRise_.empty())
+        return -35;  // below the hero's centre, until the first shots show where they leave
+    const auto [low, high] = std::minmax_element(bulletRise_.begin(), bulletRise_.end());
+    return (*low + *high) / 2;
+}
+
+bool BattleBot::inFrontOf(const Seen& e, bool left) const {
+    // A gun fires from its muzzle on: what is behind that is out of reach.
+    const float x = hero_->centre().x;
+    return left ? e.box.minX() < x - kMuzzle : e.box.maxX() > x + kMuzzle;
+}
+
+std::optional<float> BattleBot::shotAt(const Seen& target, bool left) const {
+    const float rise = bulletRise(), heroY = hero_->centre().y;
+    const float reach = target.box.size.height / 2 - std::min(40.0f, target.box.size.height / 2 - 10);
+    std::optional<float> best;
+    for (float y = lowest_; y <= highest_; y += 5) {
+        const float bulletY = y + rise;
+        if (std::fabs(bulletY - target.centre().y) > reach) continue;
+        if (!safe(y)) continue;
+        if (!best || std::fabs(y - heroY) < std::fabs(*best - heroY)) best = y;
     }
-    const float heroY = hero_->centre().y;
-    // Aim at the middle of the target, or as near to it as is out of the way of the enemy's fire.
-    const float margin = std::min(40.0f, target.box.size.height / 2 - 10);
+    return best;
+}
+
+void BattleBot::aimAndFire() {
+    // Who to shoot: the zombie nearest to getting past, on either side of the hero; a boss comes before
+    // those still far off, as it shields everyone behind it. One that cannot be hit from a height out of
+    // the enemy's fire is passed over for the next. The one being aimed at is kept while nobody is much
+    // nearer to getting past.
+    const eng::Vec2 c = hero_->centre();
+    const bool facingLeft = hero_->flipped;
+    auto rank = [](const Seen& e) { return isBoss(e.picture) ? kBossBefore : e.centre().x; };
+    std::vector<const Seen*> order;
+    for (const Seen& e : enemies_) order.push_back(&e);
+    std::sort(order.begin(), order.end(), [&](const Seen* a, const Seen* b) { return rank(*a) < rank(*b); });
+    const Seen* target = nullptr;
     std::optional<float> wanted;
-    for (float d = 0; d <= target.box.size.height / 2 - margin + 0.5f; d += 10) {
-        for (float aimY : {target.centre().y + d, target.centre().y - d}) {
-            const float y = std::clamp(aimY - rise, kLowestHero, kHighestHero);
-            if (std::fabs(y + rise - target.centre().y) > target.box.size.height / 2 - margin + 1) continue;
-            if (safe(y) && (!wanted || std::fabs(y - heroY) < std::fabs(*wanted - heroY))) wanted = y;
-        }
-        if (wanted) break;
+    bool left = false;
+    for (const Seen* e : order) {
+        // Which way the hero would shoot it: the way it faces, or turned round.
+        const bool side = inFrontOf(*e, facingLeft) ? facingLeft : !facingLeft;
+        if (!inFrontOf(*e, side)) continue;  // it stands on the hero
+        std::optional<float> y = shotAt(*e, side);
+        if (!y) continue;
+        const bool keep = e->sprite == locked_ && (!target || rank(*e) < rank(*target) + kKeepAim);
+        if (!target || keep) target = e, wanted = y, left = side;
+        if (keep || !locked_) break;
     }
-    if (!wanted) {
-        // Nowhere to aim safely: just get out of the way.
+    locked_ = target ? target->sprite : nullptr;
+    if (!target) {
+        // Nothing can be hit safely: get out of the way.
         for (float d = 0; d < 600 && !wanted; d += 10) {
-            for (float y : {heroY + d, heroY - d})
-                if (!wanted && y >= kLowestHero && y <= kHighestHero && safe(y)) wanted = y;
+            for (float y : {c.y + d, c.y - d})
+                if (!wanted && y >= lowest_ && y <= highest_ && safe(y)) wanted = y;
         }
-        if (wanted && std::fabs(*wanted - heroY) > 8)
-            steer(*wanted > heroY ? Direction::Up : Direction::Down);
-        else
-            steer(Direction::None);
-        return;
+        if (wanted && std::fabs(*wanted - c.y) > 8)
+            return steer(*wanted > c.y ? Direction::Up : Direction::Down);
+        return steer(Direction::None);
     }
-    const float off = *wanted - heroY;
-    const float slack = std::max(8.0f, std::min(20.0f, target.box.size.height / 2 - 30));
-    if (std::fabs(off) > slack) {
+    if (left != facingLeft) return steer(left ? Direction::Left : Direction::Right);  // turn round
+    const float off = *wanted - c.y;
+    const float slack = std::max(8.0f, std::min(20.0f, target->box.size.height / 2 - 30));
+    if (std::fabs(off) > slack || !safe(c.y)) {
         // Not across a bullet's path: wait for it to pass.
-        const float ahead = heroY + std::clamp(off, -60.0f, 60.0f);
-        if (safe(heroY) && !safe(ahead, 0.35f)) return steer(Direction::None);
-        steer(off > 0 ? Direction::Up : Direction::Down);
-        return;
+        const float ahead = c.y + std::clamp(off, -60.0f, 60.0f);
+        if (safe(c.y) && !safe(ahead, 0.35f)) return steer(Direction::None);
+        return steer(off > 0 ? Direction::Up : Direction::Down);
     }
     steer(Direction::None);
-    if (target.centre().x < 1000) fire();
+    if (target->centre().x < 1000) fire();
 }
 
 void BattleBot::sawAt(const Seen& target) {
@@ -255,7 +283,7 @@ void BattleBot::sawAt(const Seen& target) {
         return;
     }
     const float dy = t.y - c.y;
-    if (std::fabs(dy) > 25 && !(c.y >= kHighestHero && dy > 0) && !(c.y <= kLowestHero && dy < 0)) {
+    if (std::fabs(dy) > 25 && !(c.y >= highest_ && dy > 0) && !(c.y <= lowest_ && dy < 0)) {
         steer(dy > 0 ? Direction::Up : Direction::Down);
     } else if (t.x < c.x - 20) {
         steer(Direction::Left);  // it got past: run after it
@@ -301,7 +329,15 @@ std::optional<BattleBot::Result> BattleBot::play(double maxSeconds) {
         // A hero that does not move while the knob is held: let go and take it again.
         if (held_ != Direction::None && hero_ && ++heldSteps_ > 20) {
             const eng::Vec2 c = hero_->centre();
-            if (std::fabs(c.x - heldFrom_.x) + std::fabs(c.y - heldFrom_.y) < 1) steer(Direction::None);
+            if (std::fabs(c.x - heldFrom_.x) + std::fabs(c.y - heldFrom_.y) < 1) {
+                // Held up or down near the edge of the street: that is as far as the hero goes. (Elsewhere
+                // the screen did not take the touch: the mech takes none while it reloads.)
+                if (held_ == Direction::Up && c.y > kHighestHero - kEdgeSlack)
+                    highest_ = std::min(highest_, c.y);
+                if (held_ == Direction::Down && c.y < kLowestHero + kEdgeSlack)
+                    lowest_ = std::max(lowest_, c.y);
+                steer(Direction::None);
+            }
             heldSteps_ = 0;
             heldFrom_ = c;
         }
@@ -310,14 +346,12 @@ std::optional<BattleBot::Result> BattleBot::play(double maxSeconds) {
         lookForDanger(view);
         ++stepsSinceShot_;
         if (hero_) {
-            const Seen* aim = target();
-            locked_ = aim ? aim->sprite : nullptr;
             if (weapon_ == Weapon::Saw) {
+                const Seen* aim = sawTarget();
                 bool inReach = false;
                 for (const Seen& e : enemies_) inReach = inReach || sawReach(*hero_).intersectsRect(e.box);
                 // Let go when nothing is in reach, or to step up to one that stands too far for the saw.
-                const Seen* aimed = target();
-                const bool tooFar = aimed && aimed->centre().x - hero_->centre().x > kSawDepth;
+                const bool tooFar = aim && aim->centre().x - hero_->centre().x > kSawDepth;
                 if (sawHeld_ && (!inReach || tooFar)) holdSaw(false);
                 if (aim) {
                     sawAt(*aim);
@@ -327,10 +361,8 @@ std::optional<BattleBot::Result> BattleBot::play(double maxSeconds) {
                           : x < kSawHomeX - 40 ? Direction::Right
                                                : Direction::None);
                 }
-            } else if (aim) {
-                aimAndFire(*aim);
             } else {
-                steer(Direction::None);
+                aimAndFire();
             }
         }
         hands_.step();

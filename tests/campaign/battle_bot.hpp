@@ -9,8 +9,10 @@
 
 // Plays one battle by touches, as someone who watches the screen: it finds the hero, the joystick and the
 // zombies among the pictures shown, walks the hero with the joystick to the lane of the zombie that is
-// nearest to getting past, and fires; reloading is the game's own. With the saw it walks into that zombie
-// and holds the saw on it. It ends on the victory or defeat popup, reads the stars shown and presses OK.
+// nearest to getting past, turning round for one that has got by, and fires; a boss is shot before the
+// zombies still far off. Reloading is the game's own. With the saw it walks into the zombie nearest to
+// getting past and holds the saw on it. It ends on the victory or defeat popup, reads the stars shown and
+// presses OK.
 class BattleBot {
   public:
     enum class Weapon { Gun, Saw, TwinGuns };
@@ -20,7 +22,7 @@ class BattleBot {
         double seconds = 0;  // game time from the level's start to its end popup
     };
 
-    BattleBot(Hands& hands, Weapon weapon) : hands_(hands), weapon_(weapon) {}
+    BattleBot(Hands& hands, Weapon weapon);
 
     // Plays until the level's end popup has been closed (or the time runs out: no result then).
     std::optional<Result> play(double maxSeconds);
@@ -29,8 +31,15 @@ class BattleBot {
     enum class Direction { None, Up, Down, Left, Right };
 
     void look(const ScreenView& view);
-    const Seen* target() const;
-    void aimAndFire(const Seen& target);
+    const Seen* sawTarget() const;
+    // Where the bullets leave, relative to the hero's centre (the middle of a spread).
+    float bulletRise() const;
+    // The height nearest to the hero's own from which its bullets, fired to the left or right, hit the
+    // target, or none.
+    std::optional<float> shotAt(const Seen& target, bool left) const;
+    // Whether the enemy stands beyond the muzzle of a gun that faces left or right.
+    bool inFrontOf(const Seen& e, bool left) const;
+    void aimAndFire();
     void sawAt(const Seen& target);
     void steer(Direction direction);
     void fire();
@@ -47,6 +56,8 @@ class BattleBot {
     // What was seen at this step.
     std::optional<Seen> hero_, knob_;
     std::vector<Seen> enemies_;
+    // How far up and down the street the hero can walk (its centre), narrowed when it is seen to stop.
+    float lowest_, highest_;
     // What the hands hold.
     Direction held_ = Direction::None;
     bool sawHeld_ = false;

@@ -25,7 +25,10 @@ void ScreenView::collect(const eng::Node* node) {
             eng::Rect window = h_.worldBox(sprite);
             eng::Vec2 low = h_.toDesign(window.origin);
             eng::Vec2 high = h_.toDesign({window.maxX(), window.maxY()});
-            seen_.push_back({sprite->texture()->name(), {low, {high.x - low.x, high.y - low.y}}, sprite});
+            seen_.push_back({sprite->texture()->name(),
+                             {low, {high.x - low.x, high.y - low.y}},
+                             sprite,
+                             sprite->isFlippedX()});
         }
     }
     for (const auto& child : node->children()) collect(child.get());

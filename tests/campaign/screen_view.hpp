@@ -20,6 +20,7 @@ struct Seen {
     std::string picture;
     eng::Rect box;  // design space
     const eng::Sprite* sprite = nullptr;
+    bool flipped = false;  // drawn mirrored: a hero or zombie that faces the other way
 
     eng::Vec2 centre() const { return {box.midX(), box.midY()}; }
 };
