@@ -198,8 +198,8 @@ void BattleBot::lookForDanger(const ScreenView& view) {
 }
 
 float BattleBot::bulletRise() const {
-    if (bulletRise_.empty())
-        return -35;  // below the hero's centre, until the first shots show where they leave
+    // Until the first shots show where they leave: a little below the hero's centre.
+    if (bulletRise_.empty()) return -35;
     const auto [low, high] = std::minmax_element(bulletRise_.begin(), bulletRise_.end());
     return (*low + *high) / 2;
 }
