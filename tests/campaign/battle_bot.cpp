@@ -210,12 +210,12 @@ bool BattleBot::inFrontOf(const Seen& e, bool left) const {
     return left ? e.box.minX() < x - kMuzzle : e.box.maxX() > x + kMuzzle;
 }
 
-std::optional<float> BattleBot::shotAt(const Seen& target, bool left) const {
+std::optional<float> BattleBot::shotAt(const Seen& target) const {
     const float rise = bulletRise(), heroY = hero_->centre().y;
     const float reach = target.box.size.height / 2 - std::min(40.0f, target.box.size.height / 2 - 10);
     std::optional<float> best;
-    for (float y = lowest_; y <= highest_; y += 5) {
-        const float bulletY = y + rise;
+    for (int step = 0; lowest_ + float(step) * 5 <= highest_; ++step) {
+        const float y = lowest_ + float(step) * 5, bulletY = y + rise;
         if (std::fabs(bulletY - target.centre().y) > reach) continue;
         if (!safe(y)) continue;
         if (!best || std::fabs(y - heroY) < std::fabs(*best - heroY)) best = y;
@@ -241,7 +241,7 @@ void BattleBot::aimAndFire() {
         // Which way the hero would shoot it: the way it faces, or turned round.
         const bool side = inFrontOf(*e, facingLeft) ? facingLeft : !facingLeft;
         if (!inFrontOf(*e, side)) continue;  // it stands on the hero
-        std::optional<float> y = shotAt(*e, side);
+        std::optional<float> y = shotAt(*e);
         if (!y) continue;
         const bool keep = e->sprite == locked_ && (!target || rank(*e) < rank(*target) + kKeepAim);
         if (!target || keep) target = e, wanted = y, left = side;

@@ -34,9 +34,9 @@ class BattleBot {
     const Seen* sawTarget() const;
     // Where the bullets leave, relative to the hero's centre (the middle of a spread).
     float bulletRise() const;
-    // The height nearest to the hero's own from which its bullets, fired to the left or right, hit the
-    // target, or none.
-    std::optional<float> shotAt(const Seen& target, bool left) const;
+    // The height nearest to the hero's own from which its bullets hit the target (on the side the hero
+    // faces), out of the way of the enemy's fire; none when there is no such height.
+    std::optional<float> shotAt(const Seen& target) const;
     // Whether the enemy stands beyond the muzzle of a gun that faces left or right.
     bool inFrontOf(const Seen& e, bool left) const;
     void aimAndFire();
