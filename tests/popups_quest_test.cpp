@@ -15,6 +15,7 @@
 #include "popups/quest_popup.hpp"
 #include "popups/ring_alert.hpp"
 #include "popups/shop_popup.hpp"
+#include "shell/choose_bunch3.hpp"
 
 namespace {
 
@@ -124,6 +125,33 @@ TEST_F(Quests, TheLevelSixGateSendsToTheMapOrTheShop) {
     EXPECT_TRUE(h.played(sound::Click));
     h.step();
     EXPECT_NE(shown<ShopPopup>(), nullptr);
+}
+
+// The row's reply was meant for the map it closed over: the new map under the shop stays off until the
+// shop closes.
+TEST_F(Quests, TheShopThatAGateRowOpensKeepsTheNewMapOffUntilItCloses) {
+    ASSERT_NE(openGate(6, {617, 339}), nullptr);
+    tapRow(6);  // "GoldOiller"
+    h.step(10);
+    ShopPopup* shop = shown<ShopPopup>();
+    ASSERT_NE(shop, nullptr);
+    auto* map = screenOf<ChooseBunch3>(h);
+    ASSERT_NE(map, nullptr);
+    EXPECT_FALSE(map->bottomMenu()->isEnabled());
+    EXPECT_FALSE(map->sideMenu()->isEnabled());
+
+    h.tap(kQuestsButton);  // where the map's Quests button lies under the shop
+    h.step(2);
+    EXPECT_EQ(shown<ShopPopup>(), shop);
+    EXPECT_EQ(AlertIndex, Popup::Shop);
+
+    h.tap(h.designCentre(buttonShowing(popupOf(h), "R_BT_Back-ipad.png")));  // closes to a new map
+    h.step(2);
+    EXPECT_EQ(popupOf(h), nullptr);
+    map = screenOf<ChooseBunch3>(h);
+    ASSERT_NE(map, nullptr);
+    EXPECT_TRUE(map->bottomMenu()->isEnabled());
+    EXPECT_TRUE(map->sideMenu()->isEnabled());
 }
 
 TEST_F(Quests, TheLevelElevenGateLendsTheMechHero) {

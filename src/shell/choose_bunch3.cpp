@@ -215,6 +215,10 @@ void ChooseBunch3::CheckUpdate() {
 }
 
 void ChooseBunch3::openPopup() {
+    // A closed reply still standing belongs to a popup gone before this one: the quest row that sent the
+    // player here sets it as it leaves the old map. Left standing, the poll would give the map back under
+    // the popup opened now.
+    RingIndex = PopupReply::None;
     TouchEnable(false);
     bottomMenu_->setEnabled(false);
     sideMenu_->setEnabled(false);
