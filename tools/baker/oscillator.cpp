@@ -81,7 +81,9 @@ float Oscillator::next(double frequency) {
         case Wave::Square:
         case Wave::Pulse: {
             double duty = wave_ == Wave::Square ? 0.5 : duty_;
-            value = t < duty ? 1.0 : -1.0;
+            // Centred on zero: a pulse high for a share `duty` of its period averages 2 * duty - 1, an
+            // offset that would follow every note's envelope into the mix as a slow thump and lost headroom.
+            value = (t < duty ? 1.0 : -1.0) - (2.0 * duty - 1.0);
             value += polyBlep(t, dt);
             value -= polyBlep(std::fmod(t + 1.0 - duty, 1.0), dt);
             break;

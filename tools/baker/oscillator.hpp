@@ -17,7 +17,8 @@ class Oscillator {
   public:
     Oscillator(Wave wave, uint32_t seed = 1, double duty = 0.5);
 
-    // The next sample at the given frequency, in [-1, 1].
+    // The next sample at the given frequency. Every wave averages to zero over a period and spans [-1, 1],
+    // except a pulse other than a square: centring it lets its short side reach 1 + |2 * duty - 1|.
     float next(double frequency);
 
   private:

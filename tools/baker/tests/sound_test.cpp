@@ -2,6 +2,7 @@
 #include "decoded.hpp"
 #include "mp3_encoder.hpp"
 #include "music_track.hpp"
+#include "oscillator.hpp"
 #include "sound_effect.hpp"
 
 #include <gtest/gtest.h>
@@ -77,6 +78,35 @@ TEST(SoundRecipes, SequencerPlacesNotesChordsAndHolds) {
     EXPECT_EQ(track.events[6].step, 5);  // the second time round
 }
 
+TEST(Oscillator, PeriodicWavesCarryNoDcOffset) {
+    // Over whole periods every wave averages to zero, the pulse at any duty included: an offset in a voice
+    // rides along with its envelope into the mix.
+    struct Case {
+        const char* name;
+        Wave wave;
+        double duty;
+    };
+    const std::vector<Case> cases = {
+        {"sine", Wave::Sine, 0.5},         {"triangle", Wave::Triangle, 0.5}, {"saw", Wave::Saw, 0.5},
+        {"square", Wave::Square, 0.5},     {"pulse 0.3", Wave::Pulse, 0.3},   {"pulse 0.1", Wave::Pulse, 0.1},
+        {"pulse 0.75", Wave::Pulse, 0.75},
+    };
+    const double frequency = 441.0;  // exactly 100 samples a period
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Oscillator osc(c.wave, 1, c.duty);
+        double sum = 0, peak = 0;
+        const int samples = 100 * 200;
+        for (int n = 0; n < samples; ++n) {
+            const double v = osc.next(frequency);
+            sum += v;
+            peak = std::max(peak, std::fabs(v));
+        }
+        EXPECT_NEAR(sum / samples, 0.0, 0.002);
+        EXPECT_GT(peak, 0.9);  // a real wave, not silence
+    }
+}
+
 TEST(Mp3Encoder, TagCrcIsCrc16Arc) {
     const std::string check = "123456789";
     EXPECT_EQ(Mp3Encoder::crc16(reinterpret_cast<const unsigned char*>(check.data()), check.size()), 0xBB3D);
@@ -138,6 +168,25 @@ TEST(BakedSounds, DecodeToTheirExactLengthUnclippedAndEvenlyLoud) {
         // Loudness: the loudest 400 ms (about what the ear integrates) of every sound sits in one band.
         EXPECT_NEAR(loudest400ms(s.decoded), -16.0, 3.0);
     }
+}
+
+TEST(BakedSounds, LoopsCarryNoDcOffset) {
+    // A looping sound plays on for as long as it is wanted, so any offset in it is a steady one: each
+    // channel of the decoded file averages to (nearly) zero.
+    int loops = 0;
+    for (const Sound& s : sounds()) {
+        if (!s.original.loop) continue;
+        SCOPED_TRACE(s.name);
+        ++loops;
+        const int ch = s.decoded.channels;
+        ASSERT_GT(s.decoded.frames(), 0u);
+        for (int c = 0; c < ch; ++c) {
+            double sum = 0;
+            for (size_t i = 0; i < s.decoded.frames(); ++i) sum += s.decoded.samples[i * ch + c];
+            EXPECT_NEAR(sum / s.decoded.frames(), 0.0, 0.002) << "channel " << c;
+        }
+    }
+    EXPECT_EQ(loops, 2);  // the track and the saw
 }
 
 TEST(BakedSounds, LoopsRepeatWithoutAClick) {
