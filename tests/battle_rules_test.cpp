@@ -19,6 +19,59 @@ BattleLayer& start(Harness& h, int level, Gun gun) {
     return *battleOf(h);
 }
 
+// A fallen hero lies in its own killed pose where it stood, whole in the window even at the street's left
+// end; Level 1 tips its standing pictures over instead.
+TEST(Defeat, TheFallenHeroLiesWholeInTheWindowWhereItStood) {
+    struct Case {
+        int level;
+        Hero hero;
+        bool walksToTheLeftEnd;
+    };
+    for (const Case& c : {Case{2, Hero::Hero1, false}, Case{2, Hero::Hero3, true},
+                          Case{9, Hero::Hero2, false}, Case{14, Hero::Hero4, true}}) {
+        SCOPED_TRACE(::testing::Message() << "level " << c.level << ", hero " << static_cast<int>(c.hero));
+        Harness h;
+        HeroIndex = c.hero;
+        GunIndex = Gun::Pistol;
+        SceneManager::OnLevel(c.level);
+        h.step();
+        BattleLayer& battle = *battleOf(h);
+        if (c.walksToTheLeftEnd) {
+            h.touchDown(0, kKnob);
+            h.touchMove(0, {kKnob.x - 30, kKnob.y});
+            h.seconds(3);
+            h.touchUp(0, kKnob);
+        }
+        const eng::Vec2 spot = battle.hero().position();
+        battle.hud().setHealth(0);
+        h.step(2);
+        ASSERT_TRUE(battle.lost());
+
+        const HeroControl& hero = battle.hero();
+        for (eng::Sprite* standing : {hero.idle(), hero.walk(), hero.gun()})
+            EXPECT_FALSE(standing->isVisible());
+        eng::Sprite* killed = hero.killed();
+        EXPECT_TRUE(killed->isVisible());
+        EXPECT_EQ(killed->texture()->name(),
+                  "H_" + std::to_string(static_cast<int>(c.hero)) + "_Killed_1.png");
+        EXPECT_EQ(killed->rotation(), 0);
+        const eng::Rect body = killed->boundingBox();
+        EXPECT_GE(body.origin.x, 0);
+        EXPECT_LE(body.maxX(), 1024);
+        EXPECT_GE(body.origin.y, 0);
+        EXPECT_TRUE(body.containsPoint(spot)) << spot.x << ", " << spot.y;
+    }
+
+    Harness h;
+    BattleLayer& first = start(h, 1, Gun::Pistol);
+    first.hud().setHealth(0);
+    h.step(2);
+    ASSERT_TRUE(first.lost());
+    EXPECT_TRUE(first.hero().idle()->isVisible());
+    EXPECT_EQ(first.hero().idle()->rotation(), -90);
+    EXPECT_FALSE(first.hero().killed()->isVisible());
+}
+
 // A bullet that hits nothing leaves its list when its flight ends: it cannot kill a zombie that enters
 // where it came to rest, and the lists do not grow.
 TEST(Bullets, AMissLeavesItsListWhenItsFlightEnds) {

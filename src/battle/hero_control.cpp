@@ -1,5 +1,7 @@
 #include "battle/hero_control.hpp"
 
+#include <algorithm>
+
 #include "battle/battle_layer.hpp"
 #include "battle/names.hpp"
 #include "engine/action.hpp"
@@ -43,8 +45,7 @@ void HeroControl::buildHero() {
     walk_ = makePart(pictureName("H_%d_Waking_1.png", hero), 1, 10, false);
     gun_ = makePart(pictureName("H_%d_G_%d.png", hero, gunNumber(GunIndex)), 1, 10, true);
     saw_ = makePart(pictureName("H_%d_Cutter_1.png", hero), 1, 10, false);
-    const int killedPose = battle_.plan().killedPoseOfHero5 ? heroNumber(Hero::Hero5) : hero;
-    killed_ = makePart(pictureName("H_%d_Killed_1.png", killedPose), 1, 10, false);
+    killed_ = makePart(pictureName("H_%d_Killed_1.png", hero), 1, 10, false);
     idle_->runAction(actions::repeatForever(
         actions::animate(Animation::createNumbered(pictureName("H_%d_B_", hero), 1, 4, ".png", 0.2f))));
 }
@@ -180,9 +181,24 @@ void HeroControl::checkStatus() {
 }
 
 void HeroControl::fallOver() {
-    for (Sprite* part : {idle_.get(), walk_.get(), saw_.get(), gun_.get(), killed_.get()}) {
-        part->stopAllActions();
-        part->setAnchorPoint({0.8f, -0.2f});
-        part->setRotation(-90);
+    const std::initializer_list<Sprite*> parts{idle_.get(), walk_.get(), saw_.get(), gun_.get(),
+                                               killed_.get()};
+    for (Sprite* part : parts) part->stopAllActions();
+    if (battle_.plan().heroTipsOverWhenKilled) {
+        for (Sprite* part : parts) {
+            part->setAnchorPoint({0.8f, -0.2f});
+            part->setRotation(-90);
+        }
+        return;
     }
+    // Tipped over, the standing pictures would land up to a body's length to the left, out of the window
+    // at the start point. The killed pose lies where the hero stood, moved in only as far as it takes to
+    // show it whole.
+    for (Sprite* part : {idle_.get(), walk_.get(), saw_.get(), gun_.get()}) part->setVisible(false);
+    const Size size = killed_->boundingBox().size;
+    const Size window = battle_.winSize;
+    const Vec2 spot = walk_->position();
+    killed_->setPosition(std::clamp(spot.x, size.width / 2, window.width - size.width / 2),
+                         std::clamp(spot.y, size.height / 2, window.height - size.height / 2));
+    killed_->setVisible(true);
 }

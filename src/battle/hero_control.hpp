@@ -35,7 +35,8 @@ class HeroControl {
 
     // Stops walking and every direction (the win).
     void stopWalking();
-    // The defeat: every hero sprite stops and falls over.
+    // The defeat: every hero sprite stops, and the hero lies in its killed pose (or, where the plan says
+    // so, its standing pictures tip over).
     virtual void fallOver();
 
     // Hooks for a hero with weapons of its own (the mech hero). fireOwnGuns fires them on a fire touch and
@@ -56,6 +57,7 @@ class HeroControl {
     eng::Sprite* idle() const { return idle_.get(); }
     eng::Sprite* walk() const { return walk_.get(); }
     eng::Sprite* gun() const { return gun_.get(); }
+    eng::Sprite* killed() const { return killed_.get(); }
     eng::Sprite* hitBox() const { return hitBox_.get(); }
     eng::Sprite* ballHitBox() const { return ballHitBox_.get(); }
     eng::Sprite* knob() const { return knob_.get(); }

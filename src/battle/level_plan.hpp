@@ -182,6 +182,8 @@ struct LevelPlan {
     // The hero's gun, saw and killed sprites and both hit boxes are placed one step ahead of the body
     // while it walks (they take the body's new point and step once more).
     bool heroPartsLeadByOneStep = false;
+    // At the defeat the hero's pictures tip over where they stand, rather than giving way to its killed pose.
+    bool heroTipsOverWhenKilled = false;
     // An escaping basic zombie costs one bite instead of the escape damage.
     bool basicEscapeCostsOneBite = false;
     // A ball that has flown past the left edge (x 0 or less) leaves the ball list before its flight ends.
@@ -203,8 +205,6 @@ struct LevelPlan {
     // The mech hero plays this level (when HeroIndex is the mech), and the defeat logs its kill count.
     bool playsMech = false;
     bool logsMechCountAtDefeat = false;
-    // Every hero's killed pose is hero 5's picture.
-    bool killedPoseOfHero5 = false;
     // A win after the bullet pass logs the sizes of the zombie and boss lists.
     bool logsListSizesAtWin = false;
 

@@ -21,6 +21,7 @@ const LevelPlan kLevel1{
                 .biteBehindIsLane = true}},
     // Hero 1 with the saw takes bites like hero 2.
     .sawDivisors = {{.hero = Hero::Hero1, .divisor = 5.5f}},
+    .heroTipsOverWhenKilled = true,
 };
 
 }  // namespace

@@ -44,7 +44,6 @@ const LevelPlan kLevel8{
     .drawOrderAgainstWalkSprite = true,
     .playsMech = true,
     .logsMechCountAtDefeat = true,
-    .killedPoseOfHero5 = true,
 };
 
 }  // namespace

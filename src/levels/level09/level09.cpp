@@ -72,7 +72,6 @@ const LevelPlan kLevel9{
     .drawOrderAgainstWalkSprite = true,
     .mainBulletPools = {Shooter},
     .playsMech = true,
-    .killedPoseOfHero5 = true,
 };
 
 }  // namespace

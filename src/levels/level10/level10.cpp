@@ -56,7 +56,6 @@ const LevelPlan kLevel10{
     .frontOfHeroZ = 10,
     .laneZOnlyLeftOf = 700,
     .playsMech = true,
-    .killedPoseOfHero5 = true,
     .logsListSizesAtWin = true,
     .boss = BossKind::Second,
     .quests = {{.quest = Quest::Gunner}},

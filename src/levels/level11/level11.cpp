@@ -37,7 +37,6 @@ const LevelPlan kLevel11{
     .zRules = {{.kind = Runner, .release = {{200, 9}, {400, 8}, {600, 7}}}},
     .drawOrderAgainstWalkSprite = true,
     .playsMech = true,
-    .killedPoseOfHero5 = true,
 };
 
 }  // namespace

@@ -41,7 +41,6 @@ const LevelPlan kLevel12{
     .enemyBulletZ = {{.kind = Shooter, .behind = 7, .freeLanes = {{300, 7}, {400, 6}, {500, 5}}}},
     .drawOrderAgainstWalkSprite = true,
     .playsMech = true,
-    .killedPoseOfHero5 = true,
 };
 
 }  // namespace

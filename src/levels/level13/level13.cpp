@@ -36,7 +36,6 @@ const LevelPlan kLevel13{
     .heroPartsLeadByOneStep = true,
     .drawOrderAgainstWalkSprite = true,
     .playsMech = true,
-    .killedPoseOfHero5 = true,
 };
 
 }  // namespace

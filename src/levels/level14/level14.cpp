@@ -38,7 +38,6 @@ const LevelPlan kLevel14{
     .logsSpawnCount = true,
     .drawOrderAgainstWalkSprite = true,
     .playsMech = true,
-    .killedPoseOfHero5 = true,
 };
 
 }  // namespace

@@ -46,7 +46,6 @@ const LevelPlan kLevel15{
     .heroPartsLeadByOneStep = true,
     .drawOrderAgainstWalkSprite = true,
     .playsMech = true,
-    .killedPoseOfHero5 = true,
     .logsListSizesAtWin = true,
     .boss = BossKind::Third,
     // Both are asked for by the level's gate already; the win pays whichever is still open.
