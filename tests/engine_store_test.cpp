@@ -13,6 +13,7 @@
 
 #include "engine/layer.hpp"
 #include "engine/store.hpp"
+#include "harness/faulty_disk.hpp"
 #include "harness/harness.hpp"
 
 using namespace eng;
@@ -39,106 +40,6 @@ struct RawDatabase {
         return out;
     }
 };
-
-// A file system whose writes fail on demand, as with a full disk; reading keeps working.
-namespace failing {
-bool writesFail = false;
-sqlite3_vfs* real = nullptr;
-sqlite3_vfs vfs;
-sqlite3_io_methods methods;
-
-struct File {
-    sqlite3_file base;
-    sqlite3_file* inner;
-};
-sqlite3_file* inner(sqlite3_file* f) {
-    return reinterpret_cast<File*>(f)->inner;
-}
-
-int xClose(sqlite3_file* f) {
-    return inner(f)->pMethods->xClose(inner(f));
-}
-int xRead(sqlite3_file* f, void* b, int n, sqlite3_int64 o) {
-    return inner(f)->pMethods->xRead(inner(f), b, n, o);
-}
-int xWrite(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
-    return writesFail ? SQLITE_FULL : inner(f)->pMethods->xWrite(inner(f), b, n, o);
-}
-int xTruncate(sqlite3_file* f, sqlite3_int64 s) {
-    return writesFail ? SQLITE_IOERR_TRUNCATE : inner(f)->pMethods->xTruncate(inner(f), s);
-}
-int xSync(sqlite3_file* f, int flags) {
-    return writesFail ? SQLITE_IOERR_FSYNC : inner(f)->pMethods->xSync(inner(f), flags);
-}
-int xFileSize(sqlite3_file* f, sqlite3_int64* s) {
-    return inner(f)->pMethods->xFileSize(inner(f), s);
-}
-int xLock(sqlite3_file* f, int l) {
-    return inner(f)->pMethods->xLock(inner(f), l);
-}
-int xUnlock(sqlite3_file* f, int l) {
-    return inner(f)->pMethods->xUnlock(inner(f), l);
-}
-int xCheck(sqlite3_file* f, int* r) {
-    return inner(f)->pMethods->xCheckReservedLock(inner(f), r);
-}
-int xControl(sqlite3_file* f, int op, void* a) {
-    return inner(f)->pMethods->xFileControl(inner(f), op, a);
-}
-int xSector(sqlite3_file* f) {
-    return inner(f)->pMethods->xSectorSize(inner(f));
-}
-int xDevice(sqlite3_file* f) {
-    return inner(f)->pMethods->xDeviceCharacteristics(inner(f));
-}
-int xShmMap(sqlite3_file* f, int i, int s, int e, void volatile** p) {
-    return inner(f)->pMethods->xShmMap(inner(f), i, s, e, p);
-}
-int xShmLock(sqlite3_file* f, int o, int n, int fl) {
-    return inner(f)->pMethods->xShmLock(inner(f), o, n, fl);
-}
-void xShmBarrier(sqlite3_file* f) {
-    inner(f)->pMethods->xShmBarrier(inner(f));
-}
-int xShmUnmap(sqlite3_file* f, int d) {
-    return inner(f)->pMethods->xShmUnmap(inner(f), d);
-}
-int xFetch(sqlite3_file* f, sqlite3_int64 o, int n, void** p) {
-    *p = nullptr;  // no memory mapping, so every write goes through xWrite
-    return SQLITE_OK;
-}
-int xUnfetch(sqlite3_file*, sqlite3_int64, void*) {
-    return SQLITE_OK;
-}
-
-int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* out) {
-    File* file = reinterpret_cast<File*>(f);
-    file->inner = reinterpret_cast<sqlite3_file*>(file + 1);
-    int rc = real->xOpen(real, name, file->inner, flags, out);
-    file->base.pMethods = rc == SQLITE_OK ? &methods : nullptr;
-    return rc;
-}
-
-// Installed as the default file system for the life of the object.
-struct Installed {
-    Installed() {
-        real = sqlite3_vfs_find(nullptr);
-        vfs = *real;
-        vfs.zName = "failing";
-        vfs.szOsFile = int(sizeof(File)) + real->szOsFile;
-        vfs.xOpen = xOpen;
-        methods = {3,        xClose,      xRead,     xWrite,   xTruncate, xSync,   xFileSize,
-                   xLock,    xUnlock,     xCheck,    xControl, xSector,   xDevice, xShmMap,
-                   xShmLock, xShmBarrier, xShmUnmap, xFetch,   xUnfetch};
-        sqlite3_vfs_register(&vfs, 1);
-    }
-    ~Installed() {
-        writesFail = false;
-        sqlite3_vfs_unregister(&vfs);
-        sqlite3_vfs_register(real, 1);
-    }
-};
-}  // namespace failing
 
 struct SaveFile : ::testing::Test {
     Harness h{{.startGame = false}};
@@ -231,15 +132,103 @@ TEST_F(SaveFile, ADamagedFileIsKeptUnderAnotherNameAndTheGameStartsAfresh) {
     }
 }
 
+TEST_F(SaveFile, ARowWithoutAKeyIsSkippedAndTheRowsAfterItAreReadAndSaved) {
+    {
+        RawDatabase other(file);
+        // The row without a key is stored first, so every other row comes after it.
+        other.exec("DELETE FROM entries");
+        other.exec("INSERT INTO entries VALUES (NULL, 5), ('CoinValue', 250), ('Gun2Purchase', 1)");
+    }
+    reopen();
+    EXPECT_EQ(h.store().getInt("CoinValue"), 250);
+    EXPECT_TRUE(h.store().getBool("Gun2Purchase"));
+    h.store().setInt("CoinValue", 260);
+    h.step();
+    EXPECT_TRUE(h.messages().empty()) << h.messages().front().text;
+    EXPECT_EQ(RawDatabase(file).value("CoinValue"), "260");
+    reopen();
+    EXPECT_EQ(h.store().getInt("CoinValue"), 260);
+    EXPECT_TRUE(h.messages().empty());
+}
+
+// A file whose entries the store cannot write is kept aside like a damaged one: what it holds is carried
+// over, the player is told once, and the next launch finds a save that works.
+TEST_F(SaveFile, ASaveOfAnotherShapeIsKeptAsideWithWhatCanBeReadAndTheGameSavesAgain) {
+    struct Case {
+        const char* what;
+        const char* schema;
+        bool readable;  // its entries can be read as keys and values
+    };
+    const Case cases[] = {
+        {"a view",
+         "CREATE TABLE stored(k, v); INSERT INTO stored VALUES ('CoinValue', 250), ('Gun2Purchase', 1); "
+         "CREATE VIEW entries AS SELECT k AS key, v AS value FROM stored",
+         true},
+        {"a table with a column that must be filled",
+         "CREATE TABLE entries(key TEXT PRIMARY KEY, value, stamp INTEGER NOT NULL); "
+         "INSERT INTO entries VALUES ('CoinValue', 250, 1), ('Gun2Purchase', 1, 1)",
+         true},
+        {"a table of other columns",
+         "CREATE TABLE entries(name TEXT PRIMARY KEY, amount); INSERT INTO entries VALUES ('CoinValue', 250)",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Store::get().close();
+        for (const auto& entry : fs::directory_iterator(h.saveFolder()))
+            if (entry.path().filename().string().starts_with("progress.db")) fs::remove(entry.path());
+        RawDatabase(file).exec(c.schema);
+        size_t before = h.messages().size();
+
+        Store::get().open(h.saveFolder());
+        fs::path kept = h.saveFolder() / "progress.db.damaged-1";
+        ASSERT_TRUE(fs::exists(kept));
+        ASSERT_EQ(h.messages().size(), before + 1);
+        EXPECT_EQ(h.messages().back().title, "Saved progress");
+        EXPECT_NE(h.messages().back().text.find("progress.db.damaged-1"), std::string::npos);
+        EXPECT_EQ(h.store().getInt("CoinValue"), c.readable ? 250 : 0);
+        EXPECT_EQ(h.store().getBool("Gun2Purchase"), c.readable);
+
+        h.store().setInt("CoinValue", 300);
+        h.step();
+        reopen();
+        EXPECT_EQ(h.messages().size(), before + 1);
+        EXPECT_FALSE(fs::exists(h.saveFolder() / "progress.db.damaged-2"));
+        EXPECT_EQ(h.store().getInt("CoinValue"), 300);
+        EXPECT_EQ(h.store().getBool("Gun2Purchase"), c.readable);
+    }
+}
+
+// A disk that takes no write from the start is not mistaken for a save of another shape.
+TEST_F(SaveFile, ADiskThatCannotBeWrittenAtTheStartLeavesTheEarlierSaveAsItWas) {
+    h.store().setInt("CoinValue", 100);
+    h.step();
+    Store::get().close();
+    {
+        FaultyDisk disk;
+        disk.failWrites();
+        Store::get().open(h.saveFolder());
+        EXPECT_EQ(h.store().getInt("CoinValue"), 100);
+        h.store().setInt("CoinValue", 5);
+        h.step();
+        Store::get().close();
+    }
+    ASSERT_EQ(h.messages().size(), 1u);
+    EXPECT_EQ(h.messages()[0].title, "Cannot save");
+    for (const auto& entry : fs::directory_iterator(h.saveFolder()))
+        EXPECT_EQ(entry.path().filename().string().find("damaged"), std::string::npos) << entry.path();
+    EXPECT_EQ(RawDatabase(file).value("CoinValue"), "100");
+}
+
 TEST_F(SaveFile, WhenWritesFailTheGameGoesOnSaysSoOnceAndTheEarlierSaveStays) {
     h.store().setInt("CoinValue", 100);
     h.step();
     Store::get().close();
     {
-        failing::Installed failingDisk;
+        FaultyDisk disk;
         Store::get().open(h.saveFolder());
         ASSERT_EQ(h.store().getInt("CoinValue"), 100);
-        failing::writesFail = true;
+        disk.failWrites();
         for (int i = 0; i < 400; ++i) {
             h.store().setInt("CoinValue", 100 - i);
             h.store().setBool("Gun3Purchase", true);

@@ -22,7 +22,9 @@ using Value = std::variant<std::monostate, int64_t, double, std::string>;
 constexpr const char* kFileName = "progress.db";
 constexpr int kRetryAfterCommits = 300;  // after a failed write, try again about every five seconds
 
-enum class Failure { None, Damaged, CannotWrite, Busy };
+// Unusable: the file is a database, but its entries are not a table that takes the store's writes (a view,
+// or a table of other columns).
+enum class Failure { None, Damaged, Unusable, CannotWrite, Busy };
 
 Failure classify(int rc) {
     switch (rc & 0xff) {
@@ -39,6 +41,19 @@ Failure classify(int rc) {
             return Failure::Busy;
         default:
             return Failure::CannotWrite;
+    }
+}
+
+// A failure of a statement on the entries table. An SQL error, a broken constraint or a type mismatch
+// comes from the file's own schema, which no retry mends; the file system and locks never give these.
+Failure classifyEntries(int rc) {
+    switch (rc & 0xff) {
+        case SQLITE_ERROR:
+        case SQLITE_CONSTRAINT:
+        case SQLITE_MISMATCH:
+            return Failure::Unusable;
+        default:
+            return classify(rc);
     }
 }
 
@@ -81,14 +96,7 @@ struct Store::Impl {
             rc = exec("PRAGMA journal_mode=WAL");
         }
         if (rc == SQLITE_OK) rc = exec("PRAGMA synchronous=NORMAL");
-        if (rc == SQLITE_OK) rc = exec("CREATE TABLE IF NOT EXISTS entries(key TEXT PRIMARY KEY, value)");
-        if (rc == SQLITE_OK) rc = load();
-        // A damaged index reads like a sound file until the first write: look at the whole file once.
-        if (rc == SQLITE_OK) rc = quickCheck();
-        if (rc == SQLITE_OK)
-            rc = sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO entries(key, value) VALUES(?, ?)", -1,
-                                    &upsert, nullptr);
-        Failure failure = classify(rc);
+        Failure failure = rc == SQLITE_OK ? openEntries() : classify(rc);
         if (failure != Failure::None) {
             log("progress.db: %s", db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
             if (upsert) sqlite3_finalize(upsert);
@@ -98,6 +106,31 @@ struct Store::Impl {
             values.clear();
         }
         return failure;
+    }
+
+    Failure openEntries() {
+        int rc = exec("CREATE TABLE IF NOT EXISTS entries(key TEXT PRIMARY KEY, value)");
+        if (rc == SQLITE_OK) rc = load();
+        // A damaged index reads like a sound file until the first write: look at the whole file once.
+        if (rc == SQLITE_OK) rc = quickCheck();
+        if (rc == SQLITE_OK)
+            rc = sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO entries(key, value) VALUES(?, ?)", -1,
+                                    &upsert, nullptr);
+        if (rc == SQLITE_OK) rc = tryWrite();
+        return classifyEntries(rc);
+    }
+
+    // One write, taken back at once: a table that reads well but refuses writes (a column that must be
+    // filled, a key of another type) would otherwise only show at the first commit.
+    int tryWrite() {
+        int rc = exec("BEGIN IMMEDIATE");
+        if (rc != SQLITE_OK) return rc;
+        sqlite3_bind_text(upsert, 1, "", 0, SQLITE_STATIC);
+        sqlite3_bind_int64(upsert, 2, 0);
+        rc = sqlite3_step(upsert);
+        sqlite3_reset(upsert);
+        exec("ROLLBACK");
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
     }
 
     int quickCheck() {
@@ -124,32 +157,34 @@ struct Store::Impl {
         db = nullptr;
     }
 
+    // Reads every entry; a row without a key is skipped. SQLITE_OK once the last row has been read.
     int load() {
         sqlite3_stmt* select = nullptr;
         int rc = sqlite3_prepare_v2(db, "SELECT key, value FROM entries", -1, &select, nullptr);
-        while (rc == SQLITE_OK && (rc = sqlite3_step(select)) == SQLITE_ROW) {
-            auto* key = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
-            if (!key) continue;
-            switch (sqlite3_column_type(select, 1)) {
-                case SQLITE_INTEGER:
-                    values[key] = int64_t(sqlite3_column_int64(select, 1));
-                    break;
-                case SQLITE_FLOAT:
-                    values[key] = sqlite3_column_double(select, 1);
-                    break;
-                case SQLITE_TEXT:
-                    values[key] = std::string(reinterpret_cast<const char*>(sqlite3_column_text(select, 1)));
-                    break;
-                default:
-                    values[key] = std::monostate{};
+        if (rc == SQLITE_OK) {
+            while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
+                auto* key = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
+                if (key) values[key] = column(select, 1);
             }
-            rc = SQLITE_OK;
         }
         sqlite3_finalize(select);
         return rc == SQLITE_DONE ? SQLITE_OK : rc;
     }
 
-    // Keeps a damaged save under the first free name progress.db.damaged-N, with its journal.
+    static Value column(sqlite3_stmt* select, int i) {
+        switch (sqlite3_column_type(select, i)) {
+            case SQLITE_INTEGER:
+                return int64_t(sqlite3_column_int64(select, i));
+            case SQLITE_FLOAT:
+                return sqlite3_column_double(select, i);
+            case SQLITE_TEXT:
+                return std::string(reinterpret_cast<const char*>(sqlite3_column_text(select, i)));
+            default:
+                return std::monostate{};
+        }
+    }
+
+    // Keeps a damaged or unusable save under the first free name progress.db.damaged-N, with its journal.
     std::string setAside() {
         std::error_code ignored;
         std::string name;
@@ -207,24 +242,26 @@ struct Store::Impl {
         return true;
     }
 
-    void commit(bool force) {
-        if (pending.empty()) return;
+    // True when everything written so far is in the file.
+    bool commit(bool force) {
         if (!canSave) {
             pending.clear();
-            return;
+            return false;
         }
+        if (pending.empty()) return true;
         if (!force && retryIn > 0) {
             --retryIn;
-            return;
+            return false;
         }
         if (write()) {
             pending.clear();
             retryIn = 0;
-            return;
+            return true;
         }
         // Kept for a later try; meanwhile the game goes on from memory.
         retryIn = kRetryAfterCommits;
         if (classify(lastError) != Failure::Busy) tellCannotSave(sqlite3_errstr(lastError));
+        return false;
     }
 
     void set(const std::string& key, Value value) {
@@ -269,7 +306,7 @@ void Store::open(const std::filesystem::path& folder) {
     }
 
     Failure failure = s.openReadWrite();
-    if (failure == Failure::Damaged) {
+    if (failure == Failure::Damaged || failure == Failure::Unusable) {
         // Entries read before the damage was met go into the fresh file, so only what was lost is lost.
         s.loadReadOnly(true);
         std::unordered_map<std::string, Value> salvaged = std::move(s.values);
@@ -313,6 +350,10 @@ void Store::close() {
 
 void Store::commit() {
     if (impl_) impl_->commit(false);
+}
+
+bool Store::commitNow() {
+    return impl_ && impl_->commit(true);
 }
 
 void Store::flush() {

@@ -9,10 +9,11 @@ namespace eng {
 // The persistent key-value store: "progress.db" (SQLite, table entries(key TEXT PRIMARY KEY, value)) in
 // the writable folder. Reads come from memory. Writes are collected and committed together at the end of
 // each game step and each touch event, so a killed process never keeps half of a purchase; flush() makes
-// everything durable. A damaged file is set aside under another name and the game starts afresh with
-// whatever entries could still be read from it (the player is told); when the folder cannot be written the
-// game goes on, says once that it cannot save, and leaves the earlier save intact. Missing keys read as false
-// / 0 / 0.0 / "".
+// everything durable. A damaged file, or one whose entries are not a table the store can write (a view, a
+// table of other columns), is set aside under another name and the game starts afresh with whatever entries
+// could still be read from it (the player is told); a row without a key is skipped. When the folder or disk
+// cannot be written the game goes on, says once that it cannot save, and leaves the earlier save intact.
+// Missing keys read as false / 0 / 0.0 / "".
 class Store {
   public:
     static Store& get();
@@ -28,6 +29,10 @@ class Store {
 
     // Commits what this step or touch wrote (the director calls it).
     void commit();
+    // Commits what was written so far at once, also while a failed write waits for its next try. True when
+    // all of it is now in the file; never true for a copy of the game that cannot save (a second running
+    // copy, a folder that cannot be written), which keeps its writes in memory only.
+    bool commitNow();
     // Makes the save durable against power loss.
     void flush();
 

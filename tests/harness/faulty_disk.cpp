@@ -1,0 +1,140 @@
+#include "faulty_disk.hpp"
+
+#include <signal.h>
+#include <sqlite3.h>
+
+#include <cstring>
+
+namespace {
+
+bool writesFail = false;
+std::string failingName;  // empty: every file
+int changesLeft = 0;      // 0: never killed
+sqlite3_vfs* real = nullptr;
+sqlite3_vfs vfs;
+sqlite3_io_methods methods;
+
+struct File {
+    sqlite3_file base;
+    sqlite3_file* inner;
+    const char* name;  // SQLite keeps it valid until the file is closed; null for temporary files
+};
+sqlite3_file* inner(sqlite3_file* f) {
+    return reinterpret_cast<File*>(f)->inner;
+}
+
+// Whether a change of the named file goes ahead: false when it is to fail; never returns when the process
+// is to be killed before it.
+bool change(const char* name) {
+    if (changesLeft > 0 && --changesLeft == 0) raise(SIGKILL);
+    if (!writesFail) return true;
+    return !failingName.empty() && !(name && std::strstr(name, failingName.c_str()));
+}
+bool change(sqlite3_file* f) {
+    return change(reinterpret_cast<File*>(f)->name);
+}
+
+int xClose(sqlite3_file* f) {
+    return inner(f)->pMethods->xClose(inner(f));
+}
+int xRead(sqlite3_file* f, void* b, int n, sqlite3_int64 o) {
+    return inner(f)->pMethods->xRead(inner(f), b, n, o);
+}
+int xWrite(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
+    return change(f) ? inner(f)->pMethods->xWrite(inner(f), b, n, o) : SQLITE_FULL;
+}
+int xTruncate(sqlite3_file* f, sqlite3_int64 s) {
+    return change(f) ? inner(f)->pMethods->xTruncate(inner(f), s) : SQLITE_IOERR_TRUNCATE;
+}
+int xSync(sqlite3_file* f, int flags) {
+    return change(f) ? inner(f)->pMethods->xSync(inner(f), flags) : SQLITE_IOERR_FSYNC;
+}
+int xFileSize(sqlite3_file* f, sqlite3_int64* s) {
+    return inner(f)->pMethods->xFileSize(inner(f), s);
+}
+int xLock(sqlite3_file* f, int l) {
+    return inner(f)->pMethods->xLock(inner(f), l);
+}
+int xUnlock(sqlite3_file* f, int l) {
+    return inner(f)->pMethods->xUnlock(inner(f), l);
+}
+int xCheck(sqlite3_file* f, int* r) {
+    return inner(f)->pMethods->xCheckReservedLock(inner(f), r);
+}
+int xControl(sqlite3_file* f, int op, void* a) {
+    return inner(f)->pMethods->xFileControl(inner(f), op, a);
+}
+int xSector(sqlite3_file* f) {
+    return inner(f)->pMethods->xSectorSize(inner(f));
+}
+int xDevice(sqlite3_file* f) {
+    return inner(f)->pMethods->xDeviceCharacteristics(inner(f));
+}
+int xShmMap(sqlite3_file* f, int i, int s, int e, void volatile** p) {
+    return inner(f)->pMethods->xShmMap(inner(f), i, s, e, p);
+}
+int xShmLock(sqlite3_file* f, int o, int n, int fl) {
+    return inner(f)->pMethods->xShmLock(inner(f), o, n, fl);
+}
+void xShmBarrier(sqlite3_file* f) {
+    inner(f)->pMethods->xShmBarrier(inner(f));
+}
+int xShmUnmap(sqlite3_file* f, int d) {
+    return inner(f)->pMethods->xShmUnmap(inner(f), d);
+}
+int xFetch(sqlite3_file*, sqlite3_int64, int, void** p) {
+    *p = nullptr;  // no memory mapping, so every write goes through xWrite
+    return SQLITE_OK;
+}
+int xUnfetch(sqlite3_file*, sqlite3_int64, void*) {
+    return SQLITE_OK;
+}
+
+int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* out) {
+    File* file = reinterpret_cast<File*>(f);
+    file->inner = reinterpret_cast<sqlite3_file*>(file + 1);
+    file->name = name;
+    int rc = real->xOpen(real, name, file->inner, flags, out);
+    file->base.pMethods = rc == SQLITE_OK ? &methods : nullptr;
+    return rc;
+}
+
+int xDelete(sqlite3_vfs*, const char* name, int syncDir) {
+    return change(name) ? real->xDelete(real, name, syncDir) : SQLITE_IOERR_DELETE;
+}
+
+}  // namespace
+
+FaultyDisk::FaultyDisk() {
+    real = sqlite3_vfs_find(nullptr);
+    vfs = *real;
+    vfs.zName = "faulty";
+    vfs.szOsFile = int(sizeof(File)) + real->szOsFile;
+    vfs.xOpen = xOpen;
+    vfs.xDelete = xDelete;
+    methods = {3,        xClose,      xRead,     xWrite,   xTruncate, xSync,   xFileSize,
+               xLock,    xUnlock,     xCheck,    xControl, xSector,   xDevice, xShmMap,
+               xShmLock, xShmBarrier, xShmUnmap, xFetch,   xUnfetch};
+    sqlite3_vfs_register(&vfs, 1);
+}
+
+FaultyDisk::~FaultyDisk() {
+    healWrites();
+    changesLeft = 0;
+    sqlite3_vfs_unregister(&vfs);
+    sqlite3_vfs_register(real, 1);
+}
+
+void FaultyDisk::failWrites(const std::string& nameHolding) {
+    writesFail = true;
+    failingName = nameHolding;
+}
+
+void FaultyDisk::healWrites() {
+    writesFail = false;
+    failingName.clear();
+}
+
+void FaultyDisk::killBeforeChange(int n) {
+    changesLeft = n;
+}
