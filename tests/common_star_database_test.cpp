@@ -1,16 +1,21 @@
 // The star database as the game uses it: seeding at every launch, the map's reads, the victory popup's
 // record of a won level (paid into "StarValue" only once the row holds it) and the reset's clear.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "common/persisted_keys.hpp"
 #include "common/star_database.hpp"
 #include "engine/platform_services.hpp"
 #include "engine/store.hpp"
+#include "harness/faulty_disk.hpp"
 
 namespace fs = std::filesystem;
 
@@ -137,6 +142,79 @@ TEST_F(StarDatabaseTest, AWinThatIsNotStoredPaysNothingAndTheResetReportsFailure
         EXPECT_EQ(total, 0);
         EXPECT_NE(log.find("High_SCORE=0"), std::string::npos) << log;
     }
+}
+
+// A second program holding the write lock of a file, for as long as the object lives.
+class WriteLock {
+  public:
+    explicit WriteLock(const fs::path& file) {
+        sqlite3_open(file.c_str(), &db_);
+        EXPECT_EQ(sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK) << file;
+    }
+    ~WriteLock() { sqlite3_close(db_); }  // the transaction is rolled back
+
+  private:
+    sqlite3* db_ = nullptr;
+};
+
+// A win that cannot be stored in full, in the star row and in "StarValue" alike, leaves the two agreeing;
+// once both can be written again, a later win of the level pays what was not stored, and only that.
+TEST_F(StarDatabaseTest, AWinThatCannotBeStoredInFullLeavesRowAndBalanceTogether) {
+    FaultyDisk disk;
+    eng::Store::get().close();
+    eng::Store::get().open(folder_);  // on the faulty disk
+    StarDatabase::createEditableCopyOfDatabaseIfNeeded();
+    const fs::path save = folder_ / "progress.db", stars = folder_ / "Hidden.db";
+    std::unique_ptr<WriteLock> lock;
+    int firstCopy = -1;
+    struct Case {
+        const char* what;
+        std::function<void()> spoil, mend;
+    };
+    const Case cases[] = {
+        {"a second running copy",
+         [&] {
+             eng::Store::get().close();
+             // The first copy holds the lock of the save folder.
+             firstCopy = ::open((folder_ / "progress.db.lock").c_str(), O_RDWR);
+             ASSERT_EQ(flock(firstCopy, LOCK_EX | LOCK_NB), 0);
+             eng::Store::get().open(folder_);
+         },
+         [&] {
+             eng::Store::get().close();
+             ::close(firstCopy);
+         }},
+        {"the save locked by another program", [&] { lock = std::make_unique<WriteLock>(save); },
+         [&] { lock.reset(); }},
+        {"the save's disk full", [&] { disk.failWrites("progress.db"); }, [&] { disk.healWrites(); }},
+        {"the star file locked by another program", [&] { lock = std::make_unique<WriteLock>(stars); },
+         [&] { lock.reset(); }},
+        {"the star file's disk full", [&] { disk.failWrites("Hidden.db"); }, [&] { disk.healWrites(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(StarDatabase::clearAllStars());
+        eng::Store::get().setInt(key::StarValue, 10);
+        eng::Store::get().flush();
+
+        c.spoil();
+        StarDatabase::WinRecord record = StarDatabase::recordWin(1, 1);
+        EXPECT_EQ(record.starsGained, record.rowUpdated ? 1 : 0);
+        c.mend();
+        eng::Store::get().close();  // what was kept for a later try is written now, or never
+        eng::Store::get().open(folder_);
+        EXPECT_EQ(starValue() - 10, StarDatabase::starsPerLevel()[0]);
+
+        ::testing::internal::CaptureStderr();
+        StarDatabase::WinRecord again = StarDatabase::recordWin(1, 1);
+        std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(again.rowUpdated);
+        eng::Store::get().close();
+        eng::Store::get().open(folder_);
+        EXPECT_EQ(starValue(), 11) << log;
+        EXPECT_EQ(StarDatabase::starsPerLevel()[0], 1);
+    }
+    eng::Store::get().close();  // before the disk goes
 }
 
 TEST_F(StarDatabaseTest, ClearingSetsEveryLevelToZeroAndKeepsTheRows) {

@@ -2,6 +2,8 @@
 // killed with SIGKILL at a random step, two hundred times; after each kill the game starts on the save as
 // after a power cut, and the save must open without a word and hold every purchase and every kill whole:
 // coins, stars, "SpentDoller", the bought cards and their upgrades, and the quests agree with each other.
+// Wins are recorded in two files, the star database and the save; a second test kills the game before each
+// change of either file in turn while it records a few wins.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -18,6 +20,9 @@
 #include "common/persisted_keys.hpp"
 #include "common/star_database.hpp"
 #include "common/tables.hpp"
+#include "engine/platform_services.hpp"
+#include "engine/store.hpp"
+#include "harness/faulty_disk.hpp"
 #include "harness/harness.hpp"
 #include "popups/shop_catalog.hpp"
 
@@ -209,6 +214,69 @@ TEST(KilledWhileBuyingAndEarning, TheSaveAlwaysOpensWithEveryPurchaseAndKillWhol
     EXPECT_GT(earned, 0);
     std::cout << "kills in the shop " << killedIn['s'] << ", in battle " << killedIn['b'] << ", elsewhere "
               << killedIn['m'] << "; " << bought << " things bought, " << earned << " coins earned\n";
+}
+
+TEST(KilledWhileRecordingWins, TheStarsPaidAlwaysMatchTheStarsStored) {
+    const fs::path folder = fs::temp_directory_path() / ("quenderfall-wins-" + std::to_string(getpid()));
+    const std::pair<int, int> wins[] = {{1, 1}, {1, 3}, {2, 2}, {1, 2}, {3, 1}};  // level, stars
+    constexpr int kStart = 10, kBest = 3 + 2 + 1;
+    const fs::path seeded = folder.string() + "-seeded";
+    eng::Store::get().close();
+    fs::remove_all(seeded);
+    eng::setWritablePath(seeded.string() + "/");
+    eng::Store::get().open(seeded);
+    StarDatabase::createEditableCopyOfDatabaseIfNeeded();
+    eng::Store::get().setInt(key::StarValue, kStart);
+    eng::Store::get().close();
+    eng::setWritablePath(folder.string() + "/");
+    int kills = 0;
+    for (int change = 1; !HasFailure(); ++change) {
+        ASSERT_LT(change, 2000) << "the wins never end";
+        fs::remove_all(folder);
+        fs::copy(seeded, folder);
+
+        pid_t child = fork();
+        if (child == 0) {
+            if (!freopen("/dev/null", "w", stderr)) _exit(2);
+            FaultyDisk disk;
+            eng::Store::get().open(folder);
+            disk.killBeforeChange(change);
+            for (auto [level, stars] : wins) StarDatabase::recordWin(level, stars);
+            eng::Store::get().close();
+            _exit(0);
+        }
+        ASSERT_GT(child, 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        if (!WIFSIGNALED(status)) {
+            // Every change of the files has had its kill.
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            break;
+        }
+        ++kills;
+
+        SCOPED_TRACE(::testing::Message() << "killed before change " << change);
+        ::testing::internal::CaptureStderr();
+        eng::Store::get().open(folder);
+        StarDatabase::createEditableCopyOfDatabaseIfNeeded();  // as at every launch
+        int paid = eng::Store::get().getInt(key::StarValue) - kStart;
+        int stored = StarDatabase::totalStars();
+        // The wins again: what was not stored is paid now, and nothing twice.
+        for (auto [level, stars] : wins) StarDatabase::recordWin(level, stars);
+        int paidInTheEnd = eng::Store::get().getInt(key::StarValue) - kStart;
+        int storedInTheEnd = StarDatabase::totalStars();
+        eng::Store::get().close();
+        std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(paid, stored) << log;
+        EXPECT_EQ(paidInTheEnd, kBest);
+        EXPECT_EQ(storedInTheEnd, kBest);
+    }
+    fs::remove_all(folder);
+    fs::remove_all(seeded);
+    if (!HasFailure()) {
+        EXPECT_GE(kills, 20);
+    }
+    std::cout << kills << " kills, one before each change of a file\n";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <optional>
 
 #include "common/persisted_keys.hpp"
 #include "engine/platform_services.hpp"
@@ -29,19 +30,22 @@ class Connection {
     int exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
 
     // Runs a statement that yields one integer. `valid` tells whether a row with a non-NULL value came back;
-    // the value is 0 otherwise.
-    int readInt(const char* sql, bool* valid = nullptr) {
+    // the value is 0 otherwise. `answered` tells whether the statement ran to a row or to its end.
+    int readInt(const char* sql, bool* valid = nullptr, bool* answered = nullptr) {
         sqlite3_stmt* stmt = nullptr;
         int value = 0;
         bool got = false;
-        if (sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) == SQLITE_OK) {
-            if (sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_type(stmt, 0) != SQLITE_NULL) {
+        int rc = sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr);
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_step(stmt);
+            if (rc == SQLITE_ROW && sqlite3_column_type(stmt, 0) != SQLITE_NULL) {
                 value = sqlite3_column_int(stmt, 0);
                 got = true;
             }
         }
         sqlite3_finalize(stmt);
         if (valid) *valid = got;
+        if (answered) *answered = rc == SQLITE_ROW || rc == SQLITE_DONE;
         return value;
     }
 
@@ -52,19 +56,49 @@ class Connection {
     bool ok_ = false;
 };
 
-std::string format(const char* pattern, int a) {
+template <typename... Ints>
+std::string format(const char* pattern, Ints... numbers) {
     char text[128];
-    std::snprintf(text, sizeof text, pattern, a);
-    return text;
-}
-
-std::string format(const char* pattern, int a, int b) {
-    char text[128];
-    std::snprintf(text, sizeof text, pattern, a, b);
+    std::snprintf(text, sizeof text, pattern, numbers...);
     return text;
 }
 
 constexpr const char* kSelectLevel = "select Star from DataZKW where LevelNo=%d";
+
+// A paying win between its two writes: noted in the store ("level stars gain") before its row changes, and
+// cleared in the same commit that pays the gain. Empty when no win is under way.
+constexpr const char* kWinUnderWay = "StarWinUnderWay";
+
+struct WinUnderWay {
+    int level = 0, stars = 0, gain = 0;
+};
+
+std::optional<WinUnderWay> winUnderWay() {
+    WinUnderWay win;
+    std::string note = eng::Store::get().getString(kWinUnderWay);
+    if (std::sscanf(note.c_str(), "%d %d %d", &win.level, &win.stars, &win.gain) != 3) return std::nullopt;
+    return win;
+}
+
+// Finishes a win that a process ended between its two writes: the gain is paid when the row holds the
+// win's stars, and dropped when it does not. False while the row cannot be read, so that it is still
+// unknown.
+bool settleWinUnderWay() {
+    std::optional<WinUnderWay> win = winUnderWay();
+    if (!win) return true;
+    bool valid = false, answered = false;
+    int stored;
+    {
+        Connection db(true);
+        stored = db.readInt(format(kSelectLevel, win->level).c_str(), &valid, &answered);
+    }
+    if (!answered) return false;
+    eng::Store& store = eng::Store::get();
+    if (valid && stored >= win->stars) store.setInt(key::StarValue, store.getInt(key::StarValue) + win->gain);
+    store.setString(kWinUnderWay, "");
+    store.commitNow();  // the gain and the end of the note go together, now or at a later try
+    return true;
+}
 
 }  // namespace
 
@@ -81,6 +115,7 @@ void StarDatabase::createEditableCopyOfDatabaseIfNeeded() {
         // Once the rows exist these fail on the primary key; that is how stored stars survive.
         db.exec(format("INSERT INTO DataZKW(MainPK,LevelNo,Star) VALUES(%d,%d,0) ", level, level).c_str());
     }
+    settleWinUnderWay();
 }
 
 int StarDatabase::totalStars() {
@@ -100,12 +135,27 @@ std::array<int, StarDatabase::kLevels> StarDatabase::starsPerLevel() {
 
 StarDatabase::WinRecord StarDatabase::recordWin(int level, int newStars) {
     WinRecord record;
+    bool settled = settleWinUnderWay();
     {
         Connection db(true);
         record.storedStars = db.readInt(format(kSelectLevel, level).c_str(), &record.storedRead);
     }
     eng::log("High_SCORE=%d", record.storedStars);
-    if (newStars < record.storedStars) return record;
+    // A row that was not read is not written either: its gain could not be told, and a row written without
+    // its gain would keep a later win of the level from paying it.
+    if (newStars < record.storedStars || !record.storedRead || !settled) return record;
+
+    // A paying win is noted in the store before its row changes; where the store cannot take the note
+    // nothing is written, and a later win of the level pays the stars.
+    const int gain = newStars - record.storedStars;
+    eng::Store& store = eng::Store::get();
+    if (gain > 0) {
+        store.setString(kWinUnderWay, format("%d %d %d", level, newStars, gain));
+        if (!store.commitNow()) {
+            store.setString(kWinUnderWay, "");
+            return record;
+        }
+    }
 
     {
         Connection db(false);
@@ -114,15 +164,15 @@ StarDatabase::WinRecord StarDatabase::recordWin(int level, int newStars) {
         record.rowUpdated = rc == SQLITE_OK && db.changes() > 0;
     }
 
-    // The gain is paid only when the row now holds the new result and the old one was really read;
-    // otherwise each later win of the level would pay the same stars again.
-    if (record.rowUpdated && record.storedRead) {
-        record.starsGained = newStars - record.storedStars;
-        eng::Store& store = eng::Store::get();
-        store.setInt(key::StarValue, store.getInt(key::StarValue) + record.starsGained);
-        // The star file has the win already; commit the balance at once rather than at the end of the step,
-        // so that a process killed in between cannot keep the one without the other.
-        store.commit();
+    // The gain is paid only once the row holds the new result, in the commit that clears the note; if that
+    // commit has to wait for a later try, or never comes, the note lets the next launch settle the win.
+    if (gain > 0) {
+        if (record.rowUpdated) {
+            record.starsGained = gain;
+            store.setInt(key::StarValue, store.getInt(key::StarValue) + gain);
+        }
+        store.setString(kWinUnderWay, "");
+        store.commitNow();
     }
     return record;
 }

@@ -8,6 +8,12 @@
 // finalizes its statements and closes the connection before it returns, so nothing stays open between
 // screens. Failures are logged and never stop the caller; the operations that change stars say whether
 // the change was stored, so that nothing is paid or reported for a write that did not happen.
+//
+// A win changes two files: its row here and the spendable stars "StarValue" in the store. The two go
+// together or not at all: a win that the store cannot save (a second running copy, a full disk) writes no
+// row, and a paying win is noted in the store ("StarWinUnderWay") before its row changes, so that a process
+// ended between the two writes is settled at the next launch. Stars that were not stored are paid by a later
+// win.
 
 #include <array>
 #include <string>
@@ -21,7 +27,8 @@ class StarDatabase {
     static std::string path();
 
     // Creates the table and its fifteen rows of 0 stars. Runs at every launch: once they exist the create
-    // fails (logged) and the inserts fail on the key, so stored stars are never overwritten.
+    // fails (logged) and the inserts fail on the key, so stored stars are never overwritten. Then settles a
+    // win that an ended process left between its two writes.
     static void createEditableCopyOfDatabaseIfNeeded();
 
     // Sum of all levels' stars; 0 when it cannot be read.
@@ -41,7 +48,8 @@ class StarDatabase {
 
     // The victory popup's bookkeeping for a win of `level` with `newStars`: reads the stored stars (logged
     // "High_SCORE=%d"); when the new result is not lower, writes it to the row and, only once the row holds
-    // it, adds the gain to "StarValue". A better earlier result is kept and nothing changes.
+    // it, adds the gain to "StarValue". A better earlier result is kept and nothing changes; so does a row
+    // that could not be read, and a win whose gain the store cannot save.
     static WinRecord recordWin(int level, int newStars);
 
     // Sets every level back to 0 stars (the full progress reset). False when the stars could not be
