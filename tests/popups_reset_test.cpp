@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <fstream>
 
 #include "common/game_state.hpp"
@@ -109,6 +113,26 @@ TEST_F(Reset, StarsThatCannotBeClearedLeaveEveryKeyAndSaySo) {
     EXPECT_NE(h.messages()[0].text, "RESET Successfully");
     EXPECT_NE(h.messages()[0].text.find("failed"), std::string::npos);
     EXPECT_EQ(findPopup(h.scene()), nullptr);
+}
+
+// A copy of the game that cannot save leaves the star file alone too: clearing it would take the stars from
+// the progress that the reset cannot change.
+TEST_F(Reset, ACopyThatCannotSaveClearsNoStars) {
+    h.store().close();
+    // Another running copy holds the save folder.
+    const int firstCopy = ::open((h.saveFolder() / "progress.db.lock").c_str(), O_RDWR);
+    ASSERT_EQ(flock(firstCopy, LOCK_EX | LOCK_NB), 0);
+    h.store().open(h.saveFolder());
+    answer(kOk);
+    EXPECT_EQ(StarDatabase::totalStars(), 2);
+    ASSERT_FALSE(h.messages().empty());
+    EXPECT_NE(h.messages().back().text.find("failed"), std::string::npos);
+    h.store().close();
+    ::close(firstCopy);
+    h.restart();
+    EXPECT_EQ(StarDatabase::totalStars(), 2);
+    EXPECT_EQ(h.store().getInt(key::StarValue), 20);
+    EXPECT_TRUE(h.store().getBool(key::CompleteLevel[7]));
 }
 
 TEST_F(Reset, CloseChangesNothing) {

@@ -6,9 +6,11 @@
 #include "engine/store.hpp"
 
 bool resetAllProgress() {
-    if (!StarDatabase::clearAllStars()) return false;
-
     eng::Store& store = eng::Store::get();
+    // The stars are cleared only where the rest of the reset can be saved too: a copy of the game that
+    // cannot save would otherwise empty the star file under progress that it leaves as it was.
+    if (!store.commitNow() || !StarDatabase::clearAllStars()) return false;
+
     writeShopDefaults(store);
     store.setInt(key::ZombieKill, 0);
     for (const QuestRow& quest : kQuests) store.setBool(quest.key, false);
