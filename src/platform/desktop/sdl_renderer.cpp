@@ -54,6 +54,16 @@ void SdlRenderer::updateOutputSize() {
     scale_ = std::min(output_.width / logical_.width, output_.height / logical_.height);
     offset_ = {(output_.width - logical_.width * scale_) / 2,
                (output_.height - logical_.height * scale_) / 2};
+    // Whole pixels: those whose centres lie on the picture (a centre on its left or top edge counts, one on
+    // its right or bottom edge does not, as for drawn triangles).
+    auto firstPixel = [](float edge) { return int(std::ceil(edge - 0.5f)); };
+    const int left = firstPixel(offset_.x), top = firstPixel(offset_.y);
+    picture_ = {left, top, firstPixel(offset_.x + logical_.width * scale_) - left,
+                firstPixel(offset_.y + logical_.height * scale_) - top};
+    if (!renderer_) return;
+    const bool bars = picture_.x > 0 || picture_.y > 0 || picture_.w < int(output_.width) ||
+                      picture_.h < int(output_.height);
+    SDL_RenderSetClipRect(renderer_, bars ? &picture_ : nullptr);
 }
 
 eng::Vec2 SdlRenderer::windowToGame(float x, float y) const {
@@ -251,16 +261,16 @@ void SdlRenderer::drawTriangles(unsigned image, const Vertex* vertices, int coun
             {v.color.r, v.color.g, v.color.b, v.color.a},
             {v.uv.x, v.uv.y}};
     }
-    // Nothing of these triangles shows when all lie beyond one edge of the window. Leaving them out also
+    // Nothing of these triangles shows when all lie beyond one edge of the picture. Leaving them out also
     // keeps SDL's software rasteriser away from points far outside its surface, where it crashes.
     float minX = out[0].position.x, maxX = minX, minY = out[0].position.y, maxY = minY;
     for (const SDL_Vertex& v : out) {
         minX = std::min(minX, v.position.x), maxX = std::max(maxX, v.position.x);
         minY = std::min(minY, v.position.y), maxY = std::max(maxY, v.position.y);
     }
-    int outputWidth = 0, outputHeight = 0;
-    SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
-    if (maxX < 0 || maxY < 0 || minX > float(outputWidth) || minY > float(outputHeight)) return;
+    if (maxX < float(picture_.x) || maxY < float(picture_.y) || minX > float(picture_.x + picture_.w) ||
+        minY > float(picture_.y + picture_.h))
+        return;
     SDL_Texture* texture = nullptr;
     if (image != 0 && !(texture = this->texture(image))) return;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);

@@ -16,7 +16,8 @@
 
 // Draws the game with an SDL renderer. The game sees a fixed window size in pixels (the window's drawable
 // size when the game started); when the window is resized, the picture is scaled uniformly to fit and
-// centred, and touches go through the same mapping in reverse, so picture and touches agree.
+// centred, and touches go through the same mapping in reverse, so picture and touches agree. Nothing is
+// drawn outside the picture: the bars beside or above it stay black.
 //
 // Pictures are decoded on worker threads: loading one reads only its size from the file, and its pixels
 // are uploaded when it is first drawn (waited for then, if need be) or, once decoded, a few after each
@@ -82,6 +83,7 @@ class SdlRenderer : public eng::Renderer {
     eng::Size logical_, output_;
     float scale_ = 1;
     eng::Vec2 offset_;
+    SDL_Rect picture_{};  // the part of the output the game's picture fills
     unsigned nextId_ = 1;
     std::unordered_map<unsigned, Picture> pictures_;
     std::vector<unsigned> decoding_;  // pictures with a decoding under way, oldest first

@@ -1,0 +1,158 @@
+// The desktop host's renderer, drawing with SDL's software renderer into a window of SDL's dummy video
+// driver, whose pixels are read back. The game's picture keeps the shape of the window it started in; when
+// the window takes another shape it is scaled to fit and centred, and the bars beside it must stay black
+// whatever the game draws beyond the picture's edges.
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/desktop/sdl_renderer.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Vertex = eng::Renderer::Vertex;
+
+constexpr int kWidth = 400, kHeight = 300;  // the window the game starts in
+
+struct Pixel {
+    int r, g, b;
+    bool operator==(const Pixel&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Pixel& p) {
+    return out << "(" << p.r << ", " << p.g << ", " << p.b << ")";
+}
+
+class SdlRendererTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        folder_ = fs::temp_directory_path() / ("sdl-renderer-test-" + std::to_string(getpid()));
+        fs::create_directories(folder_);
+        savePicture("opaque.png", 255);
+        window_ = SDL_CreateWindow("test", 0, 0, kWidth, kHeight, SDL_WINDOW_RESIZABLE);
+        ASSERT_NE(window_, nullptr) << SDL_GetError();
+        sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        ASSERT_NE(sdl_, nullptr) << SDL_GetError();
+        renderer_ = std::make_unique<SdlRenderer>(sdl_, folder_);
+    }
+    void TearDown() override {
+        renderer_.reset();
+        if (sdl_) SDL_DestroyRenderer(sdl_);
+        if (window_) SDL_DestroyWindow(window_);
+        SDL_Quit();
+        fs::remove_all(folder_);
+    }
+
+    // 16 x 16 pixels of (40, 90, 200); the top left pixel has the given alpha, the rest are opaque.
+    void savePicture(const std::string& name, int cornerAlpha) {
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 40, 90, 200, 255));
+        static_cast<Uint32*>(surface->pixels)[0] =
+            SDL_MapRGBA(surface->format, 40, 90, 200, Uint8(cornerAlpha));
+        ASSERT_EQ(IMG_SavePNG(surface, (folder_ / name).c_str()), 0) << SDL_GetError();
+        SDL_FreeSurface(surface);
+    }
+
+    unsigned picture(const std::string& name) {
+        auto image = renderer_->loadImage(name);
+        EXPECT_TRUE(image) << name;
+        return image ? image->id : 0;
+    }
+
+    // A rectangle in game pixels (origin bottom left) as the engine sends it: triangles a b c, a c d.
+    void quad(unsigned image, float x0, float y0, float x1, float y1, eng::Color4B colour) {
+        const Vertex v[6] = {{{x0, y0}, {0, 1}, colour}, {{x1, y0}, {1, 1}, colour},
+                             {{x1, y1}, {1, 0}, colour}, {{x0, y0}, {0, 1}, colour},
+                             {{x1, y1}, {1, 0}, colour}, {{x0, y1}, {0, 0}, colour}};
+        renderer_->drawTriangles(image, v, 6);
+    }
+    // One triangle, as particles and other shapes that are not quads come.
+    void triangle(float x0, float y0, float x1, float y1, float x2, float y2, eng::Color4B colour) {
+        const Vertex v[3] = {
+            {{x0, y0}, {0, 0}, colour}, {{x1, y1}, {1, 0}, colour}, {{x2, y2}, {0, 1}, colour}};
+        renderer_->drawTriangles(0, v, 3);
+    }
+
+    void readBack() {
+        SDL_GetRendererOutputSize(sdl_, &outputWidth_, &outputHeight_);
+        pixels_.assign(size_t(outputWidth_) * size_t(outputHeight_) * 4, 0);
+        ASSERT_EQ(
+            SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_RGBA32, pixels_.data(), outputWidth_ * 4), 0)
+            << SDL_GetError();
+    }
+    Pixel at(int x, int y) const {  // bytes in the order R, G, B, A
+        const Uint8* p = &pixels_[(size_t(y) * size_t(outputWidth_) + size_t(x)) * 4];
+        return {p[0], p[1], p[2]};
+    }
+
+    fs::path folder_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* sdl_ = nullptr;
+    std::unique_ptr<SdlRenderer> renderer_;
+    std::vector<Uint8> pixels_;
+    int outputWidth_ = 0, outputHeight_ = 0;
+};
+
+TEST_F(SdlRendererTest, NothingIsDrawnInTheBarsOfAResizedWindow) {
+    const unsigned image = picture("opaque.png");
+    struct Shape {
+        int width, height;
+    };
+    // Wider than the picture (bars left and right), taller (bars above and below), and both ways in turn.
+    for (Shape shape : {Shape{1000, 480}, Shape{300, 500}, Shape{640, 300}, Shape{400, 600}}) {
+        SCOPED_TRACE(std::to_string(shape.width) + " x " + std::to_string(shape.height));
+        SDL_SetWindowSize(window_, shape.width, shape.height);
+        renderer_->beginFrame();
+        EXPECT_EQ(renderer_->windowSize().width, kWidth);  // the game's size stays
+        // A background, then what stands beyond every edge of the picture: zombies walking in from the
+        // right, a picture reaching past the left, a popup taller than the picture, a particle's triangle.
+        quad(0, 0, 0, kWidth, kHeight, {20, 20, 20, 255});
+        quad(0, kWidth - 30, 100, kWidth + 200, 160, {255, 0, 0, 255});
+        quad(image, -150, 40, 25, 90, {255, 255, 255, 255});
+        quad(0, 150, -100, 250, kHeight + 100, {0, 255, 0, 180});
+        triangle(-80, 200, 40, 260, -80, 320, {255, 255, 0, 255});
+        renderer_->endFrame();
+        readBack();
+        ASSERT_EQ(outputWidth_, shape.width);
+        ASSERT_EQ(outputHeight_, shape.height);
+
+        const float scale = std::min(float(shape.width) / kWidth, float(shape.height) / kHeight);
+        // The picture's pixels: those whose centres lie on it.
+        auto pixel = [](float edge) { return int(std::ceil(edge - 0.5f)); };
+        const int left = pixel((float(shape.width) - kWidth * scale) / 2);
+        const int top = pixel((float(shape.height) - kHeight * scale) / 2);
+        const int right = pixel((float(shape.width) + kWidth * scale) / 2);
+        const int bottom = pixel((float(shape.height) + kHeight * scale) / 2);
+        int drawnInBars = 0;
+        for (int y = 0; y < outputHeight_; ++y)
+            for (int x = 0; x < outputWidth_; ++x)
+                if ((x < left || x >= right || y < top || y >= bottom) && !(at(x, y) == Pixel{0, 0, 0}))
+                    ++drawnInBars;
+        EXPECT_EQ(drawnInBars, 0);
+        // Each of them shows up to the picture's edges.
+        auto screen = [&](float gx, float gy) {
+            return at(std::clamp(int(float(left) + gx * scale), left, right - 1),
+                      std::clamp(int(float(top) + (kHeight - gy) * scale), top, bottom - 1));
+        };
+        EXPECT_EQ(screen(kWidth, 130), (Pixel{255, 0, 0}));
+        EXPECT_EQ(screen(0, 65), (Pixel{40, 90, 200}));
+        EXPECT_EQ(screen(200, kHeight), screen(200, 0));
+        EXPECT_NE(screen(200, kHeight), (Pixel{20, 20, 20}));
+        EXPECT_EQ(screen(0, 260), (Pixel{255, 255, 0}));
+    }
+}
+
+}  // namespace
