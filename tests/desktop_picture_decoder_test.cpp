@@ -1,7 +1,8 @@
 // The desktop host decodes pictures on worker threads and gives the game their sizes from the files'
 // headers at once, so those sizes (which decide hit boxes) must be the decoded ones, for every picture
 // the game ships. And however pictures are asked for, taken early or dropped while decoding, each one
-// taken is whole and none is lost or freed twice (the sanitizer build checks the latter).
+// taken is whole and none is lost or freed twice (the sanitizer build checks the latter). Whether a picture
+// may be drawn without blending is found out here, from its pixels.
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,47 @@ TEST(PictureDecoder, NoHeaderForMissingOrOtherFilesAndNothingDecodedFromThem) {
     PictureDecoder decoder(2);
     EXPECT_EQ(decoder.take(decoder.decode(damaged)), nullptr);
     EXPECT_EQ(decoder.decodeNow(folder / "missing.png"), nullptr);
+    fs::remove_all(folder);
+}
+
+TEST(PictureDecoder, OnlyPicturesWithEveryPixelOpaqueComeMarkedForDrawingWithoutBlending) {
+    const fs::path folder = fs::temp_directory_path() / ("decoder-opaque-test-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    struct Case {
+        const char* file;
+        Uint32 format;
+        int lastAlpha;  // the alpha of the bottom right pixel; every other pixel is opaque
+        bool opaque;
+    };
+    const Case cases[] = {
+        {"rgba-opaque.png", SDL_PIXELFORMAT_RGBA32, 255, true},
+        {"rgba-one-short.png", SDL_PIXELFORMAT_RGBA32, 254, false},
+        {"rgba-one-clear.png", SDL_PIXELFORMAT_RGBA32, 0, false},
+        {"rgb.png", SDL_PIXELFORMAT_RGB24, 255, true},
+        {"photo.jpg", SDL_PIXELFORMAT_RGB24, 255, true},
+    };
+    PictureDecoder decoder(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        SDL_Surface* made = SDL_CreateRGBSurfaceWithFormat(0, 33, 17, 32, c.format);
+        SDL_FillRect(made, nullptr, SDL_MapRGBA(made->format, 200, 120, 40, 255));
+        if (c.format == SDL_PIXELFORMAT_RGBA32)
+            static_cast<Uint32*>(made->pixels)[33 * 17 - 1] =
+                SDL_MapRGBA(made->format, 200, 120, 40, Uint8(c.lastAlpha));
+        const fs::path file = folder / c.file;
+        const bool jpeg = file.extension() == ".jpg";
+        ASSERT_EQ(jpeg ? IMG_SaveJPG(made, file.c_str(), 90) : IMG_SavePNG(made, file.c_str()), 0)
+            << SDL_GetError();
+        SDL_FreeSurface(made);
+        for (SDL_Surface* surface : {decoder.decodeNow(file), decoder.take(decoder.decode(file))}) {
+            ASSERT_NE(surface, nullptr);
+            SDL_BlendMode mode = SDL_BLENDMODE_ADD;
+            SDL_GetSurfaceBlendMode(surface, &mode);
+            EXPECT_EQ(mode, c.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            EXPECT_EQ(PictureDecoder::isOpaque(surface), c.opaque);
+            SDL_FreeSurface(surface);
+        }
+    }
     fs::remove_all(folder);
 }
 

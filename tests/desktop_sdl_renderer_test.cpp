@@ -1,7 +1,8 @@
 // The desktop host's renderer, drawing with SDL's software renderer into a window of SDL's dummy video
 // driver, whose pixels are read back. The game's picture keeps the shape of the window it started in; when
 // the window takes another shape it is scaled to fit and centred, and the bars beside it must stay black
-// whatever the game draws beyond the picture's edges.
+// whatever the game draws beyond the picture's edges. And leaving out the clear and the blending where
+// they change nothing must indeed change nothing: what a frame shows is the same as with both.
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,9 @@ class SdlRendererTest : public ::testing::Test {
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
         folder_ = fs::temp_directory_path() / ("sdl-renderer-test-" + std::to_string(getpid()));
         fs::create_directories(folder_);
+        // An opaque picture, and one with a single transparent pixel.
         savePicture("opaque.png", 255);
+        savePicture("holed.png", 0);
         window_ = SDL_CreateWindow("test", 0, 0, kWidth, kHeight, SDL_WINDOW_RESIZABLE);
         ASSERT_NE(window_, nullptr) << SDL_GetError();
         sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -152,6 +155,46 @@ TEST_F(SdlRendererTest, NothingIsDrawnInTheBarsOfAResizedWindow) {
         EXPECT_EQ(screen(200, kHeight), screen(200, 0));
         EXPECT_NE(screen(200, kHeight), (Pixel{20, 20, 20}));
         EXPECT_EQ(screen(0, 260), (Pixel{255, 255, 0}));
+    }
+}
+
+TEST_F(SdlRendererTest, AFrameShowsTheSameWhetherOrNotItsClearAndBlendingAreLeftOut) {
+    const unsigned opaque = picture("opaque.png"), holed = picture("holed.png");
+    // Each frame starts over the last one's white, as a window's buffer may still hold it.
+    struct Case {
+        const char* what;
+        unsigned image;
+        float x0, y0, x1, y1;
+        Uint8 alpha;
+        Pixel inside, corner;  // at the middle of the window, and at its top left corner
+    };
+    const Pixel blue{40, 90, 200}, black{0, 0, 0};
+    const Case cases[] = {
+        {"an opaque picture over the whole window", opaque, 0, 0, kWidth, kHeight, 255, blue, blue},
+        {"an opaque picture over part of it", opaque, 100, 0, kWidth, 200, 255, blue, black},
+        {"an opaque picture fading in", opaque, 0, 0, kWidth, kHeight, 128, {20, 45, 100}, {20, 45, 100}},
+        {"a picture with one transparent pixel", holed, -10, -10, kWidth + 10, kHeight + 10, 255, blue,
+         black},
+        {"plain colour over the whole window", 0, 0, 0, kWidth, kHeight, 255, {255, 0, 255}, {255, 0, 255}},
+        {"plain colour half transparent", 0, 0, 0, kWidth, kHeight, 128, {128, 0, 128}, {128, 0, 128}},
+        {"nothing but a fully transparent picture", opaque, 0, 0, kWidth, kHeight, 0, black, black},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        renderer_->beginFrame();
+        quad(0, 0, 0, kWidth, kHeight, {255, 255, 255, 255});
+        renderer_->endFrame();
+        renderer_->beginFrame();
+        const eng::Color4B colour =
+            c.image ? eng::Color4B{255, 255, 255, c.alpha} : eng::Color4B{255, 0, 255, c.alpha};
+        quad(c.image, c.x0, c.y0, c.x1, c.y1, colour);
+        renderer_->endFrame();
+        readBack();
+        auto near = [](Pixel p, Pixel q) {
+            return std::abs(p.r - q.r) <= 1 && std::abs(p.g - q.g) <= 1 && std::abs(p.b - q.b) <= 1;
+        };
+        EXPECT_PRED2(near, at(kWidth / 2, kHeight / 2), c.inside);
+        EXPECT_PRED2(near, at(0, 0), c.corner);
     }
 }
 

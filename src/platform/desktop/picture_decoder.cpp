@@ -78,14 +78,43 @@ std::optional<SDL_Point> PictureDecoder::headerSize(const std::filesystem::path&
     return std::nullopt;
 }
 
+bool PictureDecoder::isOpaque(SDL_Surface* surface) {
+    if (SDL_HasColorKey(surface)) return false;
+    const SDL_PixelFormat& format = *surface->format;
+    if (format.palette) {
+        for (int i = 0; i < format.palette->ncolors; ++i)
+            if (format.palette->colors[i].a != SDL_ALPHA_OPAQUE) return false;
+        return true;
+    }
+    if (!format.Amask) return true;
+    if (format.BytesPerPixel != 4 && format.BytesPerPixel != 2) return false;  // no such format is decoded
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+    bool opaque = true;
+    const auto* row = static_cast<const Uint8*>(surface->pixels);
+    for (int y = 0; y < surface->h && opaque; ++y, row += surface->pitch) {
+        if (format.BytesPerPixel == 4) {
+            const auto* pixel = reinterpret_cast<const Uint32*>(row);
+            for (int x = 0; x < surface->w && opaque; ++x) opaque = (pixel[x] & format.Amask) == format.Amask;
+        } else {
+            const auto* pixel = reinterpret_cast<const Uint16*>(row);
+            for (int x = 0; x < surface->w && opaque; ++x) opaque = (pixel[x] & format.Amask) == format.Amask;
+        }
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    return opaque;
+}
+
 SDL_Surface* PictureDecoder::decodeNow(const std::filesystem::path& file) const {
     SDL_Surface* surface = IMG_Load(file.string().c_str());
-    if (!surface || surface->format->Amask || SDL_HasColorKey(surface) ||
-        surface->format->format == SDL_PIXELFORMAT_BGR888)
-        return surface;
-    SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_BGR888, 0);
-    SDL_FreeSurface(surface);
-    return converted;
+    if (surface && !surface->format->Amask && !SDL_HasColorKey(surface) &&
+        surface->format->format != SDL_PIXELFORMAT_BGR888) {
+        SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_BGR888, 0);
+        SDL_FreeSurface(surface);
+        surface = converted;
+    }
+    if (surface)
+        SDL_SetSurfaceBlendMode(surface, isOpaque(surface) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    return surface;
 }
 
 PictureDecoder::JobPtr PictureDecoder::decode(std::filesystem::path file) {

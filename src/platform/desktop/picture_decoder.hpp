@@ -23,6 +23,10 @@ class PictureDecoder {
     // Pictures without alpha come out as XBGR (SDL_PIXELFORMAT_BGR888), which every OpenGL renderer of
     // SDL takes as it is and Mesa's software OpenGL copies five times faster than XRGB; so uploading them
     // converts nothing on the thread that draws.
+    //
+    // Whether a picture is fully opaque, so that it may be drawn without blending, is found out here once:
+    // its surface's blend mode is SDL_BLENDMODE_NONE when every pixel is opaque (no alpha channel, or one
+    // that is full everywhere) and SDL_BLENDMODE_BLEND otherwise.
     explicit PictureDecoder(int threads);
     ~PictureDecoder();
     PictureDecoder(const PictureDecoder&) = delete;
@@ -32,6 +36,8 @@ class PictureDecoder {
     static std::optional<SDL_Point> headerSize(const std::filesystem::path& file);
     // Decodes a file on this thread; null when it is missing or damaged.
     SDL_Surface* decodeNow(const std::filesystem::path& file) const;
+    // Whether no pixel of a surface lets anything under it show through.
+    static bool isOpaque(SDL_Surface* surface);
 
     // Queues a file for decoding.
     JobPtr decode(std::filesystem::path file);

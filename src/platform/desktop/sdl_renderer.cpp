@@ -113,12 +113,13 @@ void SdlRenderer::copyQuad(SDL_Texture* texture, const std::vector<SDL_Vertex>& 
     SDL_SetTextureAlphaMod(texture, 255);
 }
 
-SDL_Texture* SdlRenderer::upload(SDL_Surface* surface) {
-    if (!surface) return nullptr;
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
+bool SdlRenderer::upload(Picture& picture, SDL_Surface* surface) {
+    if (!surface) return false;
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    picture.opaque = SDL_GetSurfaceBlendMode(surface, &mode) == 0 && mode == SDL_BLENDMODE_NONE;
+    picture.texture = SDL_CreateTextureFromSurface(renderer_, surface);
     SDL_FreeSurface(surface);
-    if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    return texture;
+    return picture.texture != nullptr;
 }
 
 std::optional<eng::Renderer::Image> SdlRenderer::addTexture(SDL_Surface* surface) {
@@ -127,7 +128,7 @@ std::optional<eng::Renderer::Image> SdlRenderer::addTexture(SDL_Surface* surface
     Picture picture;
     if (!renderer_)
         picture.pixels = surface;
-    else if (!(picture.texture = upload(surface)))
+    else if (!upload(picture, surface))
         return std::nullopt;
     unsigned id = nextId_++;
     pictures_.emplace(id, std::move(picture));
@@ -143,6 +144,7 @@ std::optional<eng::Renderer::Image> SdlRenderer::loadImage(const std::string& fi
         unsigned id = nextId_++;
         Picture& picture = pictures_[id];
         picture.texture = kept->texture;
+        picture.opaque = kept->opaque;
         picture.fileName = fileName;
         keptBytes_ -= kept->bytes;
         kept_.erase(kept);
@@ -161,7 +163,7 @@ std::optional<eng::Renderer::Image> SdlRenderer::loadImage(const std::string& fi
     return Image{id, {float(size->x), float(size->y)}};
 }
 
-SDL_Texture* SdlRenderer::texture(unsigned id) {
+SdlRenderer::Picture* SdlRenderer::uploaded(unsigned id) {
     auto it = pictures_.find(id);
     if (it == pictures_.end() || !renderer_) return nullptr;
     Picture& picture = it->second;
@@ -173,8 +175,8 @@ SDL_Texture* SdlRenderer::texture(unsigned id) {
         if (!picture.pixels && reportedDamaged_.insert(picture.fileName).second)
             eng::log("Missing or damaged picture: %s", picture.fileName.c_str());
     }
-    if (picture.pixels) picture.texture = upload(std::exchange(picture.pixels, nullptr));
-    return picture.texture;
+    if (picture.pixels) upload(picture, std::exchange(picture.pixels, nullptr));
+    return picture.texture ? &picture : nullptr;
 }
 
 void SdlRenderer::endFrame() {
@@ -186,8 +188,9 @@ void SdlRenderer::endFrame() {
         auto ready = std::find_if(decoding_.begin(), decoding_.end(),
                                   [&](unsigned id) { return decoder_->isReady(pictures_[id].decoding); });
         if (ready == decoding_.end()) break;
-        texture(*ready);
+        uploaded(*ready);
     }
+    if (clearPending_) clear();  // nothing was drawn
 }
 
 TTF_Font* SdlRenderer::font(const std::string& fontFile, int size) {
@@ -221,7 +224,7 @@ std::optional<eng::Renderer::Image> SdlRenderer::renderWrappedText(const std::st
 void SdlRenderer::releaseImage(unsigned id) {
     auto it = pictures_.find(id);
     if (it == pictures_.end()) return;
-    if (it->second.texture) keep(it->second.fileName, it->second.texture);
+    if (it->second.texture) keep(it->second);
     if (it->second.pixels) SDL_FreeSurface(it->second.pixels);
     if (it->second.decoding) {
         decoder_->cancel(it->second.decoding);
@@ -230,11 +233,11 @@ void SdlRenderer::releaseImage(unsigned id) {
     pictures_.erase(it);
 }
 
-void SdlRenderer::keep(const std::string& fileName, SDL_Texture* texture) {
-    if (fileName.empty()) return SDL_DestroyTexture(texture);  // text, not a picture
+void SdlRenderer::keep(const Picture& picture) {
+    if (picture.fileName.empty()) return SDL_DestroyTexture(picture.texture);  // text, not a picture
     int w = 0, h = 0;
-    SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
-    kept_.push_front({fileName, texture, size_t(w) * size_t(h) * 4});
+    SDL_QueryTexture(picture.texture, nullptr, nullptr, &w, &h);
+    kept_.push_front({picture.fileName, picture.texture, picture.opaque, size_t(w) * size_t(h) * 4});
     keptBytes_ += kept_.front().bytes;
     while (keptBytes_ > kKeptBytes) {
         SDL_DestroyTexture(kept_.back().texture);
@@ -246,25 +249,48 @@ void SdlRenderer::keep(const std::string& fileName, SDL_Texture* texture) {
 void SdlRenderer::beginFrame() {
     if (!renderer_) return;
     updateOutputSize();
+    // The clear waits for the first drawing: a fully opaque picture over the whole output makes it
+    // needless. With bars beside the picture, it is what keeps them black.
+    clearPending_ = true;
+}
+
+void SdlRenderer::clear() {
+    clearPending_ = false;
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    SDL_RenderClear(renderer_);  // the whole output, bars included, whatever the clip
+}
+
+bool SdlRenderer::coversOutput(const SDL_Vertex* v, int count) const {
+    if (count != 6) return false;
+    const SDL_FPoint a = v[0].position, b = v[1].position, c = v[2].position, d = v[5].position;
+    auto same = [](SDL_FPoint p, SDL_FPoint q) { return p.x == q.x && p.y == q.y; };
+    if (!same(v[3].position, a) || !same(v[4].position, c)) return false;
+    // A rectangle with its sides along the axes, a and c at opposite corners.
+    const bool rectangle = (a.x == b.x && b.y == c.y && c.x == d.x && d.y == a.y) ||
+                           (a.y == b.y && b.x == c.x && c.y == d.y && d.x == a.x);
+    return rectangle && std::min(a.x, c.x) <= 0 && std::min(a.y, c.y) <= 0 &&
+           std::max(a.x, c.x) >= output_.width && std::max(a.y, c.y) >= output_.height;
 }
 
 void SdlRenderer::drawTriangles(unsigned image, const Vertex* vertices, int count) {
-    if (!renderer_) return;
+    if (!renderer_ || count <= 0) return;
     // Game pixels have their origin at the bottom left; SDL's at the top left.
-    std::vector<SDL_Vertex> out(static_cast<size_t>(count));
+    vertices_.resize(static_cast<size_t>(count));
+    bool opaque = true, invisible = true;
     for (int i = 0; i < count; ++i) {
         const Vertex& v = vertices[i];
-        out[size_t(i)] = {
+        vertices_[size_t(i)] = {
             {offset_.x + v.position.x * scale_, offset_.y + (logical_.height - v.position.y) * scale_},
             {v.color.r, v.color.g, v.color.b, v.color.a},
             {v.uv.x, v.uv.y}};
+        opaque = opaque && v.color.a == 255;
+        invisible = invisible && v.color.a == 0;
     }
+    if (invisible) return;  // fully transparent
     // Nothing of these triangles shows when all lie beyond one edge of the picture. Leaving them out also
     // keeps SDL's software rasteriser away from points far outside its surface, where it crashes.
-    float minX = out[0].position.x, maxX = minX, minY = out[0].position.y, maxY = minY;
-    for (const SDL_Vertex& v : out) {
+    float minX = vertices_[0].position.x, maxX = minX, minY = vertices_[0].position.y, maxY = minY;
+    for (const SDL_Vertex& v : vertices_) {
         minX = std::min(minX, v.position.x), maxX = std::max(maxX, v.position.x);
         minY = std::min(minY, v.position.y), maxY = std::max(maxY, v.position.y);
     }
@@ -272,8 +298,24 @@ void SdlRenderer::drawTriangles(unsigned image, const Vertex* vertices, int coun
         minY > float(picture_.y + picture_.h))
         return;
     SDL_Texture* texture = nullptr;
-    if (image != 0 && !(texture = this->texture(image))) return;
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    if (software_ && count == 6) return copyQuad(texture, out);
-    SDL_RenderGeometry(renderer_, texture, out.data(), count, nullptr, 0);
+    if (image != 0) {
+        Picture* picture = uploaded(image);
+        if (!picture) return;
+        texture = picture->texture;
+        opaque = opaque && picture->opaque;
+    }
+    if (clearPending_) {
+        if (opaque && coversOutput(vertices_.data(), count))
+            clearPending_ = false;
+        else
+            clear();
+    }
+    // What is opaque is copied as it is; blending it would give the same pixels at a higher cost.
+    const SDL_BlendMode mode = opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    if (texture)
+        SDL_SetTextureBlendMode(texture, mode);
+    else
+        SDL_SetRenderDrawBlendMode(renderer_, mode);
+    if (software_ && count == 6) return copyQuad(texture, vertices_);
+    SDL_RenderGeometry(renderer_, texture, vertices_.data(), count, nullptr, 0);
 }

@@ -19,6 +19,10 @@
 // centred, and touches go through the same mapping in reverse, so picture and touches agree. Nothing is
 // drawn outside the picture: the bars beside or above it stay black.
 //
+// Pictures that are fully opaque (as the decoder finds them) are drawn without blending wherever the game
+// draws them at full opacity, and a frame whose first picture is such a one covering the whole window is
+// not cleared first.
+//
 // Pictures are decoded on worker threads: loading one reads only its size from the file, and its pixels
 // are uploaded when it is first drawn (waited for then, if need be) or, once decoded, a few after each
 // frame. So a step that loads a whole animation does not stall, and nothing shows later than asked.
@@ -64,16 +68,22 @@ class SdlRenderer : public eng::Renderer {
         SDL_Surface* pixels = nullptr;
         PictureDecoder::JobPtr decoding;
         std::string fileName;
+        bool opaque = false;  // every pixel, as the decoder found; text never
     };
 
     TTF_Font* font(const std::string& fontFile, int size);
     eng::Size drawableSize() const;
     std::optional<Image> addTexture(SDL_Surface* surface);
-    // A picture's texture, decoded and uploaded now if need be; null when there is none to draw.
-    SDL_Texture* texture(unsigned id);
-    SDL_Texture* upload(SDL_Surface* surface);
+    // A picture, decoded and uploaded now if need be; null when it has no texture to draw.
+    Picture* uploaded(unsigned id);
+    // Makes the picture's texture from the pixels, which it frees.
+    bool upload(Picture& picture, SDL_Surface* surface);
     // Keeps a picture's texture for a while after it was let go of; destroys text at once.
-    void keep(const std::string& fileName, SDL_Texture* texture);
+    void keep(const Picture& picture);
+    // Clears the whole output to black.
+    void clear();
+    // Whether triangles a b c, a c d (a quad, as the engine sends it) cover the whole output.
+    bool coversOutput(const SDL_Vertex* quad, int count) const;
     void copyQuad(SDL_Texture* texture, const std::vector<SDL_Vertex>& quad);
 
     SDL_Window* window_;
@@ -83,7 +93,9 @@ class SdlRenderer : public eng::Renderer {
     eng::Size logical_, output_;
     float scale_ = 1;
     eng::Vec2 offset_;
-    SDL_Rect picture_{};  // the part of the output the game's picture fills
+    SDL_Rect picture_{};         // the part of the output the game's picture fills
+    bool clearPending_ = false;  // the frame's clear, until its first drawing shows whether it is needed
+    std::vector<SDL_Vertex> vertices_;
     unsigned nextId_ = 1;
     std::unordered_map<unsigned, Picture> pictures_;
     std::vector<unsigned> decoding_;  // pictures with a decoding under way, oldest first
@@ -92,6 +104,7 @@ class SdlRenderer : public eng::Renderer {
     struct Kept {
         std::string fileName;
         SDL_Texture* texture;
+        bool opaque;
         size_t bytes;
     };
     static constexpr size_t kKeptBytes = size_t(8) << 20;
