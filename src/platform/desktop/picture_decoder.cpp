@@ -21,6 +21,10 @@ struct PictureDecoder::Job {
 PictureDecoder::PictureDecoder(int threads) {
     // Set up before any worker runs: each load checks it again, and only a first call would change it.
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    // Likewise SDL's record of the processor's features, which the first call that needs it (every new
+    // surface does) works out without a lock: threads doing so together can leave it without SSE2 for the
+    // rest of the process, and SDL's audio conversions then fail, so that mono sounds do not load.
+    SDL_SIMDGetAlignment();
     for (int i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
 }
 
