@@ -1,5 +1,6 @@
 #include "sdl_sound.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/platform_services.hpp"
@@ -33,8 +34,12 @@ SdlSound::~SdlSound() {
     Mix_Quit();
 }
 
+// Right after a failed load: SDL's reason when the file does not open, the mixer's when it does not load.
 void SdlSound::reportMissing(const std::string& fileName) {
-    if (reported_.insert(fileName).second) eng::log("Missing or damaged sound: %s", fileName.c_str());
+    if (!reported_.insert(fileName).second) return;
+    const char* reason = Mix_GetError();
+    eng::log("Missing or damaged sound: %s (%s)", fileName.c_str(),
+             reason && *reason ? reason : "no reason given");
 }
 
 void SdlSound::playMusic(const std::string& fileName, bool loop) {
@@ -42,6 +47,7 @@ void SdlSound::playMusic(const std::string& fileName, bool loop) {
     if (fileName != musicName_ || !music_) {
         Mix_HaltMusic();
         if (music_) Mix_FreeMusic(music_);
+        SDL_ClearError();
         music_ = Mix_LoadMUS((assets_ / fileName).string().c_str());
         musicName_ = fileName;
     }
@@ -69,17 +75,34 @@ void SdlSound::setMusicVolume(float volume) {
     if (open_) Mix_VolumeMusic(mixerVolume(volume));
 }
 
+Mix_Chunk* SdlSound::effect(const std::string& fileName) {
+    if (auto it = chunks_.find(fileName); it != chunks_.end()) return it->second;
+    auto failed = failed_.find(fileName);
+    if (failed != failed_.end() && failed->second.wait > 0) {
+        --failed->second.wait;
+        return nullptr;
+    }
+    SDL_ClearError();
+    SDL_RWops* file = SDL_RWFromFile((assets_ / fileName).string().c_str(), "rb");
+    if (Mix_Chunk* chunk = file ? Mix_LoadWAV_RW(file, 1) : nullptr) {
+        if (failed != failed_.end()) failed_.erase(failed);
+        return chunks_.emplace(fileName, chunk).first->second;
+    }
+    reportMissing(fileName);
+    if (failed == failed_.end())
+        failed = failed_.emplace(fileName, Retry{}).first;
+    else
+        failed->second.spacing = std::min(2 * failed->second.spacing, kMaxRetrySpacing);
+    failed->second.wait = failed->second.spacing - 1;
+    return nullptr;
+}
+
 // The mixer cannot change an effect's pitch; the game only ever plays effects at their own.
 int SdlSound::playEffect(const std::string& fileName, bool loop, float /*pitch*/, float pan, float gain) {
     if (!open_) return 0;
-    auto it = chunks_.find(fileName);
-    if (it == chunks_.end())
-        it = chunks_.emplace(fileName, Mix_LoadWAV((assets_ / fileName).string().c_str())).first;
-    if (!it->second) {
-        reportMissing(fileName);
-        return 0;
-    }
-    int channel = Mix_PlayChannel(-1, it->second, loop ? -1 : 0);
+    Mix_Chunk* chunk = effect(fileName);
+    if (!chunk) return 0;
+    int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
     if (channel < 0 || channel >= kChannels) return 0;
     Mix_Volume(channel, mixerVolume(gain * effectsVolume_));
     float right = std::clamp((pan + 1) / 2, 0.0f, 1.0f);
