@@ -10,7 +10,8 @@
 namespace {
 constexpr const char* kTitle = "Quenderfall";
 constexpr const char* kResetDone = "RESET Successfully";
-constexpr const char* kResetFailed = "RESET failed: the progress could not be cleared, so nothing was changed.";
+constexpr const char* kResetFailed =
+    "RESET failed: the progress could not be cleared, so nothing was changed.";
 }  // namespace
 
 void ResetPopup::addButtons() {
