@@ -19,8 +19,8 @@ BattleLayer& start(Harness& h, int level, Gun gun) {
     return *battleOf(h);
 }
 
-// A fallen hero lies in its own killed pose where it stood, whole in the window even at the street's left
-// end; Level 1 tips its standing pictures over instead.
+// A fallen hero lies where it stood, whole in the window even at the street's left end: in its own killed
+// pose, or for the mech tipped over; Level 1 tips its standing pictures over about their corner.
 TEST(Defeat, TheFallenHeroLiesWholeInTheWindowWhereItStood) {
     struct Case {
         int level;
@@ -60,6 +60,37 @@ TEST(Defeat, TheFallenHeroLiesWholeInTheWindowWhereItStood) {
         EXPECT_LE(body.maxX(), 1024);
         EXPECT_GE(body.origin.y, 0);
         EXPECT_TRUE(body.containsPoint(spot)) << spot.x << ", " << spot.y;
+    }
+
+    // The mech has no killed pose: it tips over as the first level's hero does, but lies where it stood.
+    for (bool walksToTheLeftEnd : {false, true}) {
+        SCOPED_TRACE(walksToTheLeftEnd ? "the mech at the left end" : "the mech at the start point");
+        Harness h;
+        h.store().setBool(key::CommandoPurchase[6], true);
+        HeroIndex = Hero::Mech;
+        GunIndex = Gun::TwinGuns;
+        SceneManager::OnLevel(8);
+        h.step();
+        BattleLayer& battle = *battleOf(h);
+        if (walksToTheLeftEnd) {
+            h.touchDown(0, kKnob);
+            h.touchMove(0, {kKnob.x - 30, kKnob.y});
+            h.seconds(3);
+            h.touchUp(0, kKnob);
+        }
+        const eng::Rect standing = battle.hero().walk()->boundingBox();
+        battle.hud().setHealth(0);
+        h.step(2);
+        ASSERT_TRUE(battle.lost());
+        eng::Sprite* mech = battle.hero().walk();
+        EXPECT_EQ(mech->rotation(), -90);
+        const eng::Rect body = mech->boundingBox();
+        EXPECT_GE(body.origin.x, 0);
+        EXPECT_LE(body.maxX(), 1024);
+        EXPECT_GE(body.origin.y, 0);
+        EXPECT_GT(body.size.width, body.size.height);  // lying
+        EXPECT_LE(body.origin.x, standing.midX());
+        EXPECT_GE(body.maxX(), standing.midX());
     }
 
     Harness h;

@@ -192,13 +192,17 @@ void HeroControl::fallOver() {
         return;
     }
     // Tipped over, the standing pictures would land up to a body's length to the left, out of the window
-    // at the start point. The killed pose lies where the hero stood, moved in only as far as it takes to
-    // show it whole.
+    // at the start point. The killed pose lies where the hero stood instead.
     for (Sprite* part : {idle_.get(), walk_.get(), saw_.get(), gun_.get()}) part->setVisible(false);
-    const Size size = killed_->boundingBox().size;
-    const Size window = battle_.winSize;
-    const Vec2 spot = walk_->position();
-    killed_->setPosition(std::clamp(spot.x, size.width / 2, window.width - size.width / 2),
-                         std::clamp(spot.y, size.height / 2, window.height - size.height / 2));
+    layInView(*killed_, walk_->boundingBox());
     killed_->setVisible(true);
+}
+
+void HeroControl::layInView(Sprite& body, const Rect& standing) const {
+    const Rect lying = body.boundingBox();
+    const Size window = battle_.winSize;
+    const float left =
+        std::clamp(standing.midX() - lying.size.width / 2, 0.0f, window.width - lying.size.width);
+    const float bottom = std::clamp(standing.origin.y, 0.0f, window.height - lying.size.height);
+    body.setPosition(body.position() + Vec2{left - lying.origin.x, bottom - lying.origin.y});
 }

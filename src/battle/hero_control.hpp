@@ -77,6 +77,9 @@ class HeroControl {
     // The pose of a hero whose touch has ended: idle, its walk cycle stopped.
     virtual void restPose();
     void buildHitBoxes();
+    // Moves a fallen body so that its picture lies across the point where the hero stood, on the ground it
+    // stood on, moved in only as far as it takes to show it whole in the window.
+    void layInView(eng::Sprite& body, const eng::Rect& standing) const;
     eng::RefPtr<eng::Sprite> makePart(const std::string& picture, float scale, int z, bool visible);
 
     BattleLayer& battle_;

@@ -62,8 +62,11 @@ void MechHero::placeParts(Vec2 body, Vec2 step) {
 
 void MechHero::fallOver() {
     walk_->stopAllActions();
+    const Rect standing = walk_->boundingBox();
     walk_->setAnchorPoint({0.8f, -0.2f});
     walk_->setRotation(-90);  // the guns are its children and fall with it
+    // Tipped about that point it would land a body's length to the left, out of the window at the start.
+    layInView(*walk_, standing);
 }
 
 bool MechHero::fireOwnGuns() {
