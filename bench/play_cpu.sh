@@ -10,6 +10,7 @@
 #                 resized to it, and scales its picture to fit)
 #   SHOTS_FOLDER  where a screenshot of each display is left at the end, to see both were in play
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/into_level_1.sh"
 BUILD=$(cd "${1:-build}" && pwd)
 SECONDS_MEASURED=${2:-25}
 SIZE=${3:-1024x768}
@@ -61,22 +62,15 @@ xserver game_display
 xserver peer_display
 export SDL_AUDIODRIVER=dummy
 
-# The game, into Level 1 as a player goes: play, the board of level 1, the loadout's play button, the
-# welcome's OK; then the saw held. The hero lasts about 30 s there before the horde wins.
+# The game, into Level 1 as a player goes; then the saw held. The hero lasts about 30 s there before the
+# horde wins.
 drive_game() {
   HOME=$work XDG_DATA_HOME=$work/data DISPLAY=$game_display "$BUILD/quenderfall" 2>"$work/game.log" &
   echo $! >"$work/game.pid"
   game_window=$(window_of "$game_display" '^Quenderfall$')
   DISPLAY=$game_display xdotool windowsize "$game_window" "$WIN_W" "$WIN_H"
   sleep 2
-  click 680 135
-  sleep 1.5
-  click 90 230
-  sleep 1.5
-  click 910 70
-  sleep 2
-  click 675 241
-  sleep 1
+  into_level_1
   DISPLAY=$game_display xdotool keydown space
 }
 # A design point (1024 x 768, origin bottom left) in the window, which keeps the picture's shape.

@@ -5,6 +5,7 @@
 # Usage: bench/window_bench.sh [BUILD_FOLDER]   (default: build). Prints figures; asserts nothing.
 # Frames are timed by bench/preload/present_log.cpp, preloaded into the program (build target present_log).
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/into_level_1.sh"
 BUILD=$(cd "${1:-build}" && pwd)
 PRELOAD=$BUILD/bench/libpresent_log.so
 [[ -f $PRELOAD ]] || { echo "build the target present_log first"; exit 1; }
@@ -71,15 +72,7 @@ echo "memory after each 20 scene switches (MiB): ${samples[*]}"
 sleep 1
 echo "CPU at the main menu, in the foreground: $(cpu_over 5) %"
 
-# Into Level 1 as a player goes: play, the board of level 1, the loadout's play button, the welcome's OK.
-click 680 135
-sleep 1.5
-click 90 230
-sleep 1.5
-click 910 70
-sleep 2
-click 675 241
-sleep 1
+into_level_1
 xdotool mousemove --window "$window" 700 $((768 - 420)) keydown space
 echo "Level 1, the saw held: $(frame_rate 10)"
 echo "CPU in Level 1: $(cpu_over 5) %"
