@@ -220,6 +220,66 @@ TEST_F(SaveFile, ADiskThatCannotBeWrittenAtTheStartLeavesTheEarlierSaveAsItWas) 
     EXPECT_EQ(RawDatabase(file).value("CoinValue"), "100");
 }
 
+// A save that another program (a backup tool, a save editor) holds while the game starts is only busy: the
+// game plays from what it holds, says nothing, and saves once it lets go, at the next try or at once when
+// asked. A save that turns out to be of another shape then is kept aside as at the start.
+TEST_F(SaveFile, ASaveBusyAtTheStartIsSavedOnceItIsFree) {
+    struct Case {
+        const char* what;
+        const char* schema;  // run on an empty save before the game starts
+        bool flushed;  // the game asks for the save at once once the lock is gone (as the sound button does)
+        bool keptAside;
+    };
+    const Case cases[] = {
+        {"held for a while", "", false, false},
+        {"held for a while, then a flush", "", true, false},
+        {"of another shape",
+         "CREATE TABLE stored(k, v); INSERT INTO stored VALUES ('CoinValue', 250); "
+         "CREATE VIEW entries AS SELECT k AS key, v AS value FROM stored",
+         false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Store::get().close();
+        for (const auto& entry : fs::directory_iterator(h.saveFolder()))
+            if (entry.path().filename().string().starts_with("progress.db")) fs::remove(entry.path());
+        if (*c.schema) {
+            RawDatabase(file).exec(c.schema);
+        } else {
+            RawDatabase(file).exec(
+                "PRAGMA journal_mode=WAL; CREATE TABLE entries(key TEXT PRIMARY KEY, value); "
+                "INSERT INTO entries VALUES ('CoinValue', 250)");
+        }
+        size_t before = h.messages().size();
+
+        auto other = std::make_unique<RawDatabase>(file);
+        other->exec("BEGIN IMMEDIATE");
+        Store::get().open(h.saveFolder());
+        EXPECT_EQ(h.store().getInt("CoinValue"), 250);
+        h.store().setInt("CoinValue", 300);
+        h.store().setBool("SoundOn", true);
+        h.step(10);
+        EXPECT_EQ(h.messages().size(), before);
+        other->exec("ROLLBACK");
+        other.reset();
+
+        if (c.flushed)
+            Store::get().flush();
+        else
+            h.step(301);  // the next try comes within five seconds
+        ASSERT_EQ(h.messages().size(), before + (c.keptAside ? 1 : 0));
+        if (c.keptAside) {
+            EXPECT_EQ(h.messages().back().title, "Saved progress");
+            EXPECT_TRUE(fs::exists(h.saveFolder() / "progress.db.damaged-1"));
+        }
+        EXPECT_EQ(RawDatabase(file).value("CoinValue"), "300");
+        EXPECT_EQ(RawDatabase(file).value("SoundOn"), "1");
+        reopen();
+        EXPECT_EQ(h.store().getInt("CoinValue"), 300);
+        EXPECT_EQ(h.messages().size(), before + (c.keptAside ? 1 : 0));
+    }
+}
+
 TEST_F(SaveFile, WhenWritesFailTheGameGoesOnSaysSoOnceAndTheEarlierSaveStays) {
     h.store().setInt("CoinValue", 100);
     h.step();
@@ -262,18 +322,20 @@ TEST_F(SaveFile, ASecondRunningCopyNeverWritesOverTheFirstOnesSave) {
     h.store().setInt("CoinValue", 700);
     h.step();
     Store::get().close();
-    // The first copy still runs: it holds the lock of the save folder.
+    // The first copy still runs: it holds the lock of the save folder, and its latest save is still in
+    // the journal, not yet in the file itself.
     int first = ::open((h.saveFolder() / "progress.db.lock").c_str(), O_RDWR);
     ASSERT_EQ(flock(first, LOCK_EX | LOCK_NB), 0);
+    RawDatabase firstCopy(file);
+    firstCopy.exec("PRAGMA wal_autocheckpoint=0; UPDATE entries SET value = 750 WHERE key = 'CoinValue'");
     Store::get().open(h.saveFolder());
-    EXPECT_EQ(h.store().getInt("CoinValue"), 700);  // it plays from the first one's save
+    EXPECT_EQ(h.store().getInt("CoinValue"), 750);  // it plays from the first one's save
     h.store().setInt("CoinValue", 1);
     h.step();
     Store::get().flush();
     ASSERT_EQ(h.messages().size(), 1u);
     EXPECT_NE(h.messages()[0].text.find("Another copy"), std::string::npos);
-    RawDatabase other(file);
-    EXPECT_EQ(other.value("CoinValue"), "700");
+    EXPECT_EQ(RawDatabase(file).value("CoinValue"), "750");
     ::close(first);
 }
 

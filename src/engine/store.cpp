@@ -59,16 +59,18 @@ Failure classifyEntries(int rc) {
 
 }  // namespace
 
+using Entries = std::unordered_map<std::string, Value>;
+
 struct Store::Impl {
     std::filesystem::path folder;
     sqlite3* db = nullptr;
-    sqlite3_stmt* upsert = nullptr;
+    sqlite3_stmt* upsert = nullptr;  // prepared once the file is open for writing
     int lockFd = -1;
-    bool canSave = false;
+    bool canSave = false;  // this copy owns the save; false for a second copy or an unwritable folder or file
     bool toldCannotSave = false;
     int retryIn = 0;
     int lastError = SQLITE_OK;
-    std::unordered_map<std::string, Value> values;
+    Entries values;
     std::map<std::string, Value> pending;  // written since the last commit
 
     ~Impl() { closeDatabase(); }
@@ -86,8 +88,9 @@ struct Store::Impl {
 
     int exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
-    // Opens the file read-write and loads every entry; the first failure tells what went wrong.
-    Failure openReadWrite() {
+    // Opens the file read-write, reads every entry into `read` and prepares the write; the first failure
+    // tells what went wrong, and leaves the file closed.
+    Failure openReadWrite(Entries& read) {
         std::string path = file().string();
         int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         if (rc == SQLITE_OK) {
@@ -96,21 +99,22 @@ struct Store::Impl {
             rc = exec("PRAGMA journal_mode=WAL");
         }
         if (rc == SQLITE_OK) rc = exec("PRAGMA synchronous=NORMAL");
-        Failure failure = rc == SQLITE_OK ? openEntries() : classify(rc);
+        Failure failure = rc == SQLITE_OK ? openEntries(read) : classify(rc);
         if (failure != Failure::None) {
+            lastError = db ? sqlite3_extended_errcode(db) : rc;
             log("progress.db: %s", db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
             if (upsert) sqlite3_finalize(upsert);
             upsert = nullptr;
             sqlite3_close_v2(db);
             db = nullptr;
-            values.clear();
+            read.clear();
         }
         return failure;
     }
 
-    Failure openEntries() {
+    Failure openEntries(Entries& read) {
         int rc = exec("CREATE TABLE IF NOT EXISTS entries(key TEXT PRIMARY KEY, value)");
-        if (rc == SQLITE_OK) rc = load();
+        if (rc == SQLITE_OK) rc = load(read);
         // A damaged index reads like a sound file until the first write: look at the whole file once.
         if (rc == SQLITE_OK) rc = quickCheck();
         if (rc == SQLITE_OK)
@@ -121,7 +125,8 @@ struct Store::Impl {
     }
 
     // One write, taken back at once: a table that reads well but refuses writes (a column that must be
-    // filled, a key of another type) would otherwise only show at the first commit.
+    // filled, a key of another type) would otherwise only show at the first commit. Busy while another
+    // program holds the file's write lock.
     int tryWrite() {
         int rc = exec("BEGIN IMMEDIATE");
         if (rc != SQLITE_OK) return rc;
@@ -145,26 +150,37 @@ struct Store::Impl {
         return rc;
     }
 
-    // Reads what an earlier save holds without writing anything, for a session that cannot save, or (with
-    // `partly`) every entry that a damaged file yields before the damage.
-    void loadReadOnly(bool partly = false) {
-        std::string uri = "file:" + file().string() + "?mode=ro&immutable=1";
-        if (!std::filesystem::exists(file())) return;
-        if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
-            if (load() != SQLITE_OK && !partly) values.clear();
+    // Reads what the save holds without writing anything: for a session that cannot save, one that waits
+    // for a busy file, or (with `partly`) every entry that a damaged file yields before the damage. The
+    // entries that another running copy has saved but not yet moved from its journal into the file are
+    // read too; only where the journal cannot be read (a folder that cannot be written) is the file read
+    // on its own.
+    Entries loadReadOnly(bool partly = false) {
+        Entries read;
+        if (!std::filesystem::exists(file())) return read;
+        for (const char* mode : {"?mode=ro", "?mode=ro&immutable=1"}) {
+            std::string uri = "file:" + file().string() + mode;
+            int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+            if (rc == SQLITE_OK) {
+                sqlite3_busy_timeout(db, 250);
+                rc = load(read);
+            }
+            sqlite3_close_v2(db);
+            db = nullptr;
+            if (rc == SQLITE_OK || (partly && !read.empty())) return read;
+            read.clear();
         }
-        sqlite3_close_v2(db);
-        db = nullptr;
+        return read;
     }
 
     // Reads every entry; a row without a key is skipped. SQLITE_OK once the last row has been read.
-    int load() {
+    int load(Entries& read) {
         sqlite3_stmt* select = nullptr;
         int rc = sqlite3_prepare_v2(db, "SELECT key, value FROM entries", -1, &select, nullptr);
         if (rc == SQLITE_OK) {
             while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
                 auto* key = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
-                if (key) values[key] = column(select, 1);
+                if (key) read[key] = column(select, 1);
             }
         }
         sqlite3_finalize(select);
@@ -200,6 +216,40 @@ struct Store::Impl {
         return name;
     }
 
+    // Opens the file for writing, at the start or, while another program held it then, at a later commit.
+    // A damaged or unusable save is set aside and a fresh one gets what could still be read from it, with
+    // what this session changed over that. Once open, the file's entries are read, and the session's own
+    // changes stand over them.
+    Failure attach() {
+        Entries read;
+        Failure failure = openReadWrite(read);
+        if (failure == Failure::Damaged || failure == Failure::Unusable) {
+            Entries salvaged = loadReadOnly(true);
+            for (auto& [key, value] : values) salvaged[key] = value;
+            std::string keptAs = setAside();
+            if (salvaged.empty()) {
+                messageBox(
+                    "Your saved progress was damaged and could not be read, so the game starts afresh. The "
+                    "old file was kept as " +
+                        keptAs + ".",
+                    "Saved progress");
+            } else {
+                messageBox(
+                    "Your saved progress was damaged. What could still be read was kept; the old file was "
+                    "kept as " +
+                        keptAs + ".",
+                    "Saved progress");
+            }
+            // Everything is written to the fresh file, and shown meanwhile if it cannot be.
+            for (auto& [key, value] : salvaged) set(key, value);
+            failure = openReadWrite(read);
+        }
+        if (failure != Failure::None) return failure;
+        for (auto& [key, value] : read)
+            if (!pending.contains(key)) values[key] = std::move(value);
+        return Failure::None;
+    }
+
     void tellCannotSave(const std::string& why) {
         if (toldCannotSave) return;
         toldCannotSave = true;
@@ -209,58 +259,62 @@ struct Store::Impl {
                    "Cannot save");
     }
 
-    bool write() {
+    // `durable`: the commit is on the disk, not only in the journal, before this returns true.
+    Failure write(bool durable) {
+        if (durable) exec("PRAGMA synchronous=FULL");
         // BEGIN IMMEDIATE takes the write lock first, so a busy file is left untouched.
         int rc = exec("BEGIN IMMEDIATE");
-        if (rc != SQLITE_OK) {
-            lastError = rc;
-            return false;
-        }
-        for (auto& [key, value] : pending) {
+        if (rc == SQLITE_OK) {
+            for (auto& [key, value] : pending) {
+                sqlite3_reset(upsert);
+                sqlite3_bind_text(upsert, 1, key.c_str(), int(key.size()), SQLITE_TRANSIENT);
+                if (auto* i = std::get_if<int64_t>(&value))
+                    sqlite3_bind_int64(upsert, 2, *i);
+                else if (auto* d = std::get_if<double>(&value))
+                    sqlite3_bind_double(upsert, 2, *d);
+                else if (auto* s = std::get_if<std::string>(&value))
+                    sqlite3_bind_text(upsert, 2, s->c_str(), int(s->size()), SQLITE_TRANSIENT);
+                else
+                    sqlite3_bind_null(upsert, 2);
+                rc = sqlite3_step(upsert);
+                if (rc != SQLITE_DONE) break;
+                rc = SQLITE_OK;
+            }
             sqlite3_reset(upsert);
-            sqlite3_bind_text(upsert, 1, key.c_str(), int(key.size()), SQLITE_TRANSIENT);
-            if (auto* i = std::get_if<int64_t>(&value))
-                sqlite3_bind_int64(upsert, 2, *i);
-            else if (auto* d = std::get_if<double>(&value))
-                sqlite3_bind_double(upsert, 2, *d);
-            else if (auto* s = std::get_if<std::string>(&value))
-                sqlite3_bind_text(upsert, 2, s->c_str(), int(s->size()), SQLITE_TRANSIENT);
-            else
-                sqlite3_bind_null(upsert, 2);
-            rc = sqlite3_step(upsert);
-            if (rc != SQLITE_DONE) break;
-            rc = SQLITE_OK;
+            if (rc == SQLITE_OK) rc = exec("COMMIT");
+            if (rc != SQLITE_OK) {
+                lastError = sqlite3_extended_errcode(db);
+                log("progress.db: write failed: %s", sqlite3_errmsg(db));
+                exec("ROLLBACK");
+            }
+        } else {
+            lastError = rc;
         }
-        sqlite3_reset(upsert);
-        if (rc == SQLITE_OK) rc = exec("COMMIT");
-        if (rc != SQLITE_OK) {
-            lastError = sqlite3_extended_errcode(db);
-            log("progress.db: write failed: %s", sqlite3_errmsg(db));
-            exec("ROLLBACK");
-            return false;
-        }
-        return true;
+        if (durable) exec("PRAGMA synchronous=NORMAL");
+        return rc == SQLITE_OK ? Failure::None : classify(lastError);
     }
 
-    // True when everything written so far is in the file.
-    bool commit(bool force) {
+    // True when everything written so far is in the file (and, with `now`, on the disk).
+    bool commit(bool now) {
         if (!canSave) {
             pending.clear();
             return false;
         }
         if (pending.empty()) return true;
-        if (!force && retryIn > 0) {
+        if (!now && retryIn > 0) {
             --retryIn;
             return false;
         }
-        if (write()) {
+        Failure failure = upsert ? Failure::None : attach();
+        if (failure == Failure::None) failure = write(now);
+        if (failure == Failure::None) {
             pending.clear();
             retryIn = 0;
             return true;
         }
         // Kept for a later try; meanwhile the game goes on from memory.
         retryIn = kRetryAfterCommits;
-        if (classify(lastError) != Failure::Busy) tellCannotSave(sqlite3_errstr(lastError));
+        if (failure != Failure::Busy) tellCannotSave(sqlite3_errstr(lastError));
         return false;
     }
 
@@ -292,12 +346,12 @@ void Store::open(const std::filesystem::path& folder) {
     std::string lockPath = (folder / (std::string(kFileName) + ".lock")).string();
     s.lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (s.lockFd < 0) {
-        s.loadReadOnly();
+        s.values = s.loadReadOnly();
         s.tellCannotSave("the save folder " + folder.string() + " cannot be written");
         return;
     }
     if (flock(s.lockFd, LOCK_EX | LOCK_NB) != 0) {
-        s.loadReadOnly();
+        s.values = s.loadReadOnly();
         s.toldCannotSave = true;
         log("progress.db: another copy of the game is running; this one will not save");
         messageBox("Another copy of the game is running, so the progress made in this one will not be saved.",
@@ -305,41 +359,21 @@ void Store::open(const std::filesystem::path& folder) {
         return;
     }
 
-    Failure failure = s.openReadWrite();
-    if (failure == Failure::Damaged || failure == Failure::Unusable) {
-        // Entries read before the damage was met go into the fresh file, so only what was lost is lost.
-        s.loadReadOnly(true);
-        std::unordered_map<std::string, Value> salvaged = std::move(s.values);
-        s.values.clear();
-        std::string keptAs = s.setAside();
-        if (salvaged.empty()) {
-            messageBox(
-                "Your saved progress was damaged and could not be read, so the game starts afresh. The old "
-                "file was kept as " +
-                    keptAs + ".",
-                "Saved progress");
-        } else {
-            messageBox(
-                "Your saved progress was damaged. What could still be read was kept; the old file was kept "
-                "as " +
-                    keptAs + ".",
-                "Saved progress");
-        }
-        failure = s.openReadWrite();
-        if (failure == Failure::None) {
-            for (auto& [key, value] : salvaged) s.set(key, value);
-            s.canSave = true;
-            s.commit(true);
-            return;
-        }
-    }
+    s.canSave = true;
+    Failure failure = s.attach();
     if (failure == Failure::None) {
-        s.canSave = true;
+        s.commit(true);  // what a damaged save still held, in the fresh one
         return;
     }
-    s.loadReadOnly();
-    s.tellCannotSave(failure == Failure::Busy ? "the save file is locked"
-                                              : "the save file cannot be written");
+    if (s.values.empty()) s.values = s.loadReadOnly();
+    if (failure == Failure::Busy) {
+        // Another program holds the file for now: the game plays from what it holds, and the commits try
+        // again, as in play, until it lets go.
+        log("progress.db: busy at the start; saving once it is free");
+        return;
+    }
+    s.canSave = false;
+    s.tellCannotSave("the save file cannot be written");
 }
 
 void Store::close() {
@@ -354,6 +388,10 @@ void Store::commit() {
 
 bool Store::commitNow() {
     return impl_ && impl_->commit(true);
+}
+
+bool Store::canSave() const {
+    return impl_ && impl_->canSave;
 }
 
 void Store::flush() {

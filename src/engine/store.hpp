@@ -11,9 +11,10 @@ namespace eng {
 // each game step and each touch event, so a killed process never keeps half of a purchase; flush() makes
 // everything durable. A damaged file, or one whose entries are not a table the store can write (a view, a
 // table of other columns), is set aside under another name and the game starts afresh with whatever entries
-// could still be read from it (the player is told); a row without a key is skipped. When the folder or disk
-// cannot be written the game goes on, says once that it cannot save, and leaves the earlier save intact.
-// Missing keys read as false / 0 / 0.0 / "".
+// could still be read from it (the player is told); a row without a key is skipped. A save that another
+// program holds (a backup tool, a save editor) is busy, at the start as in play: the game plays from what it
+// holds and saves once it is free. When the folder or disk cannot be written the game goes on, says once
+// that it cannot save, and leaves the earlier save intact. Missing keys read as false / 0 / 0.0 / "".
 class Store {
   public:
     static Store& get();
@@ -30,9 +31,12 @@ class Store {
     // Commits what this step or touch wrote (the director calls it).
     void commit();
     // Commits what was written so far at once, also while a failed write waits for its next try. True when
-    // all of it is now in the file; never true for a copy of the game that cannot save (a second running
-    // copy, a folder that cannot be written), which keeps its writes in memory only.
+    // all of it is now in the file and on the disk, so that it survives a power cut; never true for a copy
+    // of the game that cannot save, nor while the file is busy.
     bool commitNow();
+    // False for a copy of the game that cannot save at all (a second running copy, a folder or save file
+    // that cannot be written), which keeps its writes in memory only and changes no file.
+    bool canSave() const;
     // Makes the save durable against power loss.
     void flush();
 
