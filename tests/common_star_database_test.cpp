@@ -39,6 +39,19 @@ class StarDatabaseTest : public ::testing::Test {
 
     static int starValue() { return eng::Store::get().getInt(key::StarValue); }
 
+    // Runs statements on the star file as another program would.
+    void execStars(const std::string& sql) {
+        sqlite3* db = nullptr;
+        sqlite3_open((folder_ / "Hidden.db").c_str(), &db);
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+
+    static std::string fileBytes(const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
     // Stores `stars` for `level` the way a first win would.
     static void storeStars(int level, int stars) {
         ASSERT_TRUE(StarDatabase::recordWin(level, stars).rowUpdated);
@@ -215,6 +228,136 @@ TEST_F(StarDatabaseTest, AWinThatCannotBeStoredInFullLeavesRowAndBalanceTogether
         EXPECT_EQ(StarDatabase::starsPerLevel()[0], 1);
     }
     eng::Store::get().close();  // before the disk goes
+}
+
+// Only Levels 1 to 15 count, each as a whole number of stars from 0 to 3; a win writes an odd row again and
+// pays from what was read.
+TEST_F(StarDatabaseTest, OddRowsCountAsNoStarsAndAWinWritesThemAgain) {
+    StarDatabase::createEditableCopyOfDatabaseIfNeeded();
+    storeStars(1, 2);
+    execStars(
+        "INSERT INTO DataZKW(LevelNo, Star) VALUES (99, 40), (0, 3); UPDATE DataZKW SET Star=40 WHERE "
+        "LevelNo=3; "
+        "UPDATE DataZKW SET Star=-5 WHERE LevelNo=4; UPDATE DataZKW SET Star=NULL WHERE LevelNo=5; "
+        "UPDATE DataZKW SET Star='lots' WHERE LevelNo=6; UPDATE DataZKW SET Star=2.5 WHERE LevelNo=7");
+    EXPECT_EQ(StarDatabase::totalStars(), 2);
+    auto stars = StarDatabase::starsPerLevel();
+    EXPECT_EQ(stars[0], 2);
+    for (int level = 3; level <= 7; ++level) EXPECT_EQ(stars[level - 1], 0) << level;
+
+    eng::Store::get().setInt(key::StarValue, 10);
+    for (int level = 3; level <= 7; ++level) {
+        SCOPED_TRACE(level);
+        StarDatabase::WinRecord record = StarDatabase::recordWin(level, 3);
+        EXPECT_EQ(record.storedStars, 0);
+        EXPECT_TRUE(record.rowUpdated);
+        EXPECT_EQ(record.starsGained, 3);
+        EXPECT_EQ(StarDatabase::starsPerLevel()[level - 1], 3);
+    }
+    EXPECT_EQ(starValue(), 10 + 5 * 3);
+    EXPECT_EQ(StarDatabase::totalStars(), 2 + 5 * 3);
+}
+
+// A copy of the game that cannot save changes neither file: it seeds no row and writes no win.
+TEST_F(StarDatabaseTest, ACopyThatCannotSaveLeavesTheStarFileAsItIs) {
+    StarDatabase::createEditableCopyOfDatabaseIfNeeded();
+    storeStars(2, 2);
+    execStars("DELETE FROM DataZKW WHERE LevelNo=5");
+    eng::Store::get().close();
+    const int firstCopy = ::open((folder_ / "progress.db.lock").c_str(), O_RDWR);
+    ASSERT_EQ(flock(firstCopy, LOCK_EX | LOCK_NB), 0);
+    const std::string before = fileBytes(folder_ / "Hidden.db");
+
+    eng::Store::get().open(folder_);
+    StarDatabase::createEditableCopyOfDatabaseIfNeeded();
+    EXPECT_FALSE(StarDatabase::recordWin(2, 2).rowUpdated);  // the same stars again
+    EXPECT_FALSE(StarDatabase::recordWin(3, 3).rowUpdated);
+    EXPECT_EQ(fileBytes(folder_ / "Hidden.db"), before);
+    eng::Store::get().close();
+    ::close(firstCopy);
+}
+
+// A win noted by a process that ended before it could pay is settled once its row can be read, at a launch
+// or before another win; until then the note stays, and no other win is written over it.
+TEST_F(StarDatabaseTest, AWinUnderWayIsKeptUntilItsRowCanBeRead) {
+    struct Case {
+        const char* what;
+        bool atLaunch;  // the star file cannot be read at the launch after the end; else at the next win
+    };
+    const Case cases[] = {{"at the launch", true}, {"when another level is won", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FaultyDisk disk;
+        eng::Store::get().close();
+        fs::remove_all(folder_);
+        eng::Store::get().open(folder_);
+        StarDatabase::createEditableCopyOfDatabaseIfNeeded();
+        // The process that won Level 2 with 3 stars ended after the row, before the gain.
+        eng::Store::get().setInt(key::StarValue, 10);
+        eng::Store::get().setString(key::StarWinUnderWay, "2 3 3");
+        eng::Store::get().close();
+        execStars("UPDATE DataZKW SET Star=3 WHERE LevelNo=2");
+
+        eng::Store::get().open(folder_);
+        if (c.atLaunch) {
+            disk.failReads("Hidden.db", 1000);
+            StarDatabase::createEditableCopyOfDatabaseIfNeeded();
+            disk.failReads("", 0);
+        } else {
+            disk.failReads("Hidden.db", 1);  // only the settling read
+            EXPECT_FALSE(StarDatabase::recordWin(5, 3).rowUpdated);
+        }
+        EXPECT_EQ(starValue(), 10);
+        EXPECT_EQ(eng::Store::get().getString(key::StarWinUnderWay), "2 3 3");
+        eng::Store::get().close();
+
+        eng::Store::get().open(folder_);
+        StarDatabase::createEditableCopyOfDatabaseIfNeeded();
+        EXPECT_EQ(starValue(), 13);
+        EXPECT_EQ(StarDatabase::totalStars(), 3);
+        EXPECT_TRUE(StarDatabase::recordWin(5, 3).rowUpdated);
+        EXPECT_EQ(starValue(), 16);
+        eng::Store::get().close();
+    }
+    eng::Store::get().open(folder_);
+}
+
+// The note of a win or a reset is on the disk before the star file changes, so that a power cut between the
+// two files leaves it to settle them: every write to the save's journal before the first change of the star
+// file has been synced.
+TEST_F(StarDatabaseTest, TheNoteIsOnTheDiskBeforeTheStarFileChanges) {
+    struct Case {
+        const char* what;
+        std::function<bool()> change;
+    };
+    const Case cases[] = {
+        {"a win", [] { return StarDatabase::recordWin(4, 2).rowUpdated; }},
+        {"the reset", [] { return StarDatabase::resetProgress(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FaultyDisk disk;
+        eng::Store::get().close();
+        eng::Store::get().open(folder_);
+        StarDatabase::createEditableCopyOfDatabaseIfNeeded();
+        eng::Store::get().setInt(key::StarValue, 10);
+        eng::Store::get().commit();
+        const size_t start = disk.changes().size();
+        ASSERT_TRUE(c.change());
+        const std::vector<std::string>& changes = disk.changes();
+        bool unsynced = false, starFileChanged = false;
+        for (size_t i = start; i < changes.size() && !starFileChanged; ++i) {
+            if (changes[i] == "write progress.db-wal") unsynced = true;
+            if (changes[i] == "sync progress.db-wal") unsynced = false;
+            if (changes[i].find("Hidden.db") != std::string::npos) {
+                starFileChanged = true;
+                EXPECT_FALSE(unsynced) << "before " << changes[i] << " (change " << i - start << ")";
+            }
+        }
+        EXPECT_TRUE(starFileChanged);
+        eng::Store::get().close();
+    }
+    eng::Store::get().open(folder_);
 }
 
 TEST_F(StarDatabaseTest, ClearingSetsEveryLevelToZeroAndKeepsTheRows) {

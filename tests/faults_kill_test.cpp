@@ -2,8 +2,8 @@
 // killed with SIGKILL at a random step, two hundred times; after each kill the game starts on the save as
 // after a power cut, and the save must open without a word and hold every purchase and every kill whole:
 // coins, stars, "SpentDoller", the bought cards and their upgrades, and the quests agree with each other.
-// Wins are recorded in two files, the star database and the save; a second test kills the game before each
-// change of either file in turn while it records a few wins.
+// Wins and the full reset change two files, the star database and the save; a second test kills the game
+// before each change of either file in turn while it records a few wins, resets and wins again.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -216,10 +216,19 @@ TEST(KilledWhileBuyingAndEarning, TheSaveAlwaysOpensWithEveryPurchaseAndKillWhol
               << killedIn['m'] << "; " << bought << " things bought, " << earned << " coins earned\n";
 }
 
-TEST(KilledWhileRecordingWins, TheStarsPaidAlwaysMatchTheStarsStored) {
+TEST(KilledWhileRecordingWinsAndAReset, TheStarsPaidAlwaysMatchTheStarsStored) {
     const fs::path folder = fs::temp_directory_path() / ("quenderfall-wins-" + std::to_string(getpid()));
-    const std::pair<int, int> wins[] = {{1, 1}, {1, 3}, {2, 2}, {1, 2}, {3, 1}};  // level, stars
-    constexpr int kStart = 10, kBest = 3 + 2 + 1;
+    constexpr int kReset = 0;
+    const std::pair<int, int> changes[] = {{1, 1},      {1, 3}, {2, 2},
+                                           {kReset, 0}, {1, 2}, {3, 1}};  // level, stars
+    constexpr int kStart = 10, kBest = 2 + 1;  // what the wins after the reset stored
+    auto play = [&] {
+        for (auto [level, stars] : changes)
+            if (level == kReset)
+                StarDatabase::resetProgress();
+            else
+                StarDatabase::recordWin(level, stars);
+    };
     const fs::path seeded = folder.string() + "-seeded";
     eng::Store::get().close();
     fs::remove_all(seeded);
@@ -227,11 +236,12 @@ TEST(KilledWhileRecordingWins, TheStarsPaidAlwaysMatchTheStarsStored) {
     eng::Store::get().open(seeded);
     StarDatabase::createEditableCopyOfDatabaseIfNeeded();
     eng::Store::get().setInt(key::StarValue, kStart);
+    eng::Store::get().setBool(key::GunPurchase[3], true);  // bought before: the reset takes it back
     eng::Store::get().close();
     eng::setWritablePath(folder.string() + "/");
     int kills = 0;
     for (int change = 1; !HasFailure(); ++change) {
-        ASSERT_LT(change, 2000) << "the wins never end";
+        ASSERT_LT(change, 2000) << "the changes never end";
         fs::remove_all(folder);
         fs::copy(seeded, folder);
 
@@ -241,7 +251,7 @@ TEST(KilledWhileRecordingWins, TheStarsPaidAlwaysMatchTheStarsStored) {
             FaultyDisk disk;
             eng::Store::get().open(folder);
             disk.killBeforeChange(change);
-            for (auto [level, stars] : wins) StarDatabase::recordWin(level, stars);
+            play();
             eng::Store::get().close();
             _exit(0);
         }
@@ -259,22 +269,23 @@ TEST(KilledWhileRecordingWins, TheStarsPaidAlwaysMatchTheStarsStored) {
         ::testing::internal::CaptureStderr();
         eng::Store::get().open(folder);
         StarDatabase::createEditableCopyOfDatabaseIfNeeded();  // as at every launch
-        int paid = eng::Store::get().getInt(key::StarValue) - kStart;
+        const bool reset = !eng::Store::get().getBool(key::GunPurchase[3]);
+        int paid = eng::Store::get().getInt(key::StarValue) - (reset ? 0 : kStart);
         int stored = StarDatabase::totalStars();
-        // The wins again: what was not stored is paid now, and nothing twice.
-        for (auto [level, stars] : wins) StarDatabase::recordWin(level, stars);
-        int paidInTheEnd = eng::Store::get().getInt(key::StarValue) - kStart;
+        // Everything again: what was not stored is paid now, and nothing twice.
+        play();
+        int paidInTheEnd = eng::Store::get().getInt(key::StarValue);
         int storedInTheEnd = StarDatabase::totalStars();
         eng::Store::get().close();
         std::string log = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(paid, stored) << log;
+        EXPECT_EQ(paid, stored) << (reset ? "after the reset\n" : "before the reset\n") << log;
         EXPECT_EQ(paidInTheEnd, kBest);
         EXPECT_EQ(storedInTheEnd, kBest);
     }
     fs::remove_all(folder);
     fs::remove_all(seeded);
     if (!HasFailure()) {
-        EXPECT_GE(kills, 20);
+        EXPECT_GE(kills, 30);
     }
     std::cout << kills << " kills, one before each change of a file\n";
 }

@@ -6,17 +6,25 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 
 #include "common/game_state.hpp"
 #include "common/persisted_keys.hpp"
 #include "common/star_database.hpp"
 #include "common/tables.hpp"
+#include "harness/faulty_disk.hpp"
 #include "harness/harness.hpp"
 #include "players/screen_lookup.hpp"
 #include "popups/ring_alert.hpp"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr eng::Vec2 kResetButton{105, 250};
 // The panel (470 x 280) stands at the centre; its OK button at (235, 60) and close at (447, 250).
@@ -115,24 +123,65 @@ TEST_F(Reset, StarsThatCannotBeClearedLeaveEveryKeyAndSaySo) {
     EXPECT_EQ(findPopup(h.scene()), nullptr);
 }
 
-// A copy of the game that cannot save leaves the star file alone too: clearing it would take the stars from
-// the progress that the reset cannot change.
-TEST_F(Reset, ACopyThatCannotSaveClearsNoStars) {
-    h.store().close();
-    // Another running copy holds the save folder.
-    const int firstCopy = ::open((h.saveFolder() / "progress.db.lock").c_str(), O_RDWR);
-    ASSERT_EQ(flock(firstCopy, LOCK_EX | LOCK_NB), 0);
-    h.store().open(h.saveFolder());
-    answer(kOk);
-    EXPECT_EQ(StarDatabase::totalStars(), 2);
-    ASSERT_FALSE(h.messages().empty());
-    EXPECT_NE(h.messages().back().text.find("failed"), std::string::npos);
-    h.store().close();
-    ::close(firstCopy);
-    h.restart();
-    EXPECT_EQ(StarDatabase::totalStars(), 2);
-    EXPECT_EQ(h.store().getInt(key::StarValue), 20);
-    EXPECT_TRUE(h.store().getBool(key::CompleteLevel[7]));
+// A reset that the save cannot take leaves the star file alone too, and says so: clearing it would take the
+// stars from the progress that the reset cannot change.
+TEST_F(Reset, AResetThatCannotBeSavedClearsNoStarsAndSaysSo) {
+    const fs::path save = h.saveFolder() / "progress.db";
+    int firstCopy = -1;
+    sqlite3* otherProgram = nullptr;
+    std::unique_ptr<FaultyDisk> disk;
+    struct Case {
+        const char* what;
+        std::function<void()> spoil, mend;
+    };
+    const Case cases[] = {
+        {"a second running copy",
+         [&] {
+             h.store().close();
+             firstCopy = ::open((h.saveFolder() / "progress.db.lock").c_str(), O_RDWR);
+             ASSERT_EQ(flock(firstCopy, LOCK_EX | LOCK_NB), 0);
+             h.store().open(h.saveFolder());
+         },
+         [&] {
+             h.store().close();
+             ::close(firstCopy);
+         }},
+        {"the save held by another program",
+         [&] {
+             sqlite3_open(save.c_str(), &otherProgram);
+             ASSERT_EQ(sqlite3_exec(otherProgram, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+         },
+         [&] {
+             sqlite3_close(otherProgram);  // the lock goes; the game saves what it has
+             h.store().close();
+         }},
+        {"the save's disk full",
+         [&] {
+             h.store().close();
+             disk = std::make_unique<FaultyDisk>();
+             h.store().open(h.saveFolder());
+             disk->failWrites("progress.db");
+         },
+         [&] {
+             h.store().close();
+             disk.reset();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.spoil();
+        answer(kOk);
+        EXPECT_EQ(StarDatabase::totalStars(), 2);
+        ASSERT_FALSE(h.messages().empty());
+        EXPECT_EQ(h.messages().back().text,
+                  "RESET failed: the progress could not be cleared, so nothing was changed.");
+        c.mend();
+        h.restart();
+        EXPECT_EQ(StarDatabase::totalStars(), 2);
+        EXPECT_EQ(h.store().getInt(key::StarValue), 20);
+        EXPECT_TRUE(h.store().getBool(key::CompleteLevel[7]));
+        EXPECT_TRUE(h.store().getBool(key::GunPurchase[3]));
+    }
 }
 
 TEST_F(Reset, CloseChangesNothing) {

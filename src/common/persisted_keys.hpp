@@ -1,6 +1,6 @@
 #pragma once
 
-// The saved-game format: the 82 keys of the engine's key-value store, each spelled out once here.
+// The saved-game format: the 84 keys of the engine's key-value store, each spelled out once here.
 //
 // Every key is always used with one value type (noted on each line). A key never written reads false, 0,
 // 0.0 or "" (the store's fallback), and several keys rely on that. Per-card and per-level keys come in
@@ -68,6 +68,13 @@ inline constexpr const char* DestroyerCount =
     "DestroyerCount";                                      // int: kills of levels ended with the destroyer
 inline constexpr const char* SpentDoller = "SpentDoller";  // int: coins counted as spent in the shop
 
+// Notes of a change of both the star file ("Hidden.db") and this store. Each is written to the disk before
+// the star file changes and cleared in the commit that finishes the change, so that a process ended between
+// the two files is settled at the next launch (see star_database.hpp).
+inline constexpr const char* StarWinUnderWay =
+    "StarWinUnderWay";  // string: "level stars gain" of a paying win under way, or ""
+inline constexpr const char* StarResetUnderWay = "StarResetUnderWay";  // bool: the full progress reset
+
 // bool: level N (1 to 5) has been won with hero 3.
 inline constexpr std::array<const char*, 6> Comp_L = {nullptr,    "Comp_L_1", "Comp_L_2",
                                                       "Comp_L_3", "Comp_L_4", "Comp_L_5"};
@@ -98,6 +105,13 @@ inline constexpr const char* Upgrade = "Upgrade";
 // ("IsFirstAttttttt": sound on; "isCoinValue": 0 coins; "isFirstTime": the shop defaults, "StarValue" and
 // "ZombieKillTotal"). A step whose marker is already set writes nothing. Runs at every launch.
 void writeFirstRunDefaults();
+
+// The keys of the full progress reset: the purchases, upgrades, quests, level completions and counters go
+// back to a new game's, "StarValue" to 0. It keeps the coins, the lifetime kills, "CompleteLevel15", the
+// hero-3 marks "Comp_L_1" to "Comp_L_5" (so "BonusLevel" can pay again), the sound setting, "LevelNumber",
+// "Level_Coin", the first-run markers and the chosen hero and gun. The stars of the levels are cleared
+// with it (StarDatabase::resetProgress).
+void writeProgressReset(eng::Store& store);
 
 // The shop as a new game has it: no gun or hero bought beyond the free ones, no upgrade, no stars to spend.
 // Part of the first-run defaults and of the full progress reset.

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
 #include <cstdio>
 #include <optional>
 
@@ -10,6 +11,13 @@
 #include "engine/store.hpp"
 
 namespace {
+
+template <typename... Ints>
+std::string format(const char* pattern, Ints... numbers) {
+    char text[128];
+    std::snprintf(text, sizeof text, pattern, numbers...);
+    return text;
+}
 
 // One connection for the length of one operation. SQLite hands back a handle also when the open fails;
 // it is closed all the same.
@@ -25,28 +33,23 @@ class Connection {
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    bool isOpen() const { return ok_; }
-
     int exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
 
-    // Runs a statement that yields one integer. `valid` tells whether a row with a non-NULL value came back;
-    // the value is 0 otherwise. `answered` tells whether the statement ran to a row or to its end.
-    int readInt(const char* sql, bool* valid = nullptr, bool* answered = nullptr) {
+    // A level's stars as its row holds them: a whole number from 0 to 3. NULL, text, any other number and a
+    // level without a row read as 0. `answered` tells whether the row could be looked up at all.
+    int readStars(int level, bool* answered = nullptr) {
         sqlite3_stmt* stmt = nullptr;
-        int value = 0;
-        bool got = false;
-        int rc = sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr);
+        double value = 0;
+        int rc = sqlite3_prepare_v2(db_, format("select Star from DataZKW where LevelNo=%d", level).c_str(),
+                                    -1, &stmt, nullptr);
         if (rc == SQLITE_OK) {
             rc = sqlite3_step(stmt);
-            if (rc == SQLITE_ROW && sqlite3_column_type(stmt, 0) != SQLITE_NULL) {
-                value = sqlite3_column_int(stmt, 0);
-                got = true;
-            }
+            int type = rc == SQLITE_ROW ? sqlite3_column_type(stmt, 0) : SQLITE_NULL;
+            if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) value = sqlite3_column_double(stmt, 0);
         }
         sqlite3_finalize(stmt);
-        if (valid) *valid = got;
         if (answered) *answered = rc == SQLITE_ROW || rc == SQLITE_DONE;
-        return value;
+        return value >= 0 && value <= 3 && value == std::floor(value) ? int(value) : 0;
     }
 
     int changes() const { return sqlite3_changes(db_); }
@@ -56,26 +59,14 @@ class Connection {
     bool ok_ = false;
 };
 
-template <typename... Ints>
-std::string format(const char* pattern, Ints... numbers) {
-    char text[128];
-    std::snprintf(text, sizeof text, pattern, numbers...);
-    return text;
-}
-
-constexpr const char* kSelectLevel = "select Star from DataZKW where LevelNo=%d";
-
-// A paying win between its two writes: noted in the store ("level stars gain") before its row changes, and
-// cleared in the same commit that pays the gain. Empty when no win is under way.
-constexpr const char* kWinUnderWay = "StarWinUnderWay";
-
+// A paying win between its two writes, as its note "level stars gain" tells it.
 struct WinUnderWay {
     int level = 0, stars = 0, gain = 0;
 };
 
 std::optional<WinUnderWay> winUnderWay() {
     WinUnderWay win;
-    std::string note = eng::Store::get().getString(kWinUnderWay);
+    std::string note = eng::Store::get().getString(key::StarWinUnderWay);
     if (std::sscanf(note.c_str(), "%d %d %d", &win.level, &win.stars, &win.gain) != 3) return std::nullopt;
     return win;
 }
@@ -86,18 +77,44 @@ std::optional<WinUnderWay> winUnderWay() {
 bool settleWinUnderWay() {
     std::optional<WinUnderWay> win = winUnderWay();
     if (!win) return true;
-    bool valid = false, answered = false;
+    bool answered = false;
     int stored;
     {
         Connection db(true);
-        stored = db.readInt(format(kSelectLevel, win->level).c_str(), &valid, &answered);
+        stored = db.readStars(win->level, &answered);
     }
     if (!answered) return false;
     eng::Store& store = eng::Store::get();
-    if (valid && stored >= win->stars) store.setInt(key::StarValue, store.getInt(key::StarValue) + win->gain);
-    store.setString(kWinUnderWay, "");
+    if (stored >= win->stars) store.setInt(key::StarValue, store.getInt(key::StarValue) + win->gain);
+    store.setString(key::StarWinUnderWay, "");
     store.commitNow();  // the gain and the end of the note go together, now or at a later try
     return true;
+}
+
+// Finishes a full reset that a process ended between its two files: the keys are reset when every level
+// reads 0 stars (the star file was cleared, or held none), and left as they are when not. False while the
+// stars cannot be read.
+bool settleResetUnderWay() {
+    eng::Store& store = eng::Store::get();
+    if (!store.getBool(key::StarResetUnderWay)) return true;
+    bool cleared = true;
+    {
+        Connection db(true);
+        for (int level = 1; level <= StarDatabase::kLevels; ++level) {
+            bool answered = false;
+            if (db.readStars(level, &answered) != 0) cleared = false;
+            if (!answered) return false;
+        }
+    }
+    if (cleared) writeProgressReset(store);
+    store.setBool(key::StarResetUnderWay, false);
+    store.commitNow();
+    return true;
+}
+
+// Settles whatever an ended process left between the two files. False while that cannot be told yet.
+bool settleUnderWay() {
+    return settleResetUnderWay() && settleWinUnderWay();
 }
 
 }  // namespace
@@ -107,27 +124,33 @@ std::string StarDatabase::path() {
 }
 
 void StarDatabase::createEditableCopyOfDatabaseIfNeeded() {
-    Connection db(true);
-    int rc =
-        db.exec("create table DataZKW(MainPK integer primary key autoincrement,LevelNo integer,Star number)");
-    if (rc != SQLITE_OK) eng::log("create table failed,number%d", rc);
-    for (int level = 1; level <= kLevels; ++level) {
-        // Once the rows exist these fail on the primary key; that is how stored stars survive.
-        db.exec(format("INSERT INTO DataZKW(MainPK,LevelNo,Star) VALUES(%d,%d,0) ", level, level).c_str());
+    // A copy of the game that cannot save leaves the star file as it is, like the save.
+    if (eng::Store::get().canSave()) {
+        Connection db(true);
+        int rc = db.exec(
+            "create table DataZKW(MainPK integer primary key autoincrement,LevelNo integer,Star number)");
+        if (rc != SQLITE_OK) eng::log("create table failed,number%d", rc);
+        for (int level = 1; level <= kLevels; ++level) {
+            // Once the rows exist these fail on the primary key; that is how stored stars survive.
+            db.exec(
+                format("INSERT INTO DataZKW(MainPK,LevelNo,Star) VALUES(%d,%d,0) ", level, level).c_str());
+        }
     }
-    settleWinUnderWay();
+    settleUnderWay();
 }
 
 int StarDatabase::totalStars() {
     Connection db(true);
-    return db.readInt("select SUM(Star) from DataZKW");
+    int total = 0;
+    for (int level = 1; level <= kLevels; ++level) total += db.readStars(level);
+    return total;
 }
 
 std::array<int, StarDatabase::kLevels> StarDatabase::starsPerLevel() {
     std::array<int, kLevels> stars{};
     Connection db(true);
     for (int level = 1; level <= kLevels; ++level) {
-        stars[level - 1] = db.readInt(format(kSelectLevel, level).c_str());
+        stars[level - 1] = db.readStars(level);
         eng::log("Star-%d %d", level, stars[level - 1]);
     }
     return stars;
@@ -135,24 +158,25 @@ std::array<int, StarDatabase::kLevels> StarDatabase::starsPerLevel() {
 
 StarDatabase::WinRecord StarDatabase::recordWin(int level, int newStars) {
     WinRecord record;
-    bool settled = settleWinUnderWay();
+    bool settled = settleUnderWay();
     {
         Connection db(true);
-        record.storedStars = db.readInt(format(kSelectLevel, level).c_str(), &record.storedRead);
+        record.storedStars = db.readStars(level, &record.storedRead);
     }
     eng::log("High_SCORE=%d", record.storedStars);
     // A row that was not read is not written either: its gain could not be told, and a row written without
-    // its gain would keep a later win of the level from paying it.
-    if (newStars < record.storedStars || !record.storedRead || !settled) return record;
-
-    // A paying win is noted in the store before its row changes; where the store cannot take the note
-    // nothing is written, and a later win of the level pays the stars.
-    const int gain = newStars - record.storedStars;
+    // its gain would keep a later win of the level from paying it. Nor is a row written while an earlier
+    // change of the two files is still unsettled, nor by a copy of the game that cannot save.
     eng::Store& store = eng::Store::get();
+    if (newStars < record.storedStars || !record.storedRead || !settled || !store.canSave()) return record;
+
+    // A paying win is noted in the store, on the disk, before its row changes; where the store cannot take
+    // the note nothing is written, and a later win of the level pays the stars.
+    const int gain = newStars - record.storedStars;
     if (gain > 0) {
-        store.setString(kWinUnderWay, format("%d %d %d", level, newStars, gain));
+        store.setString(key::StarWinUnderWay, format("%d %d %d", level, newStars, gain));
         if (!store.commitNow()) {
-            store.setString(kWinUnderWay, "");
+            store.setString(key::StarWinUnderWay, "");
             return record;
         }
     }
@@ -171,7 +195,7 @@ StarDatabase::WinRecord StarDatabase::recordWin(int level, int newStars) {
             record.starsGained = gain;
             store.setInt(key::StarValue, store.getInt(key::StarValue) + gain);
         }
-        store.setString(kWinUnderWay, "");
+        store.setString(key::StarWinUnderWay, "");
         store.commitNow();
     }
     return record;
@@ -182,4 +206,23 @@ bool StarDatabase::clearAllStars() {
     int rc = db.exec("UPDATE DataZKW SET Star=0");
     if (rc != SQLITE_OK) eng::log("failed,  number%d", rc);
     return rc == SQLITE_OK;
+}
+
+bool StarDatabase::resetProgress() {
+    // Noted in the store, on the disk, before the stars are cleared; where the store cannot take the note
+    // (a copy that cannot save, a save that another program holds) nothing changes.
+    eng::Store& store = eng::Store::get();
+    if (!settleUnderWay()) return false;
+    store.setBool(key::StarResetUnderWay, true);
+    if (!store.commitNow()) {
+        store.setBool(key::StarResetUnderWay, false);
+        return false;
+    }
+    bool cleared = clearAllStars();
+    if (cleared) writeProgressReset(store);
+    // The reset's keys and the end of its note go together, now or at a later try; if that never comes,
+    // the note lets the next launch settle the reset.
+    store.setBool(key::StarResetUnderWay, false);
+    store.commitNow();
+    return cleared;
 }

@@ -4,16 +4,20 @@
 //
 // An SQLite file "Hidden.db" in the engine's writable folder with one table,
 //   DataZKW(MainPK integer primary key autoincrement, LevelNo integer, Star number),
-// holding exactly fifteen rows, MainPK = LevelNo = 1 to 15. Every operation opens its own connection,
-// finalizes its statements and closes the connection before it returns, so nothing stays open between
-// screens. Failures are logged and never stop the caller; the operations that change stars say whether
-// the change was stored, so that nothing is paid or reported for a write that did not happen.
+// holding exactly fifteen rows, MainPK = LevelNo = 1 to 15. Only those levels count, and a stored value
+// counts as a whole number of stars from 0 to 3 (NULL, text or any other value as 0). Every operation opens
+// its own connection, finalizes its statements and closes the connection before it returns, so nothing
+// stays open between screens. Failures are logged and never stop the caller; the operations that change
+// stars say whether the change was stored, so that nothing is paid or reported for a write that did not
+// happen.
 //
-// A win changes two files: its row here and the spendable stars "StarValue" in the store. The two go
-// together or not at all: a win that the store cannot save (a second running copy, a full disk) writes no
-// row, and a paying win is noted in the store ("StarWinUnderWay") before its row changes, so that a process
-// ended between the two writes is settled at the next launch. Stars that were not stored are paid by a later
-// win.
+// A win and the full progress reset each change two files: the rows here and the keys of the store, the
+// spendable stars "StarValue" among them. The two go together or not at all. Before the rows change, a note
+// ("StarWinUnderWay", "StarResetUnderWay") is committed to the store and on the disk; it is cleared in the
+// commit that finishes the change, and a process ended between the two files is settled at the next launch
+// (or before the next change) from what the rows hold. Where the store cannot take the note (a second
+// running copy, a save that another program holds, a full disk) the rows are left as they are. Stars that a
+// win could not store are paid by a later win. A copy of the game that cannot save changes no row at all.
 
 #include <array>
 #include <string>
@@ -28,7 +32,7 @@ class StarDatabase {
 
     // Creates the table and its fifteen rows of 0 stars. Runs at every launch: once they exist the create
     // fails (logged) and the inserts fail on the key, so stored stars are never overwritten. Then settles a
-    // win that an ended process left between its two writes.
+    // win or a reset that an ended process left between its two files.
     static void createEditableCopyOfDatabaseIfNeeded();
 
     // Sum of all levels' stars; 0 when it cannot be read.
@@ -40,7 +44,7 @@ class StarDatabase {
 
     // What recording a won level did.
     struct WinRecord {
-        bool storedRead = false;  // the level's stored stars were read from its row
+        bool storedRead = false;  // the level's row could be looked up
         int storedStars = 0;      // what was stored before (0 when it could not be read)
         bool rowUpdated = false;  // the new stars are now in the level's row
         int starsGained = 0;      // added to "StarValue"
@@ -52,7 +56,11 @@ class StarDatabase {
     // that could not be read, and a win whose gain the store cannot save.
     static WinRecord recordWin(int level, int newStars);
 
-    // Sets every level back to 0 stars (the full progress reset). False when the stars could not be
-    // cleared (logged "failed,  number%d").
+    // Sets every level back to 0 stars. False when the stars could not be cleared (logged
+    // "failed,  number%d").
     static bool clearAllStars();
+
+    // The full progress reset: clears the stars and then writes the reset's keys (writeProgressReset).
+    // False when it could not be done: then nothing has changed.
+    static bool resetProgress();
 };

@@ -2,9 +2,9 @@
 
 #include "common/game_state.hpp"
 #include "common/scene_manager.hpp"
+#include "common/star_database.hpp"
 #include "engine/director.hpp"
 #include "engine/platform_services.hpp"
-#include "popups/progress_reset.hpp"
 #include "popups/ring_alert.hpp"
 
 namespace {
@@ -22,7 +22,7 @@ void ResetPopup::addButtons() {
 void ResetPopup::On_R_Ok() {
     eng::Director::get().resume();
     RingIndex = PopupReply::Closed;
-    eng::messageBox(resetAllProgress() ? kResetDone : kResetFailed, kTitle);
+    eng::messageBox(StarDatabase::resetProgress() ? kResetDone : kResetFailed, kTitle);
     SceneManager::OnMainMenu();
 }
 

@@ -10,6 +10,9 @@ namespace {
 bool writesFail = false;
 std::string failingName;  // empty: every file
 int changesLeft = 0;      // 0: never killed
+std::string failingReadName;
+int readsToFail = 0;
+std::vector<std::string> changeLog;
 sqlite3_vfs* real = nullptr;
 sqlite3_vfs vfs;
 sqlite3_io_methods methods;
@@ -25,29 +28,36 @@ sqlite3_file* inner(sqlite3_file* f) {
 
 // Whether a change of the named file goes ahead: false when it is to fail; never returns when the process
 // is to be killed before it.
-bool change(const char* name) {
+bool change(const char* kind, const char* name) {
     if (changesLeft > 0 && --changesLeft == 0) raise(SIGKILL);
+    const char* slash = name ? std::strrchr(name, '/') : nullptr;
+    changeLog.push_back(std::string(kind) + " " + (slash ? slash + 1 : name ? name : "(temporary)"));
     if (!writesFail) return true;
     return !failingName.empty() && !(name && std::strstr(name, failingName.c_str()));
 }
-bool change(sqlite3_file* f) {
-    return change(reinterpret_cast<File*>(f)->name);
+bool change(const char* kind, sqlite3_file* f) {
+    return change(kind, reinterpret_cast<File*>(f)->name);
 }
 
 int xClose(sqlite3_file* f) {
     return inner(f)->pMethods->xClose(inner(f));
 }
 int xRead(sqlite3_file* f, void* b, int n, sqlite3_int64 o) {
+    const char* name = reinterpret_cast<File*>(f)->name;
+    if (readsToFail > 0 && name && std::strstr(name, failingReadName.c_str())) {
+        --readsToFail;
+        return SQLITE_IOERR_READ;
+    }
     return inner(f)->pMethods->xRead(inner(f), b, n, o);
 }
 int xWrite(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
-    return change(f) ? inner(f)->pMethods->xWrite(inner(f), b, n, o) : SQLITE_FULL;
+    return change("write", f) ? inner(f)->pMethods->xWrite(inner(f), b, n, o) : SQLITE_FULL;
 }
 int xTruncate(sqlite3_file* f, sqlite3_int64 s) {
-    return change(f) ? inner(f)->pMethods->xTruncate(inner(f), s) : SQLITE_IOERR_TRUNCATE;
+    return change("truncate", f) ? inner(f)->pMethods->xTruncate(inner(f), s) : SQLITE_IOERR_TRUNCATE;
 }
 int xSync(sqlite3_file* f, int flags) {
-    return change(f) ? inner(f)->pMethods->xSync(inner(f), flags) : SQLITE_IOERR_FSYNC;
+    return change("sync", f) ? inner(f)->pMethods->xSync(inner(f), flags) : SQLITE_IOERR_FSYNC;
 }
 int xFileSize(sqlite3_file* f, sqlite3_int64* s) {
     return inner(f)->pMethods->xFileSize(inner(f), s);
@@ -100,7 +110,7 @@ int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* 
 }
 
 int xDelete(sqlite3_vfs*, const char* name, int syncDir) {
-    return change(name) ? real->xDelete(real, name, syncDir) : SQLITE_IOERR_DELETE;
+    return change("delete", name) ? real->xDelete(real, name, syncDir) : SQLITE_IOERR_DELETE;
 }
 
 }  // namespace
@@ -121,6 +131,8 @@ FaultyDisk::FaultyDisk() {
 FaultyDisk::~FaultyDisk() {
     healWrites();
     changesLeft = 0;
+    readsToFail = 0;
+    changeLog.clear();
     sqlite3_vfs_unregister(&vfs);
     sqlite3_vfs_register(real, 1);
 }
@@ -135,6 +147,15 @@ void FaultyDisk::healWrites() {
     failingName.clear();
 }
 
+void FaultyDisk::failReads(const std::string& nameHolding, int count) {
+    failingReadName = nameHolding;
+    readsToFail = count;
+}
+
 void FaultyDisk::killBeforeChange(int n) {
     changesLeft = n;
+}
+
+const std::vector<std::string>& FaultyDisk::changes() const {
+    return changeLog;
 }

@@ -7,12 +7,15 @@
 //   disk.failWrites();               // every write, truncate, sync and delete fails, as on a full disk
 //   disk.failWrites("Hidden.db");    // only for files whose name holds this text (journals included)
 //   disk.healWrites();
+//   disk.failReads("Hidden.db", 1);  // the next read of such a file fails, as on a bad sector
 //   disk.killBeforeChange(12);       // SIGKILL just before the 12th change of any file from now on
+//   disk.changes();                  // "write progress.db-wal", "sync Hidden.db", ... since the start
 //
-// Reading always works. Memory mapping is off, so every write goes through the disk. Files opened before
-// the disk was installed are not seen by it.
+// Memory mapping is off, so every write goes through the disk. Files opened before the disk was installed
+// are not seen by it.
 
 #include <string>
+#include <vector>
 
 class FaultyDisk {
   public:
@@ -23,6 +26,11 @@ class FaultyDisk {
 
     void failWrites(const std::string& nameHolding = "");
     void healWrites();
+    // The next `count` reads of files whose name holds the text fail.
+    void failReads(const std::string& nameHolding, int count);
     // Counts writes, truncates, syncs and deletes; the process kills itself before the one numbered `n`.
     void killBeforeChange(int n);
+    // Every change of a file so far, in order: the kind ("write", "truncate", "sync", "delete") and the
+    // file's name without its folder.
+    const std::vector<std::string>& changes() const;
 };
