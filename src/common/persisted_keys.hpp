@@ -7,7 +7,8 @@
 // arrays indexed from 1 (index 0 is empty) so that "Gun3Power" is key::GunPower[3]; the digit of the gun
 // and hero keys is the shop card number (see tables.hpp), not the GunIndex or HeroIndex.
 //
-// Only the sound toggles flush the store; every other write relies on the store's own commit.
+// Only the sound toggles flush the store, and only the star database's two-file changes commit at once (see
+// star_database.hpp); every other write relies on the store's own commit at the end of each step or touch.
 
 #include <array>
 
