@@ -154,9 +154,10 @@ struct Store::Impl {
     // for a busy file, or (with `partly`) every entry that a damaged file yields before the damage. The
     // entries that another running copy has saved but not yet moved from its journal into the file are
     // read too; only where the journal cannot be read (a folder that cannot be written) is the file read
-    // on its own.
-    Entries loadReadOnly(bool partly = false) {
+    // on its own. `whole`: the file was read to its end, or there is none.
+    Entries loadReadOnly(bool partly = false, bool* whole = nullptr) {
         Entries read;
+        if (whole) *whole = true;
         if (!std::filesystem::exists(file())) return read;
         for (const char* mode : {"?mode=ro", "?mode=ro&immutable=1"}) {
             std::string uri = "file:" + file().string() + mode;
@@ -170,6 +171,7 @@ struct Store::Impl {
             if (rc == SQLITE_OK || (partly && !read.empty())) return read;
             read.clear();
         }
+        if (whole) *whole = false;
         return read;
     }
 
@@ -365,15 +367,19 @@ void Store::open(const std::filesystem::path& folder) {
         s.commit(true);  // what a damaged save still held, in the fresh one
         return;
     }
-    if (s.values.empty()) s.values = s.loadReadOnly();
-    if (failure == Failure::Busy) {
+    bool whole = true;
+    if (s.values.empty()) s.values = s.loadReadOnly(false, &whole);
+    if (failure == Failure::Busy && whole) {
         // Another program holds the file for now: the game plays from what it holds, and the commits try
         // again, as in play, until it lets go.
         log("progress.db: busy at the start; saving once it is free");
         return;
     }
+    // A save that is held so that not even its entries can be read is not saved over: what the game would
+    // write, from a start without them, would replace the progress it holds.
     s.canSave = false;
-    s.tellCannotSave("the save file cannot be written");
+    s.tellCannotSave(failure == Failure::Busy ? "the save file is locked"
+                                              : "the save file cannot be written");
 }
 
 void Store::close() {
