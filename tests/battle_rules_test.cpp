@@ -7,6 +7,7 @@
 #include "common/persisted_keys.hpp"
 #include "common/scene_manager.hpp"
 #include "harness/harness.hpp"
+#include "platform/desktop/keyboard_pad.hpp"
 #include "players/battle_touches.hpp"
 
 namespace {
@@ -101,6 +102,72 @@ TEST(Defeat, TheFallenHeroLiesWholeInTheWindowWhereItStood) {
     EXPECT_TRUE(first.hero().idle()->isVisible());
     EXPECT_EQ(first.hero().idle()->rotation(), -90);
     EXPECT_FALSE(first.hero().killed()->isVisible());
+}
+
+// A hero that falls while the joystick or an arrow key is held lies still where it fell until the game
+// pauses a second later, and from Level 2 on its picture stays whole in the window.
+TEST(Defeat, AHeroFallenMidWalkLiesStillWhereItFell) {
+    using Key = KeyboardPad::Key;
+    struct Case {
+        const char* what;
+        int level;
+        Hero hero;
+        eng::Vec2 push;
+        double walkSeconds;
+        bool byRightArrowKey = false;  // the keyboard's stand-in finger instead of a touch
+    };
+    const Case cases[] = {{"walking right from the start", 2, Hero::Hero1, Joystick::kRight, 0.2},
+                          {"near the right end", 2, Hero::Hero1, Joystick::kRight, 3},
+                          {"walking left", 13, Hero::Hero3, Joystick::kLeft, 0.2},
+                          {"walking up", 5, Hero::Hero2, Joystick::kUp, 0.5},
+                          {"an arrow key held right", 2, Hero::Hero4, Joystick::kRight, 0.5, true},
+                          {"the mech walking right", 8, Hero::Mech, Joystick::kRight, 0.2},
+                          {"the mech walking left", 11, Hero::Mech, Joystick::kLeft, 0.2},
+                          {"the first level's hero tipped over", 1, Hero::Hero1, Joystick::kRight, 0.2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness h;
+        const bool mech = c.hero == Hero::Mech;
+        if (mech) h.store().setBool(key::CommandoPurchase[6], true);
+        HeroIndex = c.hero;
+        GunIndex = mech ? Gun::TwinGuns : Gun::Pistol;
+        SceneManager::OnLevel(c.level);
+        h.step();
+        BattleLayer& battle = *battleOf(h);
+        KeyboardPad pad;
+        if (c.byRightArrowKey) {
+            pad.key(Key::Right, true);
+            pad.update();
+        } else {
+            h.touchDown(0, kKnob);
+            h.touchMove(0, kKnob + c.push);
+        }
+        h.seconds(c.walkSeconds);
+        const eng::Vec2 walked = battle.hero().position();
+        ASSERT_NE(walked, (eng::Vec2{100, 350})) << "the hero did not walk";
+
+        battle.hud().setHealth(0);
+        h.step();
+        ASSERT_TRUE(battle.lost());
+        const HeroControl& hero = battle.hero();
+        eng::Sprite* body = mech || c.level == 1 ? hero.walk() : hero.killed();
+        const eng::Rect fell = body->boundingBox();
+        for (int step = 0; step < 90; ++step) {
+            if (c.byRightArrowKey) pad.update();
+            h.step();
+        }
+        EXPECT_TRUE(eng::Director::get().isPaused());
+        const eng::Rect lies = body->boundingBox();
+        EXPECT_EQ(lies.origin, fell.origin) << "fell at " << fell.origin.x << ", " << fell.origin.y
+                                            << "; lies at " << lies.origin.x << ", " << lies.origin.y;
+        if (c.level == 1) continue;  // Level 1 tips over about the body's corner, which may leave the window
+        EXPECT_GE(lies.origin.x, 0);
+        EXPECT_LE(lies.maxX(), 1024);
+        EXPECT_GE(lies.origin.y, 0);
+        EXPECT_LE(lies.maxY(), 768);
+        EXPECT_LE(lies.origin.x, walked.x);
+        EXPECT_GE(lies.maxX(), walked.x);
+    }
 }
 
 // A bullet that hits nothing leaves its list when its flight ends: it cannot kill a zombie that enters

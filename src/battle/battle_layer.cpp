@@ -370,7 +370,10 @@ void BattleLayer::defeatTest() {
 
 void BattleLayer::defeat() {
     lost_ = true;
+    // With touches off, the thumb's release never arrives: the walk it held ends here, or the movement tick
+    // would carry the fallen body on until the pause.
     hero_->joystickActive = 0;
+    hero_->stopWalking();
     TouchEnable(false);
     hero_->onDefeat();
     hero_->fallOver();
