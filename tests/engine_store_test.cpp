@@ -280,26 +280,41 @@ TEST_F(SaveFile, ASaveBusyAtTheStartIsSavedOnceItIsFree) {
     }
 }
 
-// A save held so that not even its entries can be read at the start is not saved over: the game would
-// otherwise write a new game's first values over the progress it holds.
-TEST(SaveFileHeld, ASaveThatCannotBeReadAtTheStartIsNotSavedOver) {
+// A save held so that its latest entries cannot be read at the start is not saved over: the game would
+// otherwise write what it played from (a new game's first values, or an older save) over the progress that
+// the other program keeps in its journal.
+TEST(SaveFileHeld, ASaveWhoseLatestEntriesCannotBeReadAtTheStartIsNotSavedOver) {
     const fs::path folder = fs::temp_directory_path() / ("quenderfall-held-" + std::to_string(getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    {
-        // Another program keeps the file to itself, its entries still in its journal.
-        auto other = std::make_unique<RawDatabase>(folder / "progress.db");
-        other->exec(
-            "PRAGMA journal_mode=WAL; PRAGMA locking_mode=EXCLUSIVE; PRAGMA wal_autocheckpoint=0; "
-            "CREATE TABLE entries(key TEXT PRIMARY KEY, value); INSERT INTO entries VALUES "
-            "('IsFirstAttttttt', 1), ('isCoinValue', 1), ('isFirstTime', 1), ('cm.idc.cinvnre', 2500)");
-        Harness h({.saveFolder = folder});
-        ASSERT_EQ(h.messages().size(), 1u);
-        EXPECT_EQ(h.messages()[0].title, "Cannot save");
-        other.reset();  // it lets go
-        h.seconds(6);
-    }
-    {
+    struct Case {
+        const char* what;
+        const char* inTheFile;  // what the file itself holds, before the other program starts
+    };
+    const Case cases[] = {
+        {"nothing but in the journal", ""},
+        {"an older save in the file",
+         "CREATE TABLE entries(key TEXT PRIMARY KEY, value); INSERT INTO entries VALUES "
+         "('IsFirstAttttttt', 1), ('isCoinValue', 1), ('isFirstTime', 1), ('cm.idc.cinvnre', 500)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        RawDatabase(folder / "progress.db").exec(std::string("PRAGMA journal_mode=WAL; ") + c.inTheFile);
+        {
+            // Another program keeps the file to itself, its latest entries still in its journal.
+            auto other = std::make_unique<RawDatabase>(folder / "progress.db");
+            other->exec(
+                "PRAGMA locking_mode=EXCLUSIVE; PRAGMA wal_autocheckpoint=0; "
+                "CREATE TABLE IF NOT EXISTS entries(key TEXT PRIMARY KEY, value); INSERT OR REPLACE INTO "
+                "entries VALUES ('IsFirstAttttttt', 1), ('isCoinValue', 1), ('isFirstTime', 1), "
+                "('cm.idc.cinvnre', 2500)");
+            Harness h({.saveFolder = folder});
+            ASSERT_EQ(h.messages().size(), 1u);
+            EXPECT_EQ(h.messages()[0].title, "Cannot save");
+            h.store().setInt("cm.idc.cinvnre", h.store().getInt("cm.idc.cinvnre") + 10);
+            other.reset();  // it lets go
+            h.seconds(6);
+        }
         Harness h({.saveFolder = folder});
         EXPECT_TRUE(h.messages().empty());
         EXPECT_EQ(h.store().getInt("cm.idc.cinvnre"), 2500);

@@ -153,11 +153,12 @@ struct Store::Impl {
     // Reads what the save holds without writing anything: for a session that cannot save, one that waits
     // for a busy file, or (with `partly`) every entry that a damaged file yields before the damage. The
     // entries that another running copy has saved but not yet moved from its journal into the file are
-    // read too; only where the journal cannot be read (a folder that cannot be written) is the file read
-    // on its own. `whole`: the file was read to its end, or there is none.
-    Entries loadReadOnly(bool partly = false, bool* whole = nullptr) {
+    // read too; only where the journal cannot be read (a folder that cannot be written, a file that another
+    // program keeps to itself) is the file read on its own, which may miss the latest entries. `current`:
+    // what was read is the save as it stands (read with its journal, or there is no file).
+    Entries loadReadOnly(bool partly = false, bool* current = nullptr) {
         Entries read;
-        if (whole) *whole = true;
+        if (current) *current = true;
         if (!std::filesystem::exists(file())) return read;
         for (const char* mode : {"?mode=ro", "?mode=ro&immutable=1"}) {
             std::string uri = "file:" + file().string() + mode;
@@ -170,8 +171,8 @@ struct Store::Impl {
             db = nullptr;
             if (rc == SQLITE_OK || (partly && !read.empty())) return read;
             read.clear();
+            if (current) *current = false;
         }
-        if (whole) *whole = false;
         return read;
     }
 
@@ -367,15 +368,15 @@ void Store::open(const std::filesystem::path& folder) {
         s.commit(true);  // what a damaged save still held, in the fresh one
         return;
     }
-    bool whole = true;
-    if (s.values.empty()) s.values = s.loadReadOnly(false, &whole);
-    if (failure == Failure::Busy && whole) {
+    bool current = true;
+    if (s.values.empty()) s.values = s.loadReadOnly(false, &current);
+    if (failure == Failure::Busy && current) {
         // Another program holds the file for now: the game plays from what it holds, and the commits try
         // again, as in play, until it lets go.
         log("progress.db: busy at the start; saving once it is free");
         return;
     }
-    // A save that is held so that not even its entries can be read is not saved over: what the game would
+    // A save that is held so that its latest entries cannot be read is not saved over: what the game would
     // write, from a start without them, would replace the progress it holds.
     s.canSave = false;
     s.tellCannotSave(failure == Failure::Busy ? "the save file is locked"
