@@ -239,14 +239,16 @@ TEST_F(StarDatabaseTest, OddRowsCountAsNoStarsAndAWinWritesThemAgain) {
         "INSERT INTO DataZKW(LevelNo, Star) VALUES (99, 40), (0, 3); UPDATE DataZKW SET Star=40 WHERE "
         "LevelNo=3; "
         "UPDATE DataZKW SET Star=-5 WHERE LevelNo=4; UPDATE DataZKW SET Star=NULL WHERE LevelNo=5; "
-        "UPDATE DataZKW SET Star='lots' WHERE LevelNo=6; UPDATE DataZKW SET Star=2.5 WHERE LevelNo=7");
+        "UPDATE DataZKW SET Star='lots' WHERE LevelNo=6; UPDATE DataZKW SET Star=2.5 WHERE LevelNo=7; "
+        "UPDATE DataZKW SET LevelNo=98, Star=3 WHERE LevelNo=8");  // Level 8's row is gone, its key taken
+    StarDatabase::createEditableCopyOfDatabaseIfNeeded();
     EXPECT_EQ(StarDatabase::totalStars(), 2);
     auto stars = StarDatabase::starsPerLevel();
     EXPECT_EQ(stars[0], 2);
-    for (int level = 3; level <= 7; ++level) EXPECT_EQ(stars[level - 1], 0) << level;
+    for (int level = 3; level <= 8; ++level) EXPECT_EQ(stars[level - 1], 0) << level;
 
     eng::Store::get().setInt(key::StarValue, 10);
-    for (int level = 3; level <= 7; ++level) {
+    for (int level = 3; level <= 8; ++level) {
         SCOPED_TRACE(level);
         StarDatabase::WinRecord record = StarDatabase::recordWin(level, 3);
         EXPECT_EQ(record.storedStars, 0);
@@ -254,8 +256,9 @@ TEST_F(StarDatabaseTest, OddRowsCountAsNoStarsAndAWinWritesThemAgain) {
         EXPECT_EQ(record.starsGained, 3);
         EXPECT_EQ(StarDatabase::starsPerLevel()[level - 1], 3);
     }
-    EXPECT_EQ(starValue(), 10 + 5 * 3);
-    EXPECT_EQ(StarDatabase::totalStars(), 2 + 5 * 3);
+    EXPECT_EQ(starValue(), 10 + 6 * 3);
+    EXPECT_EQ(StarDatabase::totalStars(), 2 + 6 * 3);
+    EXPECT_EQ(StarDatabase::recordWin(8, 3).starsGained, 0);  // the new row holds the win
 }
 
 // A copy of the game that cannot save changes neither file: it seeds no row and writes no win.

@@ -184,6 +184,10 @@ StarDatabase::WinRecord StarDatabase::recordWin(int level, int newStars) {
     {
         Connection db(false);
         int rc = db.exec(format("UPDATE DataZKW SET Star=%d where LevelNo=%d", newStars, level).c_str());
+        // A level whose row is gone (its key taken by another row, so the seeding cannot bring it back)
+        // gets a new one.
+        if (rc == SQLITE_OK && db.changes() == 0)
+            rc = db.exec(format("INSERT INTO DataZKW(LevelNo,Star) VALUES(%d,%d)", level, newStars).c_str());
         if (rc != SQLITE_OK) eng::log("failed,  number%d", rc);
         record.rowUpdated = rc == SQLITE_OK && db.changes() > 0;
     }
