@@ -381,6 +381,47 @@ TEST_F(SaveFile, ASecondRunningCopyNeverWritesOverTheFirstOnesSave) {
     ::close(first);
 }
 
+// A save of another shape is kept aside and its entries carried over into a fresh one; a process killed
+// before any change of a file on the way finds them again at the next start, in the old save or the new.
+TEST(SaveFileKill, AProcessKilledWhileASaveIsKeptAsideLosesNothingItCarriedOver) {
+    const fs::path folder = fs::temp_directory_path() / ("quenderfall-aside-" + std::to_string(getpid()));
+    Store::get().close();
+    int kills = 0;
+    for (int change = 1;; ++change) {
+        ASSERT_LT(change, 500);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        RawDatabase(folder / "progress.db")
+            .exec(
+                "CREATE TABLE stored(k, v); INSERT INTO stored VALUES ('CoinValue', 250), ('Guns', 2); "
+                "CREATE VIEW entries AS SELECT k AS key, v AS value FROM stored");
+        pid_t child = fork();
+        if (child == 0) {
+            if (!freopen("/dev/null", "w", stderr)) _exit(2);
+            FaultyDisk disk;
+            disk.killBeforeChange(change);
+            Store::get().open(folder);
+            Store::get().close();
+            _exit(0);
+        }
+        ASSERT_GT(child, 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        SCOPED_TRACE(::testing::Message() << "killed before change " << change);
+        testing::internal::CaptureStderr();
+        Store::get().open(folder);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(Store::get().getInt("CoinValue"), 250);
+        EXPECT_EQ(Store::get().getInt("Guns"), 2);
+        Store::get().close();
+        if (!WIFSIGNALED(status)) break;  // every change has had its kill
+        ++kills;
+        if (HasFailure()) break;
+    }
+    fs::remove_all(folder);
+    EXPECT_GE(kills, 10);
+}
+
 TEST(SaveFileKill, AProcessKilledWhileSavingKeepsEveryPurchaseWhole) {
     fs::path folder = fs::temp_directory_path() / ("quenderfall-kill-" + std::to_string(getpid()));
     fs::remove_all(folder);

@@ -57,6 +57,33 @@ Failure classifyEntries(int rc) {
     }
 }
 
+// Writes each key and value with the prepared "INSERT OR REPLACE"; SQLITE_OK, or the first failure.
+template <typename Container>
+int writeEntries(sqlite3_stmt* upsert, const Container& entries) {
+    for (const auto& [key, value] : entries) {
+        sqlite3_reset(upsert);
+        sqlite3_bind_text(upsert, 1, key.c_str(), int(key.size()), SQLITE_TRANSIENT);
+        if (auto* i = std::get_if<int64_t>(&value))
+            sqlite3_bind_int64(upsert, 2, *i);
+        else if (auto* d = std::get_if<double>(&value))
+            sqlite3_bind_double(upsert, 2, *d);
+        else if (auto* s = std::get_if<std::string>(&value))
+            sqlite3_bind_text(upsert, 2, s->c_str(), int(s->size()), SQLITE_TRANSIENT);
+        else
+            sqlite3_bind_null(upsert, 2);
+        int rc = sqlite3_step(upsert);
+        if (rc != SQLITE_DONE) {
+            sqlite3_reset(upsert);
+            return rc;
+        }
+    }
+    sqlite3_reset(upsert);
+    return SQLITE_OK;
+}
+
+constexpr const char* kCreateEntries = "CREATE TABLE IF NOT EXISTS entries(key TEXT PRIMARY KEY, value)";
+constexpr const char* kUpsert = "INSERT OR REPLACE INTO entries(key, value) VALUES(?, ?)";
+
 }  // namespace
 
 using Entries = std::unordered_map<std::string, Value>;
@@ -113,13 +140,11 @@ struct Store::Impl {
     }
 
     Failure openEntries(Entries& read) {
-        int rc = exec("CREATE TABLE IF NOT EXISTS entries(key TEXT PRIMARY KEY, value)");
+        int rc = exec(kCreateEntries);
         if (rc == SQLITE_OK) rc = load(read);
         // A damaged index reads like a sound file until the first write: look at the whole file once.
         if (rc == SQLITE_OK) rc = quickCheck();
-        if (rc == SQLITE_OK)
-            rc = sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO entries(key, value) VALUES(?, ?)", -1,
-                                    &upsert, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(db, kUpsert, -1, &upsert, nullptr);
         if (rc == SQLITE_OK) rc = tryWrite();
         return classifyEntries(rc);
     }
@@ -203,20 +228,71 @@ struct Store::Impl {
         }
     }
 
-    // Keeps a damaged or unusable save under the first free name progress.db.damaged-N, with its journal.
-    std::string setAside() {
-        std::error_code ignored;
-        std::string name;
-        for (int n = 1;; ++n) {
-            name = std::string(kFileName) + ".damaged-" + std::to_string(n);
-            if (!std::filesystem::exists(folder / name, ignored)) break;
+    // Keeps a damaged or unusable save as progress.db.damaged-N (the first free N), with its journal, and
+    // puts a fresh save holding `entries` in its place. The fresh one is written in full beside it and then
+    // renamed over it, and the old one has its second name before that, so that a process ended on the way
+    // leaves the old save in place (to be kept aside again at the next start) or the new one, never none.
+    // False, with the old save left in place, when the fresh one cannot be written.
+    bool replaceWithFresh(const Entries& entries, std::string& keptAs) {
+        namespace fs = std::filesystem;
+        std::error_code error;
+        const fs::path fresh = folder / (std::string(kFileName) + ".fresh");
+        fs::remove(fresh, error);
+        fs::remove(fresh.string() + "-journal", error);
+        if (!writeFresh(fresh, entries)) {
+            fs::remove(fresh, error);
+            return false;
         }
-        std::filesystem::rename(file(), folder / name, ignored);
-        std::filesystem::path wal = folder / (std::string(kFileName) + "-wal");
-        if (std::filesystem::exists(wal, ignored))
-            std::filesystem::rename(wal, folder / (name + "-wal"), ignored);
-        std::filesystem::remove(folder / (std::string(kFileName) + "-shm"), ignored);
-        return name;
+        for (int n = 1;; ++n) {
+            keptAs = std::string(kFileName) + ".damaged-" + std::to_string(n);
+            if (!fs::exists(folder / keptAs, error)) break;
+        }
+        const fs::path wal = folder / (std::string(kFileName) + "-wal");
+        if (!keepAs(file(), folder / keptAs)) return false;
+        if (fs::exists(wal, error) && !keepAs(wal, folder / (keptAs + "-wal"))) return false;
+        // The old journal goes before the fresh file comes: it would otherwise be read into it.
+        fs::remove(wal, error);
+        fs::remove(folder / (std::string(kFileName) + "-shm"), error);
+        fs::rename(fresh, file(), error);
+        if (error) return false;
+        syncFolder();
+        return true;
+    }
+
+    // A second name for a file: a hard link, or a copy where the disk has none.
+    static bool keepAs(const std::filesystem::path& from, const std::filesystem::path& to) {
+        std::error_code error;
+        std::filesystem::create_hard_link(from, to, error);
+        if (error) std::filesystem::copy_file(from, to, error);
+        return !error;
+    }
+
+    // A complete save in a file of its own, on the disk when this returns true.
+    bool writeFresh(const std::filesystem::path& path, const Entries& entries) {
+        sqlite3* fresh = nullptr;
+        sqlite3_stmt* insert = nullptr;
+        int rc = sqlite3_open_v2(path.string().c_str(), &fresh, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                 nullptr);
+        auto run = [&](const char* sql) {
+            if (rc == SQLITE_OK) rc = sqlite3_exec(fresh, sql, nullptr, nullptr, nullptr);
+        };
+        run("PRAGMA synchronous=FULL");
+        run("BEGIN");
+        run(kCreateEntries);
+        if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(fresh, kUpsert, -1, &insert, nullptr);
+        if (rc == SQLITE_OK) rc = writeEntries(insert, entries);
+        sqlite3_finalize(insert);
+        run("COMMIT");
+        if (rc != SQLITE_OK) log("progress.db: the fresh save cannot be written: %s", sqlite3_errmsg(fresh));
+        sqlite3_close_v2(fresh);
+        return rc == SQLITE_OK;
+    }
+
+    void syncFolder() const {
+        int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return;
+        ::fsync(fd);
+        ::close(fd);
     }
 
     // Opens the file for writing, at the start or, while another program held it then, at a later commit.
@@ -229,7 +305,12 @@ struct Store::Impl {
         if (failure == Failure::Damaged || failure == Failure::Unusable) {
             Entries salvaged = loadReadOnly(true);
             for (auto& [key, value] : values) salvaged[key] = value;
-            std::string keptAs = setAside();
+            std::string keptAs;
+            if (!replaceWithFresh(salvaged, keptAs)) {
+                values = std::move(salvaged);  // shown, though it cannot be saved
+                lastError = SQLITE_CANTOPEN;
+                return Failure::CannotWrite;
+            }
             if (salvaged.empty()) {
                 messageBox(
                     "Your saved progress was damaged and could not be read, so the game starts afresh. The "
@@ -243,8 +324,6 @@ struct Store::Impl {
                         keptAs + ".",
                     "Saved progress");
             }
-            // Everything is written to the fresh file, and shown meanwhile if it cannot be.
-            for (auto& [key, value] : salvaged) set(key, value);
             failure = openReadWrite(read);
         }
         if (failure != Failure::None) return failure;
@@ -268,22 +347,7 @@ struct Store::Impl {
         // BEGIN IMMEDIATE takes the write lock first, so a busy file is left untouched.
         int rc = exec("BEGIN IMMEDIATE");
         if (rc == SQLITE_OK) {
-            for (auto& [key, value] : pending) {
-                sqlite3_reset(upsert);
-                sqlite3_bind_text(upsert, 1, key.c_str(), int(key.size()), SQLITE_TRANSIENT);
-                if (auto* i = std::get_if<int64_t>(&value))
-                    sqlite3_bind_int64(upsert, 2, *i);
-                else if (auto* d = std::get_if<double>(&value))
-                    sqlite3_bind_double(upsert, 2, *d);
-                else if (auto* s = std::get_if<std::string>(&value))
-                    sqlite3_bind_text(upsert, 2, s->c_str(), int(s->size()), SQLITE_TRANSIENT);
-                else
-                    sqlite3_bind_null(upsert, 2);
-                rc = sqlite3_step(upsert);
-                if (rc != SQLITE_DONE) break;
-                rc = SQLITE_OK;
-            }
-            sqlite3_reset(upsert);
+            rc = writeEntries(upsert, pending);
             if (rc == SQLITE_OK) rc = exec("COMMIT");
             if (rc != SQLITE_OK) {
                 lastError = sqlite3_extended_errcode(db);
@@ -364,10 +428,7 @@ void Store::open(const std::filesystem::path& folder) {
 
     s.canSave = true;
     Failure failure = s.attach();
-    if (failure == Failure::None) {
-        s.commit(true);  // what a damaged save still held, in the fresh one
-        return;
-    }
+    if (failure == Failure::None) return;
     bool current = true;
     if (s.values.empty()) s.values = s.loadReadOnly(false, &current);
     if (failure == Failure::Busy && current) {
