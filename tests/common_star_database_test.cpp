@@ -327,7 +327,8 @@ TEST_F(StarDatabaseTest, AWinUnderWayIsKeptUntilItsRowCanBeRead) {
 
 // The note of a win or a reset is on the disk before the star file changes, so that a power cut between the
 // two files leaves it to settle them: every write to the save's journal before the first change of the star
-// file has been synced.
+// file has been synced. And the star file's change is on the disk before the save's next change: its
+// journal's end is synced into the folder.
 TEST_F(StarDatabaseTest, TheNoteIsOnTheDiskBeforeTheStarFileChanges) {
     struct Case {
         const char* what;
@@ -348,16 +349,21 @@ TEST_F(StarDatabaseTest, TheNoteIsOnTheDiskBeforeTheStarFileChanges) {
         const size_t start = disk.changes().size();
         ASSERT_TRUE(c.change());
         const std::vector<std::string>& changes = disk.changes();
-        bool unsynced = false, starFileChanged = false;
-        for (size_t i = start; i < changes.size() && !starFileChanged; ++i) {
-            if (changes[i] == "write progress.db-wal") unsynced = true;
+        bool unsynced = false, starFileChanged = false, starFileDone = false;
+        for (size_t i = start; i < changes.size() && !starFileDone; ++i) {
+            if (changes[i] == "write progress.db-wal") {
+                unsynced = true;
+                EXPECT_EQ(starFileChanged, starFileDone) << "the save changed before the star file was done";
+            }
             if (changes[i] == "sync progress.db-wal") unsynced = false;
-            if (changes[i].find("Hidden.db") != std::string::npos) {
+            if (changes[i].find("Hidden.db") != std::string::npos && !starFileChanged) {
                 starFileChanged = true;
                 EXPECT_FALSE(unsynced) << "before " << changes[i] << " (change " << i - start << ")";
             }
+            if (changes[i] == "delete+sync Hidden.db-journal") starFileDone = true;
         }
         EXPECT_TRUE(starFileChanged);
+        EXPECT_TRUE(starFileDone);
         eng::Store::get().close();
     }
     eng::Store::get().open(folder_);

@@ -35,6 +35,9 @@ class Connection {
 
     int exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
 
+    // A change of stars is on the disk, the end of its journal included, before the save pays for it.
+    void makeWritesDurable() { exec("PRAGMA synchronous=EXTRA"); }
+
     // A level's stars as its row holds them: a whole number from 0 to 3. NULL, text, any other number and a
     // level without a row read as 0. `answered` tells whether the row could be looked up at all.
     int readStars(int level, bool* answered = nullptr) {
@@ -183,6 +186,7 @@ StarDatabase::WinRecord StarDatabase::recordWin(int level, int newStars) {
 
     {
         Connection db(false);
+        db.makeWritesDurable();
         int rc = db.exec(format("UPDATE DataZKW SET Star=%d where LevelNo=%d", newStars, level).c_str());
         // A level whose row is gone (its key taken by another row, so the seeding cannot bring it back)
         // gets a new one.
@@ -207,6 +211,7 @@ StarDatabase::WinRecord StarDatabase::recordWin(int level, int newStars) {
 
 bool StarDatabase::clearAllStars() {
     Connection db(false);
+    db.makeWritesDurable();
     int rc = db.exec("UPDATE DataZKW SET Star=0");
     if (rc != SQLITE_OK) eng::log("failed,  number%d", rc);
     return rc == SQLITE_OK;

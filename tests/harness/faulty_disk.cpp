@@ -110,7 +110,8 @@ int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* 
 }
 
 int xDelete(sqlite3_vfs*, const char* name, int syncDir) {
-    return change("delete", name) ? real->xDelete(real, name, syncDir) : SQLITE_IOERR_DELETE;
+    return change(syncDir ? "delete+sync" : "delete", name) ? real->xDelete(real, name, syncDir)
+                                                            : SQLITE_IOERR_DELETE;
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ class FaultyDisk {
     void failReads(const std::string& nameHolding, int count);
     // Counts writes, truncates, syncs and deletes; the process kills itself before the one numbered `n`.
     void killBeforeChange(int n);
-    // Every change of a file so far, in order: the kind ("write", "truncate", "sync", "delete") and the
-    // file's name without its folder.
+    // Every change of a file so far, in order: the kind ("write", "truncate", "sync", "delete", or
+    // "delete+sync" when the folder is synced after it) and the file's name without its folder.
     const std::vector<std::string>& changes() const;
 };
