@@ -15,10 +15,10 @@
 // spendable stars "StarValue" among them. The two go together or not at all. Before the rows change, a note
 // ("StarWinUnderWay", "StarResetUnderWay") is committed to the store and on the disk; the rows' change is on
 // the disk before the commit that finishes the change and clears the note; and a process ended (or a power
-// cut) between the two files is settled at the next launch
-// (or before the next change) from what the rows hold. Where the store cannot take the note (a second
-// running copy, a save that another program holds, a full disk) the rows are left as they are. Stars that a
-// win could not store are paid by a later win. A copy of the game that cannot save changes no row at all.
+// cut) between the two files is settled at the next launch (or before the next change) from what the rows
+// hold. Where the store cannot take the note (a second running copy, a save that another program holds, a
+// full disk) the rows are left as they are. Stars that a win could not store are paid by a later win. A copy
+// of the game that cannot save changes no row at all.
 
 #include <array>
 #include <string>
