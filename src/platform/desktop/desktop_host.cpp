@@ -328,7 +328,8 @@ void DesktopHost::windowEvent(const SDL_WindowEvent& event) {
 
 void DesktopHost::updateRefreshRate() {
     SDL_DisplayMode mode{};
-    refreshRate_ = SDL_GetWindowDisplayMode(window_, &mode) == 0 ? mode.refresh_rate : 0;
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    refreshRate_ = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
 }
 
 void DesktopHost::enterBackground() {

@@ -24,6 +24,10 @@
 // draws them at full opacity, and a frame whose first picture is such a one covering the whole window is
 // not cleared first.
 //
+// With SDL's software renderer the pictures are kept in textures this class can read, and it draws the
+// quads into the window's surface itself, as an OpenGL renderer draws them (see quad_fill.hpp): the two
+// show the same picture.
+//
 // Pictures are decoded on worker threads: loading one reads only its size from the file, and its pixels
 // are uploaded when it is first drawn (waited for then, if need be) or, once decoded, a few after each
 // frame. So a step that loads a whole animation does not stall, and nothing shows later than asked.
