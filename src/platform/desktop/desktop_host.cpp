@@ -150,9 +150,10 @@ bool DesktopHost::start() {
         std::fprintf(stderr, "quenderfall: cannot draw in the window (%s)\n", SDL_GetError());
         return false;
     }
+    // SDL's software renderer always says it has vsync; its present only copies the frame to the window.
     SDL_RendererInfo info;
-    const bool vsync =
-        SDL_GetRendererInfo(sdlRenderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+    const bool vsync = SDL_GetRendererInfo(sdlRenderer_, &info) == 0 &&
+                       (info.flags & SDL_RENDERER_PRESENTVSYNC) && !(info.flags & SDL_RENDERER_SOFTWARE);
     pacer_ = std::make_unique<FramePacer>(eng::Director::kStep, vsync);
     updateRefreshRate();
     renderer_->attach(sdlRenderer_);

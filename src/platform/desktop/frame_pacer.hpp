@@ -2,11 +2,11 @@
 
 // When the next frame may start. A renderer with vsync waits in its present for the display, which paces
 // the frames by itself; any other would draw as fast as it can and burn a core, so the frames are kept to
-// the game's step rate instead. Not every renderer that says it has vsync waits (SDL's software renderer
-// says so when asked, and so may OpenGL where there is no display to wait for): as long as presents come
-// sooner than the display's refresh, several in a row, the frames are paced; a look without pacing every
-// few seconds finds out whether vsync waits again. A renderer that waits is never paced as well, which
-// would make frames miss the display's refresh.
+// the game's step rate instead. Not every renderer that says it has vsync waits (OpenGL may say so where
+// there is no display to wait for, as on a virtual X server): as long as presents come sooner than the
+// display's refresh, several in a row, the frames are paced, and a look without pacing every few seconds
+// finds out whether vsync waits again. A renderer that waits is never paced as well, which would make
+// frames miss the display's refresh.
 class FramePacer {
   public:
     // `step`: the frame time kept when pacing, in seconds. `vsync`: whether the renderer says it has vsync.
