@@ -94,9 +94,10 @@ TEST(FramePacer, FindsOutWhenVsyncStartsOrStopsWaiting) {
     // Waiting at first (a display), then not (say the window went to a display without it), then again.
     Frames first = run(pacer, 600, 0.003, true, 60, 60);
     EXPECT_FALSE(pacer.pacing());
-    Frames second = run(pacer, 600, 0.003, false, 60, 60, first.presents.back());
+    Frames second =
+        run(pacer, FramePacer::kPacedBetweenLooks - 100, 0.003, false, 60, 60, first.presents.back());
     EXPECT_TRUE(pacer.pacing());
-    EXPECT_NEAR(rate(second, 300), 60, 1.8);
+    EXPECT_NEAR(rate(second, 300), 60, 0.5);
     Frames third =
         run(pacer, 2 * FramePacer::kPacedBetweenLooks, 0.003, true, 60, 60, second.presents.back());
     EXPECT_FALSE(pacer.pacing());

@@ -5,12 +5,13 @@
 double FramePacer::afterPresent(double now, double refreshRate) {
     if (trusting_) {
         const double period = refreshRate > 0 ? 1 / refreshRate : step_;
-        const bool quick = lastPresent_ >= 0 && now - lastPresent_ < kQuick * period;
-        quick_ = quick ? quick_ + 1 : 0;
-        lastPresent_ = now;
-        if (quick_ < kQuickPresents) return 0;
+        constexpr int kKept = kJudged + 1;
+        presents_[seen_ % kKept] = now;
+        ++seen_;
+        if (seen_ <= kSkipped + kJudged) return 0;
+        const double mean = (now - presents_[(seen_ - kKept) % kKept]) / kJudged;
+        if (mean >= kQuick * period) return 0;
         trusting_ = false;
-        quick_ = 0;
         paced_ = 0;
         due_ = now - step_;
     }
@@ -20,7 +21,7 @@ double FramePacer::afterPresent(double now, double refreshRate) {
     due_ = next;
     if (vsync_ && ++paced_ >= kPacedBetweenLooks) {
         trusting_ = true;
-        lastPresent_ = -1;
+        seen_ = 0;
     }
     return next - now;
 }
