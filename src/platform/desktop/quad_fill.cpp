@@ -109,15 +109,18 @@ void fill(const Target& target, const SDL_Rect& clip, const SDL_Vertex* quad, co
 
     // A quad with sides along the axes: every row samples the same columns.
     const bool upright = sy == 0 && tx == 0 && uy == 0 && vx == 0;
-    std::vector<int> columns;
+    static thread_local std::vector<int> columns;
     if (upright && picture) {
         columns.resize(size_t(right - left));
         for (int x = left; x < right; ++x) columns[size_t(x - left)] = texelColumn(ux * (x + 0.5) + u0);
     }
-    const bool plainCopy = picture && upright && !blend && !modulate && target.redShift == 16 &&
-                           target.greenShift == 8 && target.blueShift == 0 &&
-                           columns.back() - columns.front() == right - left - 1;
-
+    // Texels can be written as they are where the target keeps its channels where they keep theirs (its
+    // alpha bits, if any, being set in every opaque texel).
+    const bool asTheyAre =
+        picture && !modulate && target.redShift == 16 && target.greenShift == 8 && target.blueShift == 0;
+    const bool copy = asTheyAre && upright && !blend;
+    const bool contiguous = copy && columns.back() - columns.front() == right - left - 1;
+    int lastTexelRow = -1;  // of the row above, when it was copied
     for (int y = top; y < bottom; ++y) {
         const double yc = y + 0.5;
         int from = left, to = right;
@@ -144,13 +147,32 @@ void fill(const Target& target, const SDL_Rect& clip, const SDL_Vertex* quad, co
             continue;
         }
         if (upright) {
-            const Uint32* texels = picture->pixels + size_t(texelRow(vy * yc + v0)) * size_t(picture->pitch);
-            if (plainCopy) {
-                // Opaque pictures' alpha bits are all set, as the target's (if it has any) must be.
-                std::memcpy(row + from, texels + columns[0], size_t(to - from) * 4);
+            const int texelRowIndex = texelRow(vy * yc + v0);
+            const Uint32* texels = picture->pixels + size_t(texelRowIndex) * size_t(picture->pitch);
+            const int* column = columns.data() - left;
+            if (copy) {
+                // A row sampling the same texels as the one above, as rows of an enlarged picture do.
+                if (texelRowIndex == lastTexelRow)
+                    std::memcpy(row + from, row - target.pitch + from, size_t(to - from) * 4);
+                else if (contiguous)
+                    std::memcpy(row + from, texels + columns[0], size_t(to - from) * 4);
+                else
+                    for (int x = from; x < to; ++x) row[x] = texels[column[x]];
+                lastTexelRow = texelRowIndex;
                 continue;
             }
-            for (int x = from; x < to; ++x) shade(row[x], texels[columns[size_t(x - left)]]);
+            if (asTheyAre) {
+                for (int x = from; x < to; ++x) {
+                    const Uint32 texel = texels[column[x]];
+                    const unsigned alpha = texel >> 24;
+                    if (alpha == 255)
+                        row[x] = texel | target.opaque;
+                    else if (alpha != 0)
+                        writer.put(row[x], (texel >> 16) & 255, (texel >> 8) & 255, texel & 255, alpha);
+                }
+                continue;
+            }
+            for (int x = from; x < to; ++x) shade(row[x], texels[column[x]]);
             continue;
         }
         for (int x = from; x < to; ++x) {
