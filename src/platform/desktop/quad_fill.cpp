@@ -55,9 +55,19 @@ bool targetFor(SDL_Surface* surface, Target& target) {
     return true;
 }
 
-void clear(const Target& target) {
-    for (int y = 0; y < target.height; ++y)
-        std::fill_n(target.pixels + size_t(y) * size_t(target.pitch), target.width, target.opaque);
+void clear(const Target& target, const SDL_Rect* keep) {
+    SDL_Rect kept{0, 0, 0, 0};
+    const SDL_Rect whole{0, 0, target.width, target.height};
+    if (keep && !SDL_IntersectRect(keep, &whole, &kept)) kept = {0, 0, 0, 0};
+    for (int y = 0; y < target.height; ++y) {
+        Uint32* row = target.pixels + size_t(y) * size_t(target.pitch);
+        if (y < kept.y || y >= kept.y + kept.h || kept.w == 0) {
+            std::fill_n(row, target.width, target.opaque);
+            continue;
+        }
+        std::fill_n(row, kept.x, target.opaque);
+        std::fill_n(row + kept.x + kept.w, target.width - kept.x - kept.w, target.opaque);
+    }
 }
 
 void fill(const Target& target, const SDL_Rect& clip, const SDL_Vertex* quad, const Picture* picture,

@@ -35,7 +35,7 @@ bool targetFor(SDL_Surface* surface, Target& target);
 void fill(const Target& target, const SDL_Rect& clip, const SDL_Vertex* quad, const Picture* picture,
           bool blend);
 
-// Sets every pixel of the target to black.
-void clear(const Target& target);
+// Sets every pixel of the target to black, but for those of `keep` when it is given.
+void clear(const Target& target, const SDL_Rect* keep);
 
 }  // namespace quad_fill

@@ -233,18 +233,20 @@ void SdlRenderer::beginFrame() {
     // SDL's software renderer draws into the window's surface; the quads are drawn into it here.
     filling_ = software_ && quad_fill::targetFor(SDL_GetWindowSurface(window_), target_);
     // The clear waits for the first drawing: a fully opaque picture over the whole output makes it
-    // needless. With bars beside the picture, it is what keeps them black.
+    // needless. With bars beside the picture, it is what keeps them black; drawing into the window's
+    // surface, only they are cleared under such a picture over the whole of the game's picture.
     clearPending_ = true;
 }
 
 void SdlRenderer::clear() {
     clearPending_ = false;
-    if (filling_) return quad_fill::clear(target_);
+    barsCleared_ = {};
+    if (filling_) return quad_fill::clear(target_, nullptr);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);  // the whole output, bars included, whatever the clip
 }
 
-bool SdlRenderer::coversOutput(const SDL_Vertex* v, int count) const {
+bool SdlRenderer::covers(const SDL_Vertex* v, int count, const SDL_Rect& area) const {
     if (count != 6) return false;
     const SDL_FPoint a = v[0].position, b = v[1].position, c = v[2].position, d = v[5].position;
     auto same = [](SDL_FPoint p, SDL_FPoint q) { return p.x == q.x && p.y == q.y; };
@@ -252,8 +254,11 @@ bool SdlRenderer::coversOutput(const SDL_Vertex* v, int count) const {
     // A rectangle with its sides along the axes, a and c at opposite corners.
     const bool rectangle = (a.x == b.x && b.y == c.y && c.x == d.x && d.y == a.y) ||
                            (a.y == b.y && b.x == c.x && c.y == d.y && d.x == a.x);
-    return rectangle && std::min(a.x, c.x) <= 0 && std::min(a.y, c.y) <= 0 &&
-           std::max(a.x, c.x) >= output_.width && std::max(a.y, c.y) >= output_.height;
+    // Every pixel of the area, by its centre.
+    return rectangle && std::min(a.x, c.x) <= float(area.x) + 0.5f &&
+           std::min(a.y, c.y) <= float(area.y) + 0.5f &&
+           std::max(a.x, c.x) >= float(area.x + area.w) - 0.5f &&
+           std::max(a.y, c.y) >= float(area.y + area.h) - 0.5f;
 }
 
 void SdlRenderer::drawTriangles(unsigned image, const Vertex* vertices, int count) {
@@ -289,10 +294,20 @@ void SdlRenderer::drawTriangles(unsigned image, const Vertex* vertices, int coun
         opaque = opaque && picture->opaque;
     }
     if (clearPending_) {
-        if (opaque && coversOutput(vertices_.data(), count))
+        const SDL_Rect output{0, 0, int(output_.width), int(output_.height)};
+        if (opaque && covers(vertices_.data(), count, output)) {
             clearPending_ = false;
-        else
+        } else if (opaque && filling_ && covers(vertices_.data(), count, picture_)) {
+            // Nothing is ever drawn in the bars: once black, they stay so until the surface is made anew.
+            clearPending_ = false;
+            const bool same = barsCleared_.pixels == target_.pixels && barsCleared_.width == target_.width &&
+                              barsCleared_.height == target_.height &&
+                              SDL_RectEquals(&barsClearedOf_, &picture_);
+            if (!same) quad_fill::clear(target_, &picture_);
+            barsCleared_ = target_, barsClearedOf_ = picture_;
+        } else {
             clear();
+        }
     }
     // What is opaque is copied as it is; blending it would give the same pixels at a higher cost.
     if (filling_ && count == 6) return fillQuad(texture, !opaque);

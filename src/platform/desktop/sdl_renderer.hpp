@@ -87,8 +87,8 @@ class SdlRenderer : public eng::Renderer {
     void keep(const Picture& picture);
     // Clears the whole output to black.
     void clear();
-    // Whether triangles a b c, a c d (a quad, as the engine sends it) cover the whole output.
-    bool coversOutput(const SDL_Vertex* quad, int count) const;
+    // Whether triangles a b c, a c d (a quad, as the engine sends it) cover every pixel of `area`.
+    bool covers(const SDL_Vertex* quad, int count, const SDL_Rect& area) const;
     // Draws the quad in vertices_ into the window's surface (see quad_fill.hpp).
     void fillQuad(SDL_Texture* texture, bool blend);
 
@@ -103,6 +103,8 @@ class SdlRenderer : public eng::Renderer {
     bool bars_ = false;     // whether the picture leaves bars beside or above it
     bool filling_ = false;  // this frame's quads are drawn by quad_fill into target_
     quad_fill::Target target_{};
+    quad_fill::Target barsCleared_{};  // the surface whose bars beside barsClearedOf_ are black
+    SDL_Rect barsClearedOf_{};
     bool clearPending_ = false;  // the frame's clear, until its first drawing shows whether it is needed
     std::vector<SDL_Vertex> vertices_;
     unsigned nextId_ = 1;
