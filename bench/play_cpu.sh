@@ -5,7 +5,8 @@
 # at their menus (the game's main menu, the peer's title menu), then in play, the game in Level 1 (the saw
 # held, zombies walking in) and the peer in its first mission (fire held). Each process's user + system
 # time over a span is printed as a share of one core (100 = one core busy), with the split by thread; peak
-# memory is the most resident memory the process had (VmHWM). Asserts nothing.
+# memory is the most resident memory the process had (VmHWM). The windows stand at the top left of their
+# screens, whole. Asserts nothing.
 # Usage: bench/play_cpu.sh [BUILD_FOLDER] [SECONDS] [WIDTHxHEIGHT] [SHOTS_FOLDER]
 #   BUILD_FOLDER  holds quenderfall and its assets (default: build)
 #   SECONDS       how long play is measured (default: 25, within the time all stay in play); the menus are
@@ -79,7 +80,7 @@ start_game() {
     2>"$work/$name.log" &
   echo $! >"$work/$name.pid"
   window=$(window_of "$display" '^Quenderfall$')
-  DISPLAY=$display xdotool windowsize "$window" "$WIN_W" "$WIN_H"
+  DISPLAY=$display xdotool windowmove "$window" 0 0 windowsize "$window" "$WIN_W" "$WIN_H"
   echo "$window" >"$work/$name.window"
 }
 # Into Level 1 as a player goes; then the saw held. The hero lasts about 30 s there before the horde wins.
@@ -108,7 +109,7 @@ start_peer() {
   echo $! >"$work/peer.pid"
   local window
   window=$(window_of "$peer_display" .)
-  DISPLAY=$peer_display xdotool windowsize "$window" "$WIN_W" "$WIN_H"
+  DISPLAY=$peer_display xdotool windowmove "$window" 0 0 windowsize "$window" "$WIN_W" "$WIN_H"
   eval "$(DISPLAY=$peer_display xdotool getwindowgeometry --shell "$window")"
   DISPLAY=$peer_display xdotool mousemove $((X + 10)) $((Y + 10))  # keys go to the window under the pointer
   sleep 4
