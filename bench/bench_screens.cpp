@@ -6,122 +6,23 @@
 // slowest of the eight times after; popups empty the texture cache, so they always start cold); per
 // level: the set-up and the slowest frame (step and drawing) of its first 20 s, picture loading included.
 
-#include <SDL.h>
-#include <SDL_image.h>
-#include <SDL_ttf.h>
 #include <benchmark/benchmark.h>
-#include <malloc.h>
-#include <stdlib.h>
 
 #include <chrono>
-#include <filesystem>
 #include <functional>
-#include <random>
+#include <vector>
 
 #include "battle/battle_layer.hpp"
 #include "common/game_state.hpp"
 #include "common/persisted_keys.hpp"
 #include "common/scene_manager.hpp"
-#include "engine/application.hpp"
-#include "engine/director.hpp"
-#include "engine/platform_services.hpp"
-#include "engine/store.hpp"
-#include "harness/recording_sound.hpp"
-#include "platform/desktop/sdl_renderer.hpp"
 #include "players/screen_lookup.hpp"
+#include "real_game.hpp"
 #include "shell/choose_bunch3.hpp"
 #include "shell/main_menu3.hpp"
 #include "step_timer.hpp"
 
-eng::Application* createGameApplication();
-
 namespace {
-
-namespace fs = std::filesystem;
-
-// The game on the desktop host's renderer, drawing into memory.
-class RealGame {
-  public:
-    RealGame() {
-        mallopt(M_ARENA_MAX, 2);  // as the desktop host does
-        SDL_Init(SDL_INIT_VIDEO);
-        IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
-        TTF_Init();
-        window_ = SDL_CreateWindow("bench", 0, 0, 1024, 768, SDL_WINDOW_HIDDEN);
-        sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-        if (!sdl_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-        SDL_RendererInfo info;
-        if (sdl_ && SDL_GetRendererInfo(sdl_, &info) == 0) rendererName = info.name;
-        renderer_ = std::make_unique<SdlRenderer>(sdl_, QF_ASSET_DIR);
-        std::string pattern = (fs::temp_directory_path() / "quenderfall-bench-XXXXXX").string();
-        folder_ = mkdtemp(pattern.data());
-        resetGameState();
-        eng::Director& director = eng::Director::get();
-        director.setPlatform(renderer_.get(), &sound_, &host_);
-        eng::setWritablePath(folder_.string() + "/");
-        eng::setAssetFolder(QF_ASSET_DIR);
-        auto generator = std::make_shared<std::mt19937>(1);
-        eng::setRandomSource([generator] { return uint32_t((*generator)()); });
-        eng::Store::get().open(folder_);
-        app_.reset(createGameApplication());
-        app_->didFinishLaunching();
-        frame();
-    }
-    ~RealGame() {
-        eng::Store::get().flush();
-        eng::Director::get().end();
-        app_.reset();
-        eng::Store::get().close();
-        eng::Director::get().textureCache().removeAllTextures();
-        eng::Director::get().setPlatform(nullptr, nullptr, nullptr);
-        renderer_.reset();
-        SDL_DestroyRenderer(sdl_);
-        SDL_DestroyWindow(window_);
-        fs::remove_all(folder_);
-    }
-
-    // One step and one drawn frame, as the host runs them; its time in milliseconds. `stepMs` gets the
-    // step's share (the game's work, pictures that it loads included).
-    double frame(double* stepMs = nullptr) {
-        using Clock = std::chrono::steady_clock;
-        auto start = Clock::now();
-        eng::Director::get().step();
-        auto stepped = Clock::now();
-        eng::Director::get().drawFrame();
-        SDL_RenderPresent(sdl_);  // the drawing happens here
-        if (stepMs) *stepMs = std::chrono::duration<double, std::milli>(stepped - start).count();
-        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    }
-    // A touch at a design point (the window is the design size).
-    void tap(eng::Vec2 at) {
-        auto& d = eng::Director::get().eventDispatcher();
-        d.touchesBegan({{0, {at.x, 768 - at.y}}});
-        d.touchesEnded({{0, {at.x, 768 - at.y}}});
-    }
-    // A touch at the centre of a node.
-    void tap(const eng::Node* node) {
-        eng::Affine t = node->nodeToWorldTransform();
-        eng::Size size = node->contentSize();
-        tap(t.apply({size.width / 2, size.height / 2}));
-    }
-    eng::Scene* scene() const { return eng::Director::get().runningScene(); }
-    std::string rendererName;
-    eng::Node* screen() const {
-        return scene() && !scene()->children().empty() ? scene()->children().front().get() : nullptr;
-    }
-
-  private:
-    class QuietHost : public eng::HostServices {
-        void showMessageBox(const std::string&, const std::string&) override {}
-    };
-    SDL_Window* window_ = nullptr;
-    SDL_Renderer* sdl_ = nullptr;
-    std::unique_ptr<SdlRenderer> renderer_;
-    RecordingSound sound_;
-    QuietHost host_;
-    fs::path folder_;
-    std::unique_ptr<eng::Application> app_;
-};
 
 // Time from `open` to the end of the frame that shows its result.
 double timeOpening(RealGame& game, const std::function<void()>& open) {

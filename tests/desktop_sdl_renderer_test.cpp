@@ -1,8 +1,10 @@
 // The desktop host's renderer, drawing with SDL's software renderer into a window of SDL's dummy video
 // driver, whose pixels are read back. The game's picture keeps the shape of the window it started in; when
 // the window takes another shape it is scaled to fit and centred, and the bars beside it must stay black
-// whatever the game draws beyond the picture's edges. And leaving out the clear and the blending where
-// they change nothing must indeed change nothing: what a frame shows is the same as with both.
+// whatever the game draws beyond the picture's edges. Leaving out the clear and the blending where they
+// change nothing must indeed change nothing: what a frame shows is the same as with both. And every quad
+// lands on the pixels, with the texels and colours, that an OpenGL renderer gives it, wherever it stands,
+// mirrored, scaled or turned.
 
 #include <gtest/gtest.h>
 
@@ -45,6 +47,13 @@ class SdlRendererTest : public ::testing::Test {
         // An opaque picture, and one with a single transparent pixel.
         savePicture("opaque.png", 255);
         savePicture("holed.png", 0);
+        // 4 x 2 texels, each with a red of its own: 10, 20, 30, 40 along the top row, 50 to 80 below.
+        SDL_Surface* texels = SDL_CreateRGBSurfaceWithFormat(0, 4, 2, 32, SDL_PIXELFORMAT_RGBA32);
+        for (int i = 0; i < 8; ++i)
+            static_cast<Uint32*>(texels->pixels)[(i / 4) * texels->pitch / 4 + i % 4] =
+                SDL_MapRGBA(texels->format, Uint8(10 + 10 * i), 100, 200, 255);
+        ASSERT_EQ(IMG_SavePNG(texels, (folder_ / "texels.png").c_str()), 0) << SDL_GetError();
+        SDL_FreeSurface(texels);
         window_ = SDL_CreateWindow("test", 0, 0, kWidth, kHeight, SDL_WINDOW_RESIZABLE);
         ASSERT_NE(window_, nullptr) << SDL_GetError();
         sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -80,6 +89,13 @@ class SdlRendererTest : public ::testing::Test {
         const Vertex v[6] = {{{x0, y0}, {0, 1}, colour}, {{x1, y0}, {1, 1}, colour},
                              {{x1, y1}, {1, 0}, colour}, {{x0, y0}, {0, 1}, colour},
                              {{x1, y1}, {1, 0}, colour}, {{x0, y1}, {0, 0}, colour}};
+        renderer_->drawTriangles(image, v, 6);
+    }
+    // A quad by its corners (game pixels), the picture's top left at `tl`, its top right at `tr`.
+    void corners(unsigned image, eng::Vec2 bl, eng::Vec2 br, eng::Vec2 tr, eng::Vec2 tl, eng::Vec2 u,
+                 eng::Color4B colour) {
+        const Vertex v[6] = {{bl, {u.x, 1}, colour}, {br, {u.y, 1}, colour}, {tr, {u.y, 0}, colour},
+                             {bl, {u.x, 1}, colour}, {tr, {u.y, 0}, colour}, {tl, {u.x, 0}, colour}};
         renderer_->drawTriangles(image, v, 6);
     }
     // One triangle, as particles and other shapes that are not quads come.
@@ -196,6 +212,62 @@ TEST_F(SdlRendererTest, AFrameShowsTheSameWhetherOrNotItsClearAndBlendingAreLeft
         EXPECT_PRED2(near, at(kWidth / 2, kHeight / 2), c.inside);
         EXPECT_PRED2(near, at(0, 0), c.corner);
     }
+}
+
+TEST_F(SdlRendererTest, QuadsCoverThePixelsAndShowTheTexelsThatOpenGlDoes) {
+    const unsigned texels = picture("texels.png"), opaque = picture("opaque.png");
+    const eng::Color4B white{255, 255, 255, 255};
+    auto red = [&](int x, int y) { return at(x, y).r; };  // screen pixels, origin top left
+    renderer_->beginFrame();
+    // At a place between pixels: those whose centres it covers (11 to 14, rows 198 and 199), texel by texel.
+    corners(texels, {10.7f, 100.3f}, {14.7f, 100.3f}, {14.7f, 102.3f}, {10.7f, 102.3f}, {0, 1}, white);
+    // Mirrored: the texture's coordinates run backwards.
+    corners(texels, {20.2f, 100}, {24.2f, 100}, {24.2f, 102}, {20.2f, 102}, {1, 0}, white);
+    // Twice its size: each texel over two pixels.
+    corners(texels, {30, 100}, {38, 100}, {38, 104}, {30, 104}, {0, 1}, white);
+    // Turned a quarter: its top edge runs down the screen from (50, 100), its left edge leftwards.
+    corners(texels, {48, 200}, {48, 196}, {50, 196}, {50, 200}, {0, 1}, white);
+    // Tinted, blended by its colour's alpha over a plain colour, and a plain colour blended.
+    corners(0, {60, 100}, {70, 100}, {70, 110}, {60, 110}, {0, 1}, {20, 40, 60, 255});
+    corners(opaque, {60, 100}, {65, 100}, {65, 110}, {60, 110}, {0, 1}, {128, 255, 64, 128});
+    corners(0, {65, 100}, {70, 100}, {70, 110}, {65, 110}, {0, 1}, {200, 100, 50, 128});
+    corners(opaque, {80, 100}, {85, 100}, {85, 110}, {80, 110}, {0, 1}, {128, 255, 64, 255});
+    renderer_->endFrame();
+    readBack();
+
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE("texel column " + std::to_string(i));
+        EXPECT_EQ(red(11 + i, 198), 10 + 10 * i);
+        EXPECT_EQ(red(11 + i, 199), 50 + 10 * i);
+        EXPECT_EQ(red(20 + i, 198), 40 - 10 * i);
+        EXPECT_EQ(red(20 + i, 199), 80 - 10 * i);
+        EXPECT_EQ(red(30 + 2 * i, 196), 10 + 10 * i);
+        EXPECT_EQ(red(31 + 2 * i, 199), 50 + 10 * i);
+        EXPECT_EQ(red(49, 100 + i), 10 + 10 * i);
+        EXPECT_EQ(red(48, 100 + i), 50 + 10 * i);
+    }
+    // Nothing beyond them.
+    for (auto [x, y] : {std::pair{10, 198},
+                        {15, 198},
+                        {11, 197},
+                        {11, 200},
+                        {19, 198},
+                        {24, 198},
+                        {29, 196},
+                        {38, 196},
+                        {30, 195},
+                        {30, 200},
+                        {47, 101},
+                        {50, 101},
+                        {49, 99},
+                        {49, 104}})
+        EXPECT_EQ(at(x, y), (Pixel{0, 0, 0})) << x << ", " << y;
+    // Colours times the quad's colour, and blended, each channel rounded to the nearest: 40 90 200 tinted by
+    // 128 255 64 is 20 90 50, at half opacity over 20 40 60 that is 20 65 55; 200 100 50 at half over it
+    // is 110 70 55.
+    EXPECT_EQ(at(82, 195), (Pixel{20, 90, 50}));
+    EXPECT_EQ(at(62, 195), (Pixel{20, 65, 55}));
+    EXPECT_EQ(at(67, 195), (Pixel{110, 70, 55}));
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 # the level map, the play button of the loadout and OK on the welcome popup, then holds Space (the saw)
 # until a zombie that walks into the hero is cut down. The program is then quit the way a desktop session
 # ends it (SIGTERM, which the host takes like the window's close button), and the coins must be in the
-# save. Exit 77 (skipped) when Xvfb or xdotool is missing.
+# save. The game must draw the way it is meant to: with OpenGL when SDL_RENDER_DRIVER=opengl asks for it,
+# and as it chooses otherwise, which on a virtual X server (whose OpenGL always runs on the processor) is
+# SDL's software renderer, with no OpenGL loaded at all. Exit 77 (skipped) when Xvfb or xdotool is missing.
 #
 # Usage: real_program_test.sh PATH/TO/quenderfall PATH/TO/quenderfall_read_save
 set -uo pipefail
@@ -70,6 +72,15 @@ wait_for 20 find_window || fail "the game's window did not appear"
 eval "$(xdotool getwindowgeometry --shell "$window")"  # sets WIDTH and HEIGHT
 echo "window $window: ${WIDTH} x ${HEIGHT}, display $DISPLAY"
 xdotool windowfocus --sync "$window" 2>/dev/null || true
+
+# OpenGL's libraries are loaded into the game only when it draws with OpenGL.
+drawing="SDL's software renderer"
+grep -qE '/libGL(X)?[^/]*\.so' "/proc/$game_pid/maps" && drawing=OpenGL
+echo "drawing with $drawing (SDL_RENDER_DRIVER: ${SDL_RENDER_DRIVER:-not set})"
+case ${SDL_RENDER_DRIVER:-} in
+    opengl) [[ $drawing == OpenGL ]] || fail "OpenGL was asked for, but the game does not draw with it" ;;
+    "") [[ $drawing != OpenGL ]] || fail "the virtual X server's OpenGL runs on the processor, yet the game draws with it" ;;
+esac
 
 # The game lays out in a 1024 x 768 design space with its origin at the bottom left.
 move_to() {

@@ -4,9 +4,11 @@
 #include <SDL_ttf.h>
 #include <malloc.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <thread>
 
 #include "engine/director.hpp"
 #include "engine/platform_services.hpp"
@@ -86,6 +88,8 @@ bool DesktopHost::start() {
         std::fprintf(stderr, "quenderfall: this build holds no game\n");
         return false;
     }
+    // Asks which OpenGL the display gives while the process still has one thread.
+    drawing_ = std::make_unique<DrawingChoice>();
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -111,10 +115,10 @@ bool DesktopHost::start() {
         float fit = std::min({1.0f, float(usable.w - 40) / 1024.0f, float(usable.h - 80) / 768.0f});
         if (fit > 0.2f) width = int(1024 * fit), height = int(768 * fit);
     }
-    // Made for OpenGL at once: otherwise SDL's OpenGL renderer replaces the window with a new one, and the
-    // window first shown would go away while the game already runs.
+    // Made for OpenGL at once where OpenGL draws: otherwise SDL's OpenGL renderer replaces the window with a
+    // new one, and the window first shown would go away while the game already runs.
     const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    for (Uint32 more : {Uint32(SDL_WINDOW_OPENGL), Uint32(0)})
+    for (Uint32 more : {drawing_->windowFlags(), Uint32(0)})
         if (!window_)
             window_ = SDL_CreateWindow("Quenderfall", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                        height, flags | more);
@@ -122,8 +126,9 @@ bool DesktopHost::start() {
         std::fprintf(stderr, "quenderfall: no display available (%s)\n", SDL_GetError());
         return false;
     }
-    // The game starts before SDL's renderer is made, which takes a tenth of a second with a software
-    // OpenGL: the first screen is built and its pictures decode meanwhile, so its first frame comes sooner.
+    // The game starts before SDL's renderer is made, which takes a tenth of a second with OpenGL on the
+    // processor: the first screen is built and its pictures decode meanwhile, so its first frame comes
+    // sooner.
     renderer_ = std::make_unique<SdlRenderer>(window_, assets_);
     sound_ = std::make_unique<SdlSound>(assets_);
     messageBox_ = std::make_unique<WindowMessageBox>(*renderer_, messageFont(assets_));
@@ -140,14 +145,17 @@ bool DesktopHost::start() {
     app_.reset(createGameApplication());
     app_->didFinishLaunching();
 
-    sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    sdlRenderer_ = drawing_->createRenderer(window_);
     if (!sdlRenderer_) {
         std::fprintf(stderr, "quenderfall: cannot draw in the window (%s)\n", SDL_GetError());
         return false;
     }
+    // SDL's software renderer always says it has vsync; its present only copies the frame to the window.
     SDL_RendererInfo info;
-    vsync_ = SDL_GetRendererInfo(sdlRenderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+    const bool vsync = SDL_GetRendererInfo(sdlRenderer_, &info) == 0 &&
+                       (info.flags & SDL_RENDERER_PRESENTVSYNC) && !(info.flags & SDL_RENDERER_SOFTWARE);
+    pacer_ = std::make_unique<FramePacer>(eng::Director::kStep, vsync);
+    updateRefreshRate();
     renderer_->attach(sdlRenderer_);
     return true;
 }
@@ -192,11 +200,9 @@ int DesktopHost::run() {
         director.tick(elapsed);
         messageBox_->draw();
         SDL_RenderPresent(sdlRenderer_);
-        if (!vsync_) {
-            // Without vsync, keep to about the step rate rather than burning a core.
-            double spent = double(SDL_GetPerformanceCounter() - now) / frequency;
-            if (spent < eng::Director::kStep) SDL_Delay(Uint32((eng::Director::kStep - spent) * 1000));
-        }
+        const double presented = double(SDL_GetPerformanceCounter()) / frequency;
+        const double wait = pacer_->afterPresent(presented, refreshRate_);
+        if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
     }
     return 0;
 }
@@ -310,10 +316,21 @@ void DesktopHost::windowEvent(const SDL_WindowEvent& event) {
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             renderer_->updateOutputSize();
+            updateRefreshRate();
+            break;
+        case SDL_WINDOWEVENT_MOVED:
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+            updateRefreshRate();
             break;
         default:
             break;
     }
+}
+
+void DesktopHost::updateRefreshRate() {
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    refreshRate_ = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
 }
 
 void DesktopHost::enterBackground() {

@@ -6,7 +6,9 @@
 #include <map>
 #include <memory>
 
+#include "drawing_choice.hpp"
 #include "engine/application.hpp"
+#include "frame_pacer.hpp"
 #include "keyboard_pad.hpp"
 #include "sdl_renderer.hpp"
 #include "sdl_sound.hpp"
@@ -32,12 +34,15 @@ class DesktopHost {
     // Sends one finger to the message box, or else to the game (points in game pixels, origin top left).
     void finger(int id, eng::Vec2 point, Uint32 type);
     void liftAllFingers();
+    void updateRefreshRate();
 
     int exitCode_ = 0;
     std::filesystem::path assets_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdlRenderer_ = nullptr;
-    bool vsync_ = false;
+    std::unique_ptr<DrawingChoice> drawing_;
+    std::unique_ptr<FramePacer> pacer_;
+    int refreshRate_ = 0;  // the display's, frames a second; 0 when unknown
     std::unique_ptr<SdlRenderer> renderer_;
     std::unique_ptr<SdlSound> sound_;
     std::unique_ptr<WindowMessageBox> messageBox_;

@@ -61,9 +61,9 @@ void SdlRenderer::updateOutputSize() {
     picture_ = {left, top, firstPixel(offset_.x + logical_.width * scale_) - left,
                 firstPixel(offset_.y + logical_.height * scale_) - top};
     if (!renderer_) return;
-    const bool bars = picture_.x > 0 || picture_.y > 0 || picture_.w < int(output_.width) ||
-                      picture_.h < int(output_.height);
-    SDL_RenderSetClipRect(renderer_, bars ? &picture_ : nullptr);
+    bars_ = picture_.x > 0 || picture_.y > 0 || picture_.w < int(output_.width) ||
+            picture_.h < int(output_.height);
+    SDL_RenderSetClipRect(renderer_, bars_ ? &picture_ : nullptr);
 }
 
 eng::Vec2 SdlRenderer::windowToGame(float x, float y) const {
@@ -78,46 +78,27 @@ eng::Vec2 SdlRenderer::normalizedToGame(float x, float y) const {
     return {(px - offset_.x) / scale_, (py - offset_.y) / scale_};
 }
 
-// SDL's software renderer crashes on some textured triangle pairs, so there every quad (two triangles
-// a b c, a c d, as the engine sends them) is drawn as a rotated, possibly mirrored copy of a picture part.
-void SdlRenderer::copyQuad(SDL_Texture* texture, const std::vector<SDL_Vertex>& v) {
-    const SDL_FPoint a = v[0].position, c = v[2].position, d = v[5].position;
-    const SDL_FPoint across{c.x - d.x, c.y - d.y}, down{a.x - d.x, a.y - d.y};
-    const float width = std::hypot(across.x, across.y), height = std::hypot(down.x, down.y);
-    if (width < 0.01f || height < 0.01f) return;
-    const SDL_FPoint centre{(a.x + c.x) / 2, (a.y + c.y) / 2};
-    const SDL_FRect target{centre.x - width / 2, centre.y - height / 2, width, height};
-    const SDL_Color colour = v[0].color;
-    if (!texture) {
-        SDL_SetRenderDrawColor(renderer_, colour.r, colour.g, colour.b, colour.a);
-        SDL_RenderFillRectF(renderer_, &target);
-        return;
-    }
-    int textureWidth = 0, textureHeight = 0;
-    SDL_QueryTexture(texture, nullptr, nullptr, &textureWidth, &textureHeight);
-    float u0 = v[5].tex_coord.x, u1 = v[2].tex_coord.x, v0 = v[5].tex_coord.y, v1 = v[0].tex_coord.y;
-    int flip = SDL_FLIP_NONE;
-    if (u1 < u0) std::swap(u0, u1), flip ^= SDL_FLIP_HORIZONTAL;
-    if (v1 < v0) std::swap(v0, v1), flip ^= SDL_FLIP_VERTICAL;
-    // A mirrored quad (the picture's x axis turned the other way round its y axis).
-    double angle = std::atan2(across.y, across.x) * 180 / M_PI;
-    if (across.x * down.y - across.y * down.x < 0) flip ^= SDL_FLIP_VERTICAL;
-    const SDL_Rect source{int(std::lround(u0 * float(textureWidth))),
-                          int(std::lround(v0 * float(textureHeight))),
-                          std::max(1, int(std::lround((u1 - u0) * float(textureWidth)))),
-                          std::max(1, int(std::lround((v1 - v0) * float(textureHeight))))};
-    SDL_SetTextureColorMod(texture, colour.r, colour.g, colour.b);
-    SDL_SetTextureAlphaMod(texture, colour.a);
-    SDL_RenderCopyExF(renderer_, texture, &source, &target, angle, nullptr, SDL_RendererFlip(flip));
-    SDL_SetTextureColorMod(texture, 255, 255, 255);
-    SDL_SetTextureAlphaMod(texture, 255);
-}
-
 bool SdlRenderer::upload(Picture& picture, SDL_Surface* surface) {
     if (!surface) return false;
     SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
     picture.opaque = SDL_GetSurfaceBlendMode(surface, &mode) == 0 && mode == SDL_BLENDMODE_NONE;
-    picture.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    if (software_) {
+        // Pixels this renderer reads itself: 32 bits in a known order, in a texture that can be locked.
+        if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+            SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+            SDL_FreeSurface(surface);
+            if (!(surface = converted)) return false;
+        }
+        picture.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                            surface->w, surface->h);
+        if (picture.texture &&
+            SDL_UpdateTexture(picture.texture, nullptr, surface->pixels, surface->pitch) != 0) {
+            SDL_DestroyTexture(picture.texture);
+            picture.texture = nullptr;
+        }
+    } else {
+        picture.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    }
     SDL_FreeSurface(surface);
     return picture.texture != nullptr;
 }
@@ -249,18 +230,23 @@ void SdlRenderer::keep(const Picture& picture) {
 void SdlRenderer::beginFrame() {
     if (!renderer_) return;
     updateOutputSize();
+    // SDL's software renderer draws into the window's surface; the quads are drawn into it here.
+    filling_ = software_ && quad_fill::targetFor(SDL_GetWindowSurface(window_), target_);
     // The clear waits for the first drawing: a fully opaque picture over the whole output makes it
-    // needless. With bars beside the picture, it is what keeps them black.
+    // needless. With bars beside the picture, it is what keeps them black; drawing into the window's
+    // surface, only they are cleared under such a picture over the whole of the game's picture.
     clearPending_ = true;
 }
 
 void SdlRenderer::clear() {
     clearPending_ = false;
+    barsCleared_ = {};
+    if (filling_) return quad_fill::clear(target_, nullptr);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);  // the whole output, bars included, whatever the clip
 }
 
-bool SdlRenderer::coversOutput(const SDL_Vertex* v, int count) const {
+bool SdlRenderer::covers(const SDL_Vertex* v, int count, const SDL_Rect& area) const {
     if (count != 6) return false;
     const SDL_FPoint a = v[0].position, b = v[1].position, c = v[2].position, d = v[5].position;
     auto same = [](SDL_FPoint p, SDL_FPoint q) { return p.x == q.x && p.y == q.y; };
@@ -268,8 +254,11 @@ bool SdlRenderer::coversOutput(const SDL_Vertex* v, int count) const {
     // A rectangle with its sides along the axes, a and c at opposite corners.
     const bool rectangle = (a.x == b.x && b.y == c.y && c.x == d.x && d.y == a.y) ||
                            (a.y == b.y && b.x == c.x && c.y == d.y && d.x == a.x);
-    return rectangle && std::min(a.x, c.x) <= 0 && std::min(a.y, c.y) <= 0 &&
-           std::max(a.x, c.x) >= output_.width && std::max(a.y, c.y) >= output_.height;
+    // Every pixel of the area, by its centre.
+    return rectangle && std::min(a.x, c.x) <= float(area.x) + 0.5f &&
+           std::min(a.y, c.y) <= float(area.y) + 0.5f &&
+           std::max(a.x, c.x) >= float(area.x + area.w) - 0.5f &&
+           std::max(a.y, c.y) >= float(area.y + area.h) - 0.5f;
 }
 
 void SdlRenderer::drawTriangles(unsigned image, const Vertex* vertices, int count) {
@@ -305,17 +294,43 @@ void SdlRenderer::drawTriangles(unsigned image, const Vertex* vertices, int coun
         opaque = opaque && picture->opaque;
     }
     if (clearPending_) {
-        if (opaque && coversOutput(vertices_.data(), count))
+        const SDL_Rect output{0, 0, int(output_.width), int(output_.height)};
+        if (opaque && covers(vertices_.data(), count, output)) {
             clearPending_ = false;
-        else
+        } else if (opaque && filling_ && covers(vertices_.data(), count, picture_)) {
+            // Nothing is ever drawn in the bars: once black, they stay so until the surface is made anew.
+            clearPending_ = false;
+            const bool same = barsCleared_.pixels == target_.pixels && barsCleared_.width == target_.width &&
+                              barsCleared_.height == target_.height &&
+                              SDL_RectEquals(&barsClearedOf_, &picture_);
+            if (!same) quad_fill::clear(target_, &picture_);
+            barsCleared_ = target_, barsClearedOf_ = picture_;
+        } else {
             clear();
+        }
     }
     // What is opaque is copied as it is; blending it would give the same pixels at a higher cost.
+    if (filling_ && count == 6) return fillQuad(texture, !opaque);
     const SDL_BlendMode mode = opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
     if (texture)
         SDL_SetTextureBlendMode(texture, mode);
     else
         SDL_SetRenderDrawBlendMode(renderer_, mode);
-    if (software_ && count == 6) return copyQuad(texture, vertices_);
     SDL_RenderGeometry(renderer_, texture, vertices_.data(), count, nullptr, 0);
+}
+
+void SdlRenderer::fillQuad(SDL_Texture* texture, bool blend) {
+    const SDL_Rect output{0, 0, int(output_.width), int(output_.height)};
+    if (!texture)
+        return quad_fill::fill(target_, bars_ ? picture_ : output, vertices_.data(), nullptr, blend);
+    quad_fill::Picture picture{};
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_QueryTexture(texture, nullptr, nullptr, &picture.width, &picture.height) != 0 ||
+        SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0)
+        return;
+    picture.pixels = static_cast<const Uint32*>(pixels);
+    picture.pitch = pitch / 4;
+    quad_fill::fill(target_, bars_ ? picture_ : output, vertices_.data(), &picture, blend);
+    SDL_UnlockTexture(texture);
 }

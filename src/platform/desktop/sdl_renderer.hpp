@@ -13,6 +13,7 @@
 
 #include "engine/renderer.hpp"
 #include "picture_decoder.hpp"
+#include "quad_fill.hpp"
 
 // Draws the game with an SDL renderer. The game sees a fixed window size in pixels (the window's drawable
 // size when the game started); when the window is resized, the picture is scaled uniformly to fit and
@@ -22,6 +23,10 @@
 // Pictures that are fully opaque (as the decoder finds them) are drawn without blending wherever the game
 // draws them at full opacity, and a frame whose first picture is such a one covering the whole window is
 // not cleared first.
+//
+// With SDL's software renderer the pictures are kept in textures this class can read, and it draws the
+// quads into the window's surface itself, as an OpenGL renderer draws them (see quad_fill.hpp): the two
+// show the same picture.
 //
 // Pictures are decoded on worker threads: loading one reads only its size from the file, and its pixels
 // are uploaded when it is first drawn (waited for then, if need be) or, once decoded, a few after each
@@ -82,9 +87,10 @@ class SdlRenderer : public eng::Renderer {
     void keep(const Picture& picture);
     // Clears the whole output to black.
     void clear();
-    // Whether triangles a b c, a c d (a quad, as the engine sends it) cover the whole output.
-    bool coversOutput(const SDL_Vertex* quad, int count) const;
-    void copyQuad(SDL_Texture* texture, const std::vector<SDL_Vertex>& quad);
+    // Whether triangles a b c, a c d (a quad, as the engine sends it) cover every pixel of `area`.
+    bool covers(const SDL_Vertex* quad, int count, const SDL_Rect& area) const;
+    // Draws the quad in vertices_ into the window's surface (see quad_fill.hpp).
+    void fillQuad(SDL_Texture* texture, bool blend);
 
     SDL_Window* window_;
     SDL_Renderer* renderer_ = nullptr;
@@ -93,7 +99,12 @@ class SdlRenderer : public eng::Renderer {
     eng::Size logical_, output_;
     float scale_ = 1;
     eng::Vec2 offset_;
-    SDL_Rect picture_{};         // the part of the output the game's picture fills
+    SDL_Rect picture_{};    // the part of the output the game's picture fills
+    bool bars_ = false;     // whether the picture leaves bars beside or above it
+    bool filling_ = false;  // this frame's quads are drawn by quad_fill into target_
+    quad_fill::Target target_{};
+    quad_fill::Target barsCleared_{};  // the surface whose bars beside barsClearedOf_ are black
+    SDL_Rect barsClearedOf_{};
     bool clearPending_ = false;  // the frame's clear, until its first drawing shows whether it is needed
     std::vector<SDL_Vertex> vertices_;
     unsigned nextId_ = 1;

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <SDL.h>
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+
+// How the window is drawn. With SDL_RENDER_DRIVER set, SDL's renderer of that name, as SDL takes it.
+// Otherwise OpenGL where it runs on a graphics card, and SDL's software renderer, drawing straight into
+// the window, where OpenGL is a software rasteriser (as in virtual machines, remote desktops and virtual X
+// servers) or where there is none: there it draws the same frames for a fraction of the processor time.
+//
+// Which OpenGL the display gives is asked in a child process, started before SDL is: loading OpenGL into
+// the game would keep some 60 MiB of driver in memory that the software renderer never uses.
+class DrawingChoice {
+  public:
+    // Before SDL_Init, while the process has a single thread.
+    DrawingChoice();
+    ~DrawingChoice();
+    DrawingChoice(const DrawingChoice&) = delete;
+    DrawingChoice& operator=(const DrawingChoice&) = delete;
+
+    // Whether SDL's software renderer draws (waits for the child's answer the first time).
+    bool software();
+    // Flags for SDL_CreateWindow: OpenGL's where OpenGL will draw, so SDL never has to replace the window.
+    Uint32 windowFlags();
+    // SDL's renderer for the window; vsync is asked of renderers that may have it.
+    SDL_Renderer* createRenderer(SDL_Window* window);
+    // The OpenGL renderer the child found ("" when it found none or was not asked).
+    const std::string& openGlRenderer() const { return openGl_; }
+
+  private:
+    void awaitAnswer();
+
+    std::string asked_;  // SDL_RENDER_DRIVER
+    pid_t child_ = -1;
+    int answer_ = -1;  // the child's output
+    bool answered_ = false;
+    std::string openGl_;
+};
+
+// Whether an OpenGL renderer's name (GL_RENDERER) is that of a rasteriser running on the processor.
+bool isSoftwareRasteriser(std::string_view openGlRenderer);

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <vector>
+
+// Draws the engine's quads into 32-bit pixels on the processor, as an OpenGL renderer draws them: the
+// pixels whose centres lie in the quad (one on its left or top edge counts, one on its right or bottom edge
+// does not), each the texel under its centre (nearest, clamped to the picture's edge), times the quad's
+// colour, blended by its alpha or copied, with the rounding of 8-bit colour. Used with SDL's software
+// renderer, whose own scaling, turning, mirroring and blending round otherwise.
+namespace quad_fill {
+
+// Where the quads go: rows of `pitch` pixels, each channel 8 bits at the given shift.
+struct Target {
+    Uint32* pixels;
+    int pitch;  // in pixels
+    int width, height;
+    int redShift, greenShift, blueShift;
+    Uint32 opaque;  // the bits set in every pixel written (the alpha channel's, if any)
+};
+
+// A picture's pixels, 8 bits each of alpha, red, green and blue from the top (SDL_PIXELFORMAT_ARGB8888).
+struct Picture {
+    const Uint32* pixels;
+    int pitch;  // in pixels
+    int width, height;
+};
+
+// The target for a surface, when its pixels are 32 bits with three 8-bit colour channels.
+bool targetFor(SDL_Surface* surface, Target& target);
+
+// One quad (two triangles a b c, a c d, with one colour; positions in target pixels, texture coordinates
+// 0..1), clipped to `clip`; a picture of null draws plain colour. `blend`: blended by alpha, or copied.
+void fill(const Target& target, const SDL_Rect& clip, const SDL_Vertex* quad, const Picture* picture,
+          bool blend);
+
+// Sets every pixel of the target to black, but for those of `keep` when it is given.
+void clear(const Target& target, const SDL_Rect* keep);
+
+}  // namespace quad_fill
