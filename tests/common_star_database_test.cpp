@@ -1,10 +1,8 @@
 // The star database as the game uses it: seeding at every launch, the map's reads, the victory popup's
 // record of a won level (paid into "StarValue" only once the row holds it) and the reset's clear.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -16,6 +14,7 @@
 #include "engine/platform_services.hpp"
 #include "engine/store.hpp"
 #include "harness/faulty_disk.hpp"
+#include "harness/other_programs.hpp"
 
 namespace fs = std::filesystem;
 
@@ -157,19 +156,6 @@ TEST_F(StarDatabaseTest, AWinThatIsNotStoredPaysNothingAndTheResetReportsFailure
     }
 }
 
-// A second program holding the write lock of a file, for as long as the object lives.
-class WriteLock {
-  public:
-    explicit WriteLock(const fs::path& file) {
-        sqlite3_open(file.c_str(), &db_);
-        EXPECT_EQ(sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK) << file;
-    }
-    ~WriteLock() { sqlite3_close(db_); }  // the transaction is rolled back
-
-  private:
-    sqlite3* db_ = nullptr;
-};
-
 // A win that cannot be stored in full, in the star row and in "StarValue" alike, leaves the two agreeing;
 // once both can be written again, a later win of the level pays what was not stored, and only that.
 TEST_F(StarDatabaseTest, AWinThatCannotBeStoredInFullLeavesRowAndBalanceTogether) {
@@ -179,7 +165,7 @@ TEST_F(StarDatabaseTest, AWinThatCannotBeStoredInFullLeavesRowAndBalanceTogether
     StarDatabase::createEditableCopyOfDatabaseIfNeeded();
     const fs::path save = folder_ / "progress.db", stars = folder_ / "Hidden.db";
     std::unique_ptr<WriteLock> lock;
-    int firstCopy = -1;
+    std::unique_ptr<RunningCopy> firstCopy;
     struct Case {
         const char* what;
         std::function<void()> spoil, mend;
@@ -188,14 +174,12 @@ TEST_F(StarDatabaseTest, AWinThatCannotBeStoredInFullLeavesRowAndBalanceTogether
         {"a second running copy",
          [&] {
              eng::Store::get().close();
-             // The first copy holds the lock of the save folder.
-             firstCopy = ::open((folder_ / "progress.db.lock").c_str(), O_RDWR);
-             ASSERT_EQ(flock(firstCopy, LOCK_EX | LOCK_NB), 0);
+             firstCopy = std::make_unique<RunningCopy>(folder_);
              eng::Store::get().open(folder_);
          },
          [&] {
              eng::Store::get().close();
-             ::close(firstCopy);
+             firstCopy.reset();
          }},
         {"the save locked by another program", [&] { lock = std::make_unique<WriteLock>(save); },
          [&] { lock.reset(); }},
@@ -267,8 +251,7 @@ TEST_F(StarDatabaseTest, ACopyThatCannotSaveLeavesTheStarFileAsItIs) {
     storeStars(2, 2);
     execStars("DELETE FROM DataZKW WHERE LevelNo=5");
     eng::Store::get().close();
-    const int firstCopy = ::open((folder_ / "progress.db.lock").c_str(), O_RDWR);
-    ASSERT_EQ(flock(firstCopy, LOCK_EX | LOCK_NB), 0);
+    RunningCopy firstCopy(folder_);
     const std::string before = fileBytes(folder_ / "Hidden.db");
 
     eng::Store::get().open(folder_);
@@ -277,7 +260,6 @@ TEST_F(StarDatabaseTest, ACopyThatCannotSaveLeavesTheStarFileAsItIs) {
     EXPECT_FALSE(StarDatabase::recordWin(3, 3).rowUpdated);
     EXPECT_EQ(fileBytes(folder_ / "Hidden.db"), before);
     eng::Store::get().close();
-    ::close(firstCopy);
 }
 
 // A win noted by a process that ended before it could pay is settled once its row can be read, at a launch

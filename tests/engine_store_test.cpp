@@ -1,11 +1,9 @@
 // The save: one transaction per step, values of the wrong type, a damaged file, a folder or disk that
 // cannot be written, a second running copy, and a process killed in the middle of saving.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +13,7 @@
 #include "engine/store.hpp"
 #include "harness/faulty_disk.hpp"
 #include "harness/harness.hpp"
+#include "harness/other_programs.hpp"
 
 using namespace eng;
 namespace fs = std::filesystem;
@@ -366,8 +365,7 @@ TEST_F(SaveFile, ASecondRunningCopyNeverWritesOverTheFirstOnesSave) {
     Store::get().close();
     // The first copy still runs: it holds the lock of the save folder, and its latest save is still in
     // the journal, not yet in the file itself.
-    int first = ::open((h.saveFolder() / "progress.db.lock").c_str(), O_RDWR);
-    ASSERT_EQ(flock(first, LOCK_EX | LOCK_NB), 0);
+    RunningCopy first(h.saveFolder());
     RawDatabase firstCopy(file);
     firstCopy.exec("PRAGMA wal_autocheckpoint=0; UPDATE entries SET value = 750 WHERE key = 'CoinValue'");
     Store::get().open(h.saveFolder());
@@ -378,7 +376,6 @@ TEST_F(SaveFile, ASecondRunningCopyNeverWritesOverTheFirstOnesSave) {
     ASSERT_EQ(h.messages().size(), 1u);
     EXPECT_NE(h.messages()[0].text.find("Another copy"), std::string::npos);
     EXPECT_EQ(RawDatabase(file).value("CoinValue"), "750");
-    ::close(first);
 }
 
 // A save of another shape is kept aside and its entries carried over into a fresh one; a process killed

@@ -2,12 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-#include <sqlite3.h>
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,6 +13,7 @@
 #include "common/tables.hpp"
 #include "harness/faulty_disk.hpp"
 #include "harness/harness.hpp"
+#include "harness/other_programs.hpp"
 #include "players/screen_lookup.hpp"
 #include "popups/ring_alert.hpp"
 
@@ -127,8 +122,8 @@ TEST_F(Reset, StarsThatCannotBeClearedLeaveEveryKeyAndSaySo) {
 // stars from the progress that the reset cannot change.
 TEST_F(Reset, AResetThatCannotBeSavedClearsNoStarsAndSaysSo) {
     const fs::path save = h.saveFolder() / "progress.db";
-    int firstCopy = -1;
-    sqlite3* otherProgram = nullptr;
+    std::unique_ptr<RunningCopy> firstCopy;
+    std::unique_ptr<WriteLock> otherProgram;
     std::unique_ptr<FaultyDisk> disk;
     struct Case {
         const char* what;
@@ -138,21 +133,16 @@ TEST_F(Reset, AResetThatCannotBeSavedClearsNoStarsAndSaysSo) {
         {"a second running copy",
          [&] {
              h.store().close();
-             firstCopy = ::open((h.saveFolder() / "progress.db.lock").c_str(), O_RDWR);
-             ASSERT_EQ(flock(firstCopy, LOCK_EX | LOCK_NB), 0);
+             firstCopy = std::make_unique<RunningCopy>(h.saveFolder());
              h.store().open(h.saveFolder());
          },
          [&] {
              h.store().close();
-             ::close(firstCopy);
+             firstCopy.reset();
          }},
-        {"the save held by another program",
+        {"the save held by another program", [&] { otherProgram = std::make_unique<WriteLock>(save); },
          [&] {
-             sqlite3_open(save.c_str(), &otherProgram);
-             ASSERT_EQ(sqlite3_exec(otherProgram, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-         },
-         [&] {
-             sqlite3_close(otherProgram);  // the lock goes; the game saves what it has
+             otherProgram.reset();  // the lock goes; the game saves what it has
              h.store().close();
          }},
         {"the save's disk full",

@@ -27,8 +27,6 @@ class DrawingChoice {
     Uint32 windowFlags();
     // SDL's renderer for the window; vsync is asked of renderers that may have it.
     SDL_Renderer* createRenderer(SDL_Window* window);
-    // The OpenGL renderer the child found ("" when it found none or was not asked).
-    const std::string& openGlRenderer() const { return openGl_; }
 
   private:
     void awaitAnswer();
@@ -37,7 +35,7 @@ class DrawingChoice {
     pid_t child_ = -1;
     int answer_ = -1;  // the child's output
     bool answered_ = false;
-    std::string openGl_;
+    std::string openGl_;  // the OpenGL renderer the child found, "" when none
 };
 
 // Whether an OpenGL renderer's name (GL_RENDERER) is that of a rasteriser running on the processor.

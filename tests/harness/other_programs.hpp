@@ -1,0 +1,32 @@
+#pragma once
+
+// Stand-ins for other programs on the same save folder, each for the life of the object:
+//
+//   RunningCopy first(folder);           // another copy of the game runs on it (holds the folder's lock)
+//   WriteLock lock(folder / "Hidden.db"); // another program holds a file's write lock (BEGIN IMMEDIATE)
+
+#include <sqlite3.h>
+
+#include <filesystem>
+
+class RunningCopy {
+  public:
+    explicit RunningCopy(const std::filesystem::path& folder);
+    ~RunningCopy();
+    RunningCopy(const RunningCopy&) = delete;
+    RunningCopy& operator=(const RunningCopy&) = delete;
+
+  private:
+    int lock_ = -1;
+};
+
+class WriteLock {
+  public:
+    explicit WriteLock(const std::filesystem::path& file);
+    ~WriteLock();  // the transaction is rolled back
+    WriteLock(const WriteLock&) = delete;
+    WriteLock& operator=(const WriteLock&) = delete;
+
+  private:
+    sqlite3* db_ = nullptr;
+};
