@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
 # The real program, as a player meets it: the desktop build runs under a virtual X server with a fresh save
-# folder and is driven by real mouse and key events. The player clicks Play on the main menu, level 1 on
-# the level map, the play button of the loadout and OK on the welcome popup, then holds Space (the saw)
-# until a zombie that walks into the hero is cut down. The program is then quit the way a desktop session
-# ends it (SIGTERM, which the host takes like the window's close button), and the coins must be in the
-# save. The game must draw the way it is meant to: with OpenGL when SDL_RENDER_DRIVER=opengl asks for it,
+# folder and is driven by real mouse and key events. The player waits for each screen to show, clicks Play
+# on the main menu, level 1 on the level map, the play button of the loadout and OK on the welcome popup,
+# then holds Space (the saw) and walks the hero with the arrow keys onto the lane of the zombie coming next
+# until it walks into him and is cut down; the player's eyes and fighting hands are a small program of the
+# test's own, which knows the hero, the zombies and the green buttons by their colours. The program is then
+# quit the way a desktop session ends it (SIGTERM, which the host takes like the window's close button), and
+# the coins must be in the save. The game must draw the way it is meant to: with OpenGL when SDL_RENDER_DRIVER=opengl asks for it,
 # and as it chooses otherwise, which on a virtual X server (whose OpenGL always runs on the processor) is
 # SDL's software renderer, with no OpenGL loaded at all. Exit 77 (skipped) when Xvfb or xdotool is missing.
 #
-# Usage: real_program_test.sh PATH/TO/quenderfall PATH/TO/quenderfall_read_save
+# Usage: real_program_test.sh PATH/TO/quenderfall PATH/TO/quenderfall_read_save PATH/TO/quenderfall_player
 set -uo pipefail
 
 GAME=${1:?the game program}
 READ_SAVE=${2:?the save reader}
+PLAYER=${3:?the program that looks and fights for the player}
 COINS_KEY=cm.idc.cinvnre
 
 for tool in Xvfb xdotool; do
@@ -23,8 +26,9 @@ for tool in Xvfb xdotool; do
 done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quenderfall-real-XXXXXX")
-xvfb_pid="" game_pid=""
+xvfb_pid="" game_pid="" player_pid=""
 cleanup() {
+    [[ -n $player_pid ]] && kill "$player_pid" 2>/dev/null
     [[ -n $game_pid ]] && kill "$game_pid" 2>/dev/null
     [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
     wait 2>/dev/null
@@ -40,15 +44,18 @@ fail() {
     fi
     echo "--- the game's output ---"
     cat "$work/game.log"
+    if [[ -s $work/fight.log ]]; then
+        echo "--- the player's last looks in the fight ---"
+        tail -n 20 "$work/fight.log"
+    fi
     exit 1
 }
 
 # Waits up to $1 seconds for the command in the remaining arguments to succeed.
 wait_for() {
-    local seconds=$1
+    local deadline=$((SECONDS + $1))
     shift
-    local tries=$((seconds * 10))
-    while ((tries-- > 0)); do
+    while ((SECONDS < deadline)); do
         "$@" && return 0
         sleep 0.1
     done
@@ -96,37 +103,53 @@ click() {
 alive() { kill -0 "$game_pid" 2>/dev/null || fail "the game stopped"; }
 saved() { "$READ_SAVE" "$save" "$1" 2>/dev/null; }
 
-# The main menu: its title drops in; then Play.
-sleep 2
+# The player waits for each screen to show before using it, so a busy machine only makes the play slower.
+# A green button is in sight within 30 units of design point ($1, $2).
+button_shows() {
+    "$PLAYER" look "$window" | awk -v x="$1" -v y="$2" \
+        '$1 == "button" && ($2 - x) ^ 2 + ($3 - y) ^ 2 < 900 { found = 1 } END { exit !found }'
+}
+button_gone() { ! button_shows "$@"; }
+
+# The main menu: Play.
+wait_for 60 button_shows 680 135 || fail "the main menu's Play button did not show"
 alive
 click 680 135 # Play
-sleep 1.5
-# The level map: the board of level 1 opens the loadout.
+# The level map (its Quests button shows): the board of level 1 opens the loadout.
+wait_for 60 button_shows 762 695 || fail "the level map did not show"
 alive
 click 90 230 # level 1
 level_picked() { [[ $(saved LevelNumber) == 1 ]]; }
-wait_for 5 level_picked || fail "the board of level 1 did not answer"
-sleep 1.5
+wait_for 10 level_picked || fail "the board of level 1 did not answer"
+wait_for 60 button_shows 910 70 || fail "the loadout did not show"
 alive
 click 910 70 # the loadout's play button
-sleep 2
-# Level 1 starts with its welcome popup, whose OK button answers after a second.
-alive
-click 675 241 # OK
-sleep 1
-alive
+# Level 1 starts with its welcome popup. Its OK button answers a second after the popup opens, which a busy
+# machine stretches: the player clicks it until the popup goes.
+wait_for 60 button_shows 675 241 || fail "Level 1's welcome popup did not show"
+for ((clicks = 1; ; ++clicks)); do
+    alive
+    click 675 241 # OK
+    wait_for 2 button_gone 675 241 && break
+    ((clicks < 10)) || fail "the welcome popup's OK did not answer 10 clicks"
+done
 coins_before=$(saved "$COINS_KEY")
 [[ $coins_before == 0 ]] || fail "a fresh save should hold 0 coins, not '$coins_before'"
 
-# The hero stands between two of the five lanes with the saw held: the zombies of those lanes walk into it
-# and are cut down. The first zombie comes within a few seconds and takes about three to die.
-move_to 700 420
-xdotool keydown space
+# The fight: the player holds Space (the saw) and walks the hero with the arrow keys onto the lane of the
+# zombie coming next, which walks into him and is cut down. The first zombie comes within a few seconds.
 killed() { alive && [[ $(saved "$COINS_KEY") -gt 0 ]]; }
+move_to 700 420
+"$PLAYER" fight "$window" >"$work/fight.log" 2>&1 &
+player_pid=$!
 wait_for 90 killed
 got=$?
-xdotool keyup space
+kill -TERM "$player_pid" 2>/dev/null
+wait "$player_pid"
+player_status=$?
+player_pid=""
 ((got == 0)) || fail "no zombie was killed within 90 seconds (coins: '$(saved "$COINS_KEY")')"
+((player_status == 0)) || fail "the player's program failed (status $player_status)"
 coins=$(saved "$COINS_KEY")
 echo "a zombie was killed: $coins coins"
 
