@@ -267,6 +267,8 @@ TEST_F(SaveFile, ASaveBusyAtTheStartIsSavedOnceItIsFree) {
         else
             h.step(301);  // the next try comes within five seconds
         ASSERT_EQ(h.messages().size(), before + (c.keptAside ? 1 : 0));
+        // The game reads what it wrote meanwhile, not the file's older entries it read in on the way.
+        EXPECT_EQ(h.store().getInt("CoinValue"), 300);
         if (c.keptAside) {
             EXPECT_EQ(h.messages().back().title, "Saved progress");
             EXPECT_TRUE(fs::exists(h.saveFolder() / "progress.db.damaged-1"));
