@@ -348,6 +348,75 @@ TEST_F(SaveFile, WhenWritesFailTheGameGoesOnSaysSoOnceAndTheEarlierSaveStays) {
     EXPECT_FALSE(h.store().getBool("Gun3Purchase"));
 }
 
+// A save that another program holds in play is tried again within moments and never waited for: the file
+// holds the change a tenth of a second after the other program lets go, and the player is not bothered
+// meanwhile. At quit the game waits a moment for it; when it is still held then, the player is told, and
+// the host's tries while the message shows still save it.
+TEST_F(SaveFile, ASaveHeldInPlayIsWrittenMomentsAfterItIsLetGoAndAtQuitAChangeHeldBackIsTold) {
+    h.store().setInt("CoinValue", 100);
+    h.step();
+    auto other = std::make_unique<WriteLock>(file);
+    h.store().setInt("CoinValue", 120);
+    h.step(500);
+    EXPECT_EQ(RawDatabase(file).value("CoinValue"), "100");
+    other.reset();
+    h.step(6);
+    EXPECT_EQ(RawDatabase(file).value("CoinValue"), "120");
+    EXPECT_TRUE(h.messages().empty());
+
+    other = std::make_unique<WriteLock>(file);
+    h.store().setInt("CoinValue", 150);
+    h.step();
+    EXPECT_FALSE(Store::get().saveBeforeQuit());
+    ASSERT_EQ(h.messages().size(), 1u);
+    EXPECT_EQ(h.messages()[0].title, "Cannot save");
+    EXPECT_EQ(RawDatabase(file).value("CoinValue"), "120");
+    other.reset();
+    EXPECT_TRUE(Store::get().commitNow());
+    EXPECT_EQ(RawDatabase(file).value("CoinValue"), "150");
+    EXPECT_TRUE(Store::get().saveBeforeQuit());
+    EXPECT_EQ(h.messages().size(), 1u);
+}
+
+// A save found damaged in play, or gone from its folder, loses nothing: the game holds every entry, keeps a
+// damaged file aside as at the start, writes a fresh save from what it holds and goes on saving.
+TEST_F(SaveFile, ASaveDamagedOrGoneInPlayIsWrittenAfreshFromWhatTheGameHolds) {
+    for (bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "damaged" : "gone");
+        reopen();
+        const size_t before = h.messages().size();
+        h.store().setInt("CoinValue", 500);
+        h.store().setBool("Gun2Purchase", true);
+        h.step();
+        Store::get().flush();  // all of it in the file itself
+        if (damaged) {
+            const auto size = fs::file_size(file);
+            std::ofstream garbage(file, std::ios::binary | std::ios::in | std::ios::out);
+            for (uintmax_t i = 0; i < size; ++i) garbage.put(char(i * 37 + 11));
+        } else {
+            for (const char* end : {"", "-wal", "-shm"}) fs::remove(file.string() + end);
+        }
+        h.store().setInt("CoinValue", 520);
+        h.step(2);
+        h.store().setInt("CoinValue", 540);
+        h.step(2);
+        EXPECT_EQ(RawDatabase(file).value("CoinValue"), "540");
+        EXPECT_EQ(RawDatabase(file).value("Gun2Purchase"), "1");
+        if (damaged) {
+            ASSERT_EQ(h.messages().size(), before + 1);
+            EXPECT_EQ(h.messages().back().title, "Saved progress");
+            EXPECT_NE(h.messages().back().text.find("progress.db.damaged-1"), std::string::npos);
+            EXPECT_TRUE(fs::exists(h.saveFolder() / "progress.db.damaged-1"));
+        } else {
+            EXPECT_EQ(h.messages().size(), before);
+        }
+        reopen();
+        EXPECT_EQ(h.store().getInt("CoinValue"), 540);
+        EXPECT_TRUE(h.store().getBool("Gun2Purchase"));
+        EXPECT_EQ(h.messages().size(), before + (damaged ? 1 : 0));
+    }
+}
+
 TEST_F(SaveFile, AFolderThatCannotBeWrittenLeavesTheGameRunning) {
     // A save folder below a plain file can never be made.
     Store::get().close();

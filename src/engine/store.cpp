@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <map>
@@ -20,7 +21,13 @@ namespace {
 using Value = std::variant<std::monostate, int64_t, double, std::string>;
 
 constexpr const char* kFileName = "progress.db";
-constexpr int kRetryAfterCommits = 300;  // after a failed write, try again about every five seconds
+// After a failed write the next try comes after this many commits: soon for a file that another program
+// holds for a moment (a try that finds it held costs next to nothing, and never waits), about every five
+// seconds for a disk that is full or cannot be written.
+constexpr int kRetryBusyAfterCommits = 6;
+constexpr int kRetryAfterCommits = 300;
+// At quit the game waits this long for a save file that another program holds.
+constexpr int kQuitPatienceMs = 1500;
 
 // Unusable: the file is a database, but its entries are not a table that takes the store's writes (a view,
 // or a table of other columns).
@@ -97,20 +104,43 @@ struct Store::Impl {
     bool toldCannotSave = false;
     int retryIn = 0;
     int lastError = SQLITE_OK;
+    int patienceMs = 0;  // how long a statement waits for a file that another program holds
     Entries values;
     std::map<std::string, Value> pending;  // written since the last commit
+    std::map<std::string, Value> unsynced;  // committed since the last commit that reached the disk
+    ino_t inode = 0;                        // the open save's file, to notice it gone or replaced
 
-    ~Impl() { closeDatabase(); }
+    ~Impl() {
+        closeFile();
+        if (lockFd >= 0) ::close(lockFd);
+    }
 
     std::filesystem::path file() const { return folder / kFileName; }
 
-    void closeDatabase() {
+    void closeFile() {
         if (upsert) sqlite3_finalize(upsert);
         upsert = nullptr;
         if (db) sqlite3_close_v2(db);
         db = nullptr;
-        if (lockFd >= 0) ::close(lockFd);
-        lockFd = -1;
+    }
+
+    // The inode now at the save's name; 0 when there is no file.
+    ino_t inodeOnDisk() const {
+        struct stat st;
+        return ::stat(file().c_str(), &st) == 0 ? st.st_ino : 0;
+    }
+
+    // The save still starts as an SQLite file does. The open connection works from the pages it read in
+    // and would not see other bytes put over them until it reads them again, perhaps only at the next start.
+    bool headerIntact() const {
+        constexpr std::string_view kHeader{"SQLite format 3\0", 16};
+        char header[16];
+        int fd = ::open(file().c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return true;  // what cannot be read here is for SQLite to tell
+        const bool intact = ::pread(fd, header, sizeof header, 0) != sizeof header ||
+                            std::string_view(header, sizeof header) == kHeader;
+        ::close(fd);
+        return intact;
     }
 
     int exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
@@ -121,15 +151,17 @@ struct Store::Impl {
         std::string path = file().string();
         int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         if (rc == SQLITE_OK) {
-            sqlite3_busy_timeout(db, 250);
+            sqlite3_busy_timeout(db, patienceMs);
             sqlite3_extended_result_codes(db, 1);
             rc = exec("PRAGMA journal_mode=WAL");
         }
         if (rc == SQLITE_OK) rc = exec("PRAGMA synchronous=NORMAL");
         Failure failure = rc == SQLITE_OK ? openEntries(read) : classify(rc);
+        if (failure == Failure::None) inode = inodeOnDisk();
         if (failure != Failure::None) {
             lastError = db ? sqlite3_extended_errcode(db) : rc;
-            log("progress.db: %s", db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+            // A held file is tried again within moments; only other failures are worth a line each.
+            if (failure != Failure::Busy) log("progress.db: %s", db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
             if (upsert) sqlite3_finalize(upsert);
             upsert = nullptr;
             sqlite3_close_v2(db);
@@ -332,6 +364,37 @@ struct Store::Impl {
         return Failure::None;
     }
 
+    // The open save was found damaged in play, or gone from the folder. The session holds every entry, so
+    // a damaged file is set aside and a fresh save written from what the session holds, which saving then
+    // goes on with; a file that is gone is written anew the same way.
+    Failure startAfresh(bool damaged) {
+        closeFile();
+        namespace fs = std::filesystem;
+        std::error_code error;
+        std::string keptAs;
+        if (damaged) {
+            if (!replaceWithFresh(values, keptAs)) return Failure::CannotWrite;
+            messageBox(
+                "Your saved progress was found damaged while you played. The game holds all of it and has "
+                "saved it afresh; the damaged file was kept as " +
+                    keptAs + ".",
+                "Saved progress");
+        } else {
+            log("progress.db: the save is gone from its folder; writing it again from what the game holds");
+            const fs::path fresh = folder / (std::string(kFileName) + ".fresh");
+            fs::remove(folder / (std::string(kFileName) + "-wal"), error);
+            fs::remove(folder / (std::string(kFileName) + "-shm"), error);
+            if (!writeFresh(fresh, values)) return Failure::CannotWrite;
+            fs::rename(fresh, file(), error);
+            if (error) return Failure::CannotWrite;
+            syncFolder();
+        }
+        Entries read;
+        Failure failure = openReadWrite(read);
+        if (failure == Failure::None) pending.clear(), unsynced.clear();
+        return failure;
+    }
+
     void tellCannotSave(const std::string& why) {
         if (toldCannotSave) return;
         toldCannotSave = true;
@@ -341,13 +404,15 @@ struct Store::Impl {
                    "Cannot save");
     }
 
-    // `durable`: the commit is on the disk, not only in the journal, before this returns true.
+    // `durable`: the commit is on the disk, not only in the journal, before this returns true, and so is
+    // every earlier commit (their entries are written again, so that the sync takes them too).
     Failure write(bool durable) {
         if (durable) exec("PRAGMA synchronous=FULL");
         // BEGIN IMMEDIATE takes the write lock first, so a busy file is left untouched.
         int rc = exec("BEGIN IMMEDIATE");
         if (rc == SQLITE_OK) {
-            rc = writeEntries(upsert, pending);
+            if (durable) rc = writeEntries(upsert, unsynced);
+            if (rc == SQLITE_OK) rc = writeEntries(upsert, pending);
             if (rc == SQLITE_OK) rc = exec("COMMIT");
             if (rc != SQLITE_OK) {
                 lastError = sqlite3_extended_errcode(db);
@@ -358,31 +423,57 @@ struct Store::Impl {
             lastError = rc;
         }
         if (durable) exec("PRAGMA synchronous=NORMAL");
-        return rc == SQLITE_OK ? Failure::None : classify(lastError);
+        if (rc != SQLITE_OK) return classify(lastError);
+        if (durable) {
+            unsynced.clear();
+        } else {
+            for (auto& [key, value] : pending) unsynced[key] = value;
+        }
+        pending.clear();
+        return Failure::None;
     }
 
-    // True when everything written so far is in the file (and, with `now`, on the disk).
+    // True when everything written so far is in the file (and, with `now`, on the disk). Never waits for a
+    // file that another program holds, but at quit (patienceMs).
     bool commit(bool now) {
         if (!canSave) {
             pending.clear();
             return false;
         }
-        if (pending.empty()) return true;
+        if (pending.empty() && (!now || unsynced.empty())) return true;
         if (!now && retryIn > 0) {
             --retryIn;
             return false;
         }
-        Failure failure = upsert ? Failure::None : attach();
+        Failure failure = Failure::None;
+        if (!upsert) {
+            failure = attach();
+        } else if (ino_t onDisk = inodeOnDisk(); onDisk != inode) {
+            // Gone: written again from memory. Put in its place by someone else: taken as found at the start.
+            failure = onDisk == 0 ? startAfresh(false) : (closeFile(), attach());
+        } else if (!headerIntact()) {
+            failure = Failure::Damaged;
+        }
         if (failure == Failure::None) failure = write(now);
+        if (failure == Failure::Damaged && upsert) failure = startAfresh(true);
         if (failure == Failure::None) {
-            pending.clear();
             retryIn = 0;
             return true;
         }
         // Kept for a later try; meanwhile the game goes on from memory.
-        retryIn = kRetryAfterCommits;
+        retryIn = failure == Failure::Busy ? kRetryBusyAfterCommits : kRetryAfterCommits;
         if (failure != Failure::Busy) tellCannotSave(sqlite3_errstr(lastError));
         return false;
+    }
+
+    // At quit: what is left is committed, waiting a little for a file that another program holds.
+    bool commitBeforeQuit() {
+        patienceMs = kQuitPatienceMs;
+        if (db) sqlite3_busy_timeout(db, patienceMs);
+        const bool saved = commit(true);
+        patienceMs = 0;
+        if (db) sqlite3_busy_timeout(db, 0);
+        return saved;
     }
 
     void set(const std::string& key, Value value) {
@@ -442,6 +533,18 @@ void Store::open(const std::filesystem::path& folder) {
     s.canSave = false;
     s.tellCannotSave(failure == Failure::Busy ? "the save file is locked"
                                               : "the save file cannot be written");
+}
+
+bool Store::saveBeforeQuit() {
+    if (!impl_) return true;
+    Impl& s = *impl_;
+    if (s.commitBeforeQuit() || !s.canSave || s.toldCannotSave) return true;
+    log("progress.db: the latest progress cannot be saved before the game closes: the file is held");
+    messageBox(
+        "Your latest progress is not saved: another program holds the save file. If it lets go while this "
+        "message is open, the game saves it; closing the message quits without it.",
+        "Cannot save");
+    return false;
 }
 
 void Store::close() {

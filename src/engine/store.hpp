@@ -13,8 +13,11 @@ namespace eng {
 // table of other columns), is set aside under another name and the game starts afresh with whatever entries
 // could still be read from it (the player is told); a row without a key is skipped. A save that another
 // program holds (a backup tool, a save editor) is busy, at the start as in play: the game plays from what it
-// holds and saves once it is free. When the folder or disk cannot be written the game goes on, says once
-// that it cannot save, and leaves the earlier save intact. Missing keys read as false / 0 / 0.0 / "".
+// holds and saves once it is free, trying again within moments and never waiting for it in play. A save
+// found damaged in play is set aside the same way and written afresh from what the session holds, which it
+// holds in full; one that is gone from its folder is written again. When the folder or disk cannot be
+// written the game goes on, says once that it cannot save, and leaves the earlier save intact. commitNow()
+// puts everything written so far on the disk. Missing keys read as false / 0 / 0.0 / "".
 class Store {
   public:
     static Store& get();
@@ -39,6 +42,10 @@ class Store {
     bool canSave() const;
     // Makes the save durable against power loss.
     void flush();
+    // At quit: commits what is left, waiting a moment for a save file that another program holds. When some
+    // of it still cannot be saved and the player has not been told so, tells them and returns false (the
+    // host keeps the window open while the message shows, trying commitNow meanwhile); true otherwise.
+    bool saveBeforeQuit();
 
     // Opens (or reopens) the store in a folder; the director's host calls it at start-up, tests per case.
     void open(const std::filesystem::path& folder);
