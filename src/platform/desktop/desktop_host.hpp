@@ -35,6 +35,8 @@ class DesktopHost {
     void finger(int id, eng::Vec2 point, Uint32 type);
     void liftAllFingers();
     void updateRefreshRate();
+    // At quit, when some progress cannot be saved: the message stays up until it is closed.
+    void tellUnsavedBeforeClosing();
 
     int exitCode_ = 0;
     std::filesystem::path assets_;
