@@ -14,6 +14,7 @@
 #include "engine/platform_services.hpp"
 #include "engine/store.hpp"
 #include "harness/faulty_disk.hpp"
+#include "harness/harness.hpp"
 #include "harness/other_programs.hpp"
 
 namespace fs = std::filesystem;
@@ -119,40 +120,122 @@ TEST_F(StarDatabaseTest, AWinKeepsTheBestResultAndPaysOnlyTheGain) {
     }
 }
 
-// A damaged or missing database is logged and the game goes on; a win that could not be stored pays no
-// stars, so winning the level again later does not pay them twice.
-TEST_F(StarDatabaseTest, AWinThatIsNotStoredPaysNothingAndTheResetReportsFailure) {
+// A star file gone, damaged or unusable since the launch is made again when a win or the reset needs it (a
+// damaged or unusable one kept aside as Hidden.db.damaged-1, the player told), and the win is stored and
+// paid; one that cannot be opened at all stores and pays nothing, and the reset reports failure.
+TEST_F(StarDatabaseTest, AStarFileGoneOrDamagedInPlayIsMadeAfreshAndOneThatCannotBeOpenedPaysNothing) {
     struct Case {
         const char* what;
         void (*prepare)(const fs::path& file);
+        bool madeAfresh, keptAside;
     };
     const Case cases[] = {
-        {"no table", [](const fs::path&) {}},
-        {"garbage file",
+        {"gone", [](const fs::path&) {}, true, false},
+        {"garbage",
          [](const fs::path& file) {
              std::ofstream(file) << "this is not a database, only some words that fill the first page";
-         }},
-        {"cannot be opened", [](const fs::path& file) { fs::create_directories(file); }},
+         },
+         true, true},
+        {"a view in place of the table",
+         [](const fs::path& file) {
+             sqlite3* db = nullptr;
+             sqlite3_open(file.c_str(), &db);
+             sqlite3_exec(db, "CREATE VIEW DataZKW AS SELECT 1 AS MainPK, 2 AS LevelNo, 0 AS Star", nullptr,
+                          nullptr, nullptr);
+             sqlite3_close(db);
+         },
+         true, true},
+        {"cannot be opened", [](const fs::path& file) { fs::create_directories(file); }, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::path file = folder_ / "Hidden.db";
         fs::remove_all(file);
+        fs::remove_all(folder_ / "Hidden.db.damaged-1");
         c.prepare(file);
         eng::Store::get().setInt(key::StarValue, 4);
+        eng::Store::get().setString(key::StarWinUnderWay, "");
 
         ::testing::internal::CaptureStderr();
         StarDatabase::WinRecord record = StarDatabase::recordWin(2, 3);
+        int afterWin = starValue();
         bool cleared = StarDatabase::clearAllStars();
-        int total = StarDatabase::totalStars();
         std::string log = ::testing::internal::GetCapturedStderr();
 
-        EXPECT_FALSE(record.rowUpdated);
-        EXPECT_EQ(record.starsGained, 0);
-        EXPECT_EQ(starValue(), 4);
-        EXPECT_FALSE(cleared);
-        EXPECT_EQ(total, 0);
+        EXPECT_EQ(record.rowUpdated, c.madeAfresh);
+        EXPECT_EQ(record.starsGained, c.madeAfresh ? 3 : 0);
+        EXPECT_EQ(afterWin, c.madeAfresh ? 7 : 4);
+        EXPECT_EQ(cleared, c.madeAfresh);
+        EXPECT_EQ(StarDatabase::totalStars(), 0);
+        EXPECT_EQ(fs::exists(folder_ / "Hidden.db.damaged-1"), c.keptAside);
         EXPECT_NE(log.find("High_SCORE=0"), std::string::npos) << log;
+    }
+}
+
+// A win that a held star file or a full disk keeps waiting is not dropped: it is finished, row and gain
+// together, as soon as the file lets it, in play (the screens try once a second), at the next win or at the
+// next launch; and nothing is paid twice on the way.
+TEST_F(StarDatabaseTest, AWinThatTheStarFileKeepsWaitingIsFinishedOnceItCanBeWritten) {
+    enum class Hold { ReadsAndWrites, Writes, FullDisk };
+    enum class Then { InPlay, NextWin, NextLaunch };
+    for (Hold hold : {Hold::ReadsAndWrites, Hold::Writes, Hold::FullDisk}) {
+        for (Then then : {Then::InPlay, Then::NextWin, Then::NextLaunch}) {
+            SCOPED_TRACE(::testing::Message() << "hold " << int(hold) << ", then " << int(then));
+            eng::Store::get().close();
+            fs::remove_all(folder_);
+            auto disk = std::make_unique<FaultyDisk>();
+            std::unique_ptr<Harness> h;
+            if (then == Then::InPlay) {
+                h = std::make_unique<Harness>(Harness::Options{.saveFolder = folder_});  // the main menu runs
+            } else {
+                eng::Store::get().open(folder_);
+                StarDatabase::createEditableCopyOfDatabaseIfNeeded();
+            }
+            eng::Store::get().setInt(key::StarValue, 10);
+            eng::Store::get().commitNow();
+
+            std::unique_ptr<WriteLock> lock;
+            if (hold == Hold::FullDisk)
+                disk->failWrites("Hidden.db");
+            else
+                lock = std::make_unique<WriteLock>(folder_ / "Hidden.db", hold == Hold::Writes
+                                                                              ? WriteLock::Immediate
+                                                                              : WriteLock::Exclusive);
+            StarDatabase::WinRecord record = StarDatabase::recordWin(4, 3);
+            EXPECT_FALSE(record.rowUpdated);
+            EXPECT_EQ(starValue(), 10);
+            if (h) h->seconds(2);
+            EXPECT_EQ(starValue(), 10);
+            lock.reset();
+            disk->healWrites();
+
+            switch (then) {
+                case Then::InPlay:
+                    h->seconds(1.1);
+                    break;
+                case Then::NextWin:
+                    EXPECT_EQ(StarDatabase::recordWin(6, 2).starsGained, 2);
+                    break;
+                case Then::NextLaunch:
+                    eng::Store::get().close();
+                    eng::Store::get().open(folder_);
+                    StarDatabase::createEditableCopyOfDatabaseIfNeeded();
+                    break;
+            }
+            EXPECT_EQ(StarDatabase::starsPerLevel()[3], 3);
+            EXPECT_EQ(starValue(), then == Then::NextWin ? 15 : 13);
+            EXPECT_EQ(eng::Store::get().getString(key::StarWinUnderWay), "");
+            // Once more: a relaunch and the same win again pay nothing more.
+            eng::Store::get().close();
+            eng::Store::get().open(folder_);
+            StarDatabase::createEditableCopyOfDatabaseIfNeeded();
+            EXPECT_EQ(StarDatabase::recordWin(4, 3).starsGained, 0);
+            EXPECT_EQ(starValue(), then == Then::NextWin ? 15 : 13);
+            h.reset();
+            eng::Store::get().close();
+            disk.reset();
+            eng::Store::get().open(folder_);
+        }
     }
 }
 
@@ -263,7 +346,7 @@ TEST_F(StarDatabaseTest, ACopyThatCannotSaveLeavesTheStarFileAsItIs) {
 }
 
 // A win noted by a process that ended before it could pay is settled once its row can be read, at a launch
-// or before another win; until then the note stays, and no other win is written over it.
+// or before another win; until then the note stays, and a later win waits behind it.
 TEST_F(StarDatabaseTest, AWinUnderWayIsKeptUntilItsRowCanBeRead) {
     struct Case {
         const char* what;
@@ -293,13 +376,14 @@ TEST_F(StarDatabaseTest, AWinUnderWayIsKeptUntilItsRowCanBeRead) {
             EXPECT_FALSE(StarDatabase::recordWin(5, 3).rowUpdated);
         }
         EXPECT_EQ(starValue(), 10);
-        EXPECT_EQ(eng::Store::get().getString(key::StarWinUnderWay), "2 3 3");
+        // The other level's win waits behind it.
+        EXPECT_EQ(eng::Store::get().getString(key::StarWinUnderWay), c.atLaunch ? "2 3 3" : "2 3 3;5 3 ?");
         eng::Store::get().close();
 
         eng::Store::get().open(folder_);
         StarDatabase::createEditableCopyOfDatabaseIfNeeded();
-        EXPECT_EQ(starValue(), 13);
-        EXPECT_EQ(StarDatabase::totalStars(), 3);
+        EXPECT_EQ(starValue(), c.atLaunch ? 13 : 16);
+        EXPECT_EQ(StarDatabase::totalStars(), c.atLaunch ? 3 : 6);
         EXPECT_TRUE(StarDatabase::recordWin(5, 3).rowUpdated);
         EXPECT_EQ(starValue(), 16);
         eng::Store::get().close();

@@ -255,16 +255,25 @@ TEST_F(SpoiltSave, ASaveThatCannotBeOpenedLeavesTheGamePlayable) {
     EXPECT_TRUE(fs::is_directory(file()));
 }
 
-TEST_F(SpoiltSave, ASpoiltStarDatabaseLeavesTheGamePlayableAndIsNotOverwritten) {
+// A spoilt star file is kept aside at the launch, as Hidden.db.damaged-N, and the game plays on a fresh one;
+// the player is told once, and the stars to spend stay.
+TEST_F(SpoiltSave, ASpoiltStarDatabaseIsKeptAsideAndTheGamePlaysOnAFreshOne) {
     std::mt19937 random(3);
     std::string garbage(3000, 0);
     for (char& c : garbage) c = char(random());
+    int n = 0;
     for (const std::string& bytes : {garbage, bytesOf(file("Hidden.db")).substr(0, 200)}) {
+        SCOPED_TRACE(++n);
         writeBytes(file("Hidden.db"), bytes);
         Harness h({.saveFolder = folder});
+        ASSERT_EQ(h.messages().size(), 1u);
+        EXPECT_EQ(h.messages()[0].title, "Saved stars");
+        EXPECT_EQ(bytesOf(folder / ("Hidden.db.damaged-" + std::to_string(n))), bytes);
+        EXPECT_EQ(StarDatabase::totalStars(), 0);
         walkThroughTheGame(h);
         rich.expectIn(h.store());
-        EXPECT_EQ(bytesOf(file("Hidden.db")), bytes);
+        h.restart();
+        EXPECT_TRUE(h.messages().empty());  // the fresh one is sound
     }
 }
 

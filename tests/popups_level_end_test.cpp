@@ -72,14 +72,18 @@ TEST_F(LevelEndPopups, ASecondPopupOfTheSameWinDoesNotPayAgain) {
     EXPECT_EQ(starValue(), 2);
 }
 
-TEST_F(LevelEndPopups, AStarRowThatCannotBeWrittenPaysNothing) {
-    {
-        std::ofstream damaged(StarDatabase::path(), std::ios::trunc | std::ios::binary);
-        damaged << "this is not a database, only some bytes that look nothing like one at all";
-    }
+// A star file found damaged at a win is kept aside and made afresh; the win is stored and paid once.
+TEST_F(LevelEndPopups, AStarFileFoundDamagedAtAWinIsMadeAfreshAndTheWinPaysOnce) {
+    const std::string bytes = "this is not a database, only some bytes that look nothing like one at all";
+    std::ofstream(StarDatabase::path(), std::ios::trunc | std::ios::binary) << bytes;
     finish(Popup::Victory, 2, 3, 5);
     finish(Popup::Victory, 2, 3, 5);
-    EXPECT_EQ(starValue(), 0);
+    EXPECT_EQ(starValue(), 3);
+    EXPECT_EQ(storedStars(2), 3);
+    std::ifstream kept(StarDatabase::path() + ".damaged-1", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), bytes);
+    ASSERT_EQ(h.messages().size(), 1u);
+    EXPECT_EQ(h.messages()[0].title, "Saved stars");
 }
 
 TEST_F(LevelEndPopups, ThePanelShowsThisWinsStarsAfterItHasLanded) {

@@ -100,10 +100,7 @@ TEST_F(Reset, OkClearsProgressButKeepsCoinsLifetimeKillsAndTheHeroMarks) {
 }
 
 TEST_F(Reset, StarsThatCannotBeClearedLeaveEveryKeyAndSaySo) {
-    {
-        std::ofstream damaged(StarDatabase::path(), std::ios::trunc | std::ios::binary);
-        damaged << "this is not a database, only some bytes that look nothing like one at all";
-    }
+    WriteLock other(StarDatabase::path());  // another program holds the star file
     answer(kOk);
     eng::Store& store = h.store();
     EXPECT_EQ(store.getInt(key::StarValue), 20);

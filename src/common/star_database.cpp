@@ -2,9 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include "common/persisted_keys.hpp"
 #include "engine/platform_services.hpp"
@@ -33,7 +37,16 @@ class Connection {
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    int exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
+    int exec(const char* sql) { return note(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr)); }
+    // Runs a statement and hands the first column of each row it yields to `row`.
+    int exec(const char* sql, const std::function<void(const char*)>& row) {
+        auto call = [](void* to, int, char** values, char**) {
+            (*static_cast<const std::function<void(const char*)>*>(to))(values[0]);
+            return 0;
+        };
+        return note(
+            sqlite3_exec(db_, sql, call, const_cast<std::function<void(const char*)>*>(&row), nullptr));
+    }
 
     // A change of stars is on the disk, the end of its journal included, before the save pays for it.
     void makeWritesDurable() { exec("PRAGMA synchronous=EXTRA"); }
@@ -51,46 +64,214 @@ class Connection {
             if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) value = sqlite3_column_double(stmt, 0);
         }
         sqlite3_finalize(stmt);
+        note(rc);
         if (answered) *answered = rc == SQLITE_ROW || rc == SQLITE_DONE;
         return value >= 0 && value <= 3 && value == std::floor(value) ? int(value) : 0;
     }
 
+    // Writes a level's stars; a level whose row is gone (its key taken by another row, so the seeding cannot
+    // bring it back) gets a new one. True once the row holds them.
+    bool writeStars(int level, int stars) {
+        makeWritesDurable();
+        int rc = exec(format("UPDATE DataZKW SET Star=%d where LevelNo=%d", stars, level).c_str());
+        if (rc == SQLITE_OK && changes() == 0)
+            rc = exec(format("INSERT INTO DataZKW(LevelNo,Star) VALUES(%d,%d)", level, stars).c_str());
+        if (rc != SQLITE_OK) eng::log("failed,  number%d", rc);
+        return rc == SQLITE_OK && changes() > 0;
+    }
+
     int changes() const { return sqlite3_changes(db_); }
+    // Something showed that the file is not a database or a damaged one, or that its DataZKW is not a table
+    // of stars that takes writes (SQL errors: no such table, no such column, a view), which no retry mends.
+    bool foundDamage() const { return damaged_; }
+    bool foundSqlError() const { return sqlError_; }
 
   private:
+    int note(int rc) {
+        if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT) damaged_ = true;
+        if ((rc & 0xff) == SQLITE_ERROR) sqlError_ = true;
+        return rc;
+    }
     sqlite3* db_ = nullptr;
     bool ok_ = false;
+    bool damaged_ = false, sqlError_ = false;
 };
 
-// A paying win between its two writes, as its note "level stars gain" tells it.
-struct WinUnderWay {
-    int level = 0, stars = 0, gain = 0;
-};
-
-std::optional<WinUnderWay> winUnderWay() {
-    WinUnderWay win;
-    std::string note = eng::Store::get().getString(key::StarWinUnderWay);
-    if (std::sscanf(note.c_str(), "%d %d %d", &win.level, &win.stars, &win.gain) != 3) return std::nullopt;
-    return win;
+// The table and its fifteen rows of 0 stars, where they are missing. Once they exist the create fails
+// (logged) and the inserts fail on the key: that is how stored stars survive.
+void seedRows() {
+    Connection db(true);
+    int rc =
+        db.exec("create table DataZKW(MainPK integer primary key autoincrement,LevelNo integer,Star number)");
+    if (rc != SQLITE_OK) eng::log("create table failed,number%d", rc);
+    for (int level = 1; level <= StarDatabase::kLevels; ++level)
+        db.exec(format("INSERT INTO DataZKW(MainPK,LevelNo,Star) VALUES(%d,%d,0) ", level, level).c_str());
 }
 
-// Finishes a win that a process ended between its two writes: the gain is paid when the row holds the
-// win's stars, and dropped when it does not. False while the row cannot be read, so that it is still
-// unknown.
-bool settleWinUnderWay() {
-    std::optional<WinUnderWay> win = winUnderWay();
-    if (!win) return true;
-    bool answered = false;
-    int stored;
-    {
-        Connection db(true);
-        stored = db.readStars(win->level, &answered);
+// Whether the seeded file cannot serve as the star file: not a database, a damaged one, or one whose DataZKW
+// does not read or take writes (a view, a table of other columns). A file that another program holds is not
+// judged.
+bool starFileUnusable() {
+    Connection db(false);
+    bool intact = true;
+    db.exec("PRAGMA quick_check(1)",
+            [&](const char* verdict) { intact = verdict && std::string(verdict) == "ok"; });
+    if (!intact || db.foundDamage()) return true;
+    db.exec("SELECT LevelNo, Star FROM DataZKW LIMIT 1");
+    db.exec("UPDATE DataZKW SET Star=Star WHERE 0");
+    return db.foundDamage() || db.foundSqlError();
+}
+
+// Keeps a damaged or unusable star file as Hidden.db.damaged-N (the first free N), its journal with it, and
+// makes a fresh one as for a missing file; the player is told. The stars to spend ("StarValue") stay as they
+// are: they were earned, and some may be spent; each level's own record starts again at 0 stars.
+void keepDamagedStarFileAside() {
+    namespace fs = std::filesystem;
+    const fs::path file = StarDatabase::path();
+    std::error_code error;
+    std::string keptAs;
+    for (int n = 1;; ++n) {
+        keptAs = file.filename().string() + ".damaged-" + std::to_string(n);
+        if (!fs::exists(file.parent_path() / keptAs, error)) break;
     }
-    if (!answered) return false;
+    fs::rename(file, file.parent_path() / keptAs, error);
+    if (error) {
+        eng::log("Hidden.db: the damaged star file cannot be moved aside: %s", error.message().c_str());
+        return;
+    }
+    fs::rename(file.string() + "-journal", file.parent_path() / (keptAs + "-journal"), error);
+    eng::log("Hidden.db: damaged, kept as %s; starting afresh", keptAs.c_str());
+    seedRows();
+    eng::messageBox(
+        "The record of your stars per level was damaged, so it starts afresh: each level shows its stars "
+        "again "
+        "once it is won again, and the stars you have to spend stay yours. The old file was kept as " +
+            keptAs + ".",
+        "Saved stars");
+}
+
+// Wins under way, in the order they were won, each "level stars gain" (gain "?" while it is not known yet),
+// separated by ";". A win waits here until both files have it: its gain is fixed, in the save and on the
+// disk, before its row changes; the gain is paid in the commit that takes the win off the list.
+struct Win {
+    int level = 0, stars = 0;
+    std::optional<int> gain;
+};
+
+std::vector<Win> winsUnderWay() {
+    std::vector<Win> wins;
+    std::string list = eng::Store::get().getString(key::StarWinUnderWay);
+    size_t at = 0;
+    while (at < list.size()) {
+        size_t end = std::min(list.find(';', at), list.size());
+        Win win;
+        int gain = 0;
+        const std::string entry = list.substr(at, end - at);
+        if (std::sscanf(entry.c_str(), "%d %d %d", &win.level, &win.stars, &gain) == 3) {
+            win.gain = gain;
+            wins.push_back(win);
+        } else if (std::sscanf(entry.c_str(), "%d %d", &win.level, &win.stars) == 2) {
+            wins.push_back(win);
+        }
+        at = end + 1;
+    }
+    return wins;
+}
+
+void noteWinsUnderWay(const std::vector<Win>& wins) {
+    std::string list;
+    for (const Win& win : wins) {
+        if (!list.empty()) list += ';';
+        list += win.gain ? format("%d %d %d", win.level, win.stars, *win.gain)
+                         : format("%d %d ?", win.level, win.stars);
+    }
+    eng::Store::get().setString(key::StarWinUnderWay, list);
+}
+
+// Takes the first win under way as far as the two files allow. True when it is done (stored and paid, or
+// not worth storing), false while one of the files keeps it waiting.
+bool finishFirstWin(std::vector<Win>& wins, StarDatabase::WinRecord& record, bool again = false) {
     eng::Store& store = eng::Store::get();
-    if (stored >= win->stars) store.setInt(key::StarValue, store.getInt(key::StarValue) + win->gain);
-    store.setString(key::StarWinUnderWay, "");
-    store.commitNow();  // the gain and the end of the note go together, now or at a later try
+    Win& win = wins.front();
+    // A star file gone since the launch is made again; one found damaged or unusable is kept aside and made
+    // afresh. A file that another program holds, or that cannot be read for now, keeps the win waiting.
+    int stored = 0;
+    bool answered = false;
+    for (int attempt = 0; attempt < 3 && !answered; ++attempt) {
+        bool damaged = false, sqlError = false;
+        {
+            Connection db(true);
+            stored = db.readStars(win.level, &answered);
+            damaged = db.foundDamage(), sqlError = db.foundSqlError();
+        }
+        if (answered) break;
+        if (damaged || (sqlError && attempt > 0))
+            keepDamagedStarFileAside();
+        else if (sqlError)
+            seedRows();
+        else
+            break;
+    }
+    record.storedRead = answered;
+    record.storedStars = stored;
+    eng::log("High_SCORE=%d", stored);
+    if (!answered) return false;
+
+    auto done = [&] {
+        wins.erase(wins.begin());
+        noteWinsUnderWay(wins);
+        store.commitNow();  // or at a later try: the gain and the win's end go together
+        return true;
+    };
+    if (!win.gain) {
+        if (win.stars < stored) return done();  // a better earlier result stays
+        if (win.stars == stored) {
+            Connection db(false);
+            record.rowUpdated = db.writeStars(win.level, win.stars);  // an odd row gets the stars written
+            return done();
+        }
+        win.gain = win.stars - stored;
+        noteWinsUnderWay(wins);
+    }
+    if (stored < win.stars) {
+        // The gain is on the disk before the row changes, so that an end on the way neither loses nor
+        // doubles it.
+        if (!store.commitNow()) return false;
+        bool written = false, unusable = false;
+        {
+            Connection db(false);
+            written = db.writeStars(win.level, win.stars);
+            unusable = db.foundDamage() || db.foundSqlError();
+        }
+        if (unusable && !again) {
+            keepDamagedStarFileAside();
+            return finishFirstWin(wins, record, true);  // into the fresh file
+        }
+        if (!written) return false;
+        record.rowUpdated = true;
+    }
+    // The row holds the win (written now, or before an end on the way): its gain is paid.
+    record.starsGained = *win.gain;
+    store.setInt(key::StarValue, store.getInt(key::StarValue) + *win.gain);
+    return done();
+}
+
+// Takes every win under way as far as the files allow, in order. `last` gets what was done for the last win
+// on the list, when it was done. False while some win still waits.
+bool finishWinsUnderWay(StarDatabase::WinRecord* last = nullptr) {
+    eng::Store& store = eng::Store::get();
+    std::vector<Win> wins = winsUnderWay();
+    // A copy of the game that cannot save leaves the star file as it is.
+    if (!wins.empty() && !store.canSave()) return false;
+    while (!wins.empty()) {
+        StarDatabase::WinRecord record;
+        const bool lastOne = wins.size() == 1;
+        if (!finishFirstWin(wins, record)) {
+            if (lastOne && last) *last = record;
+            return false;
+        }
+        if (lastOne && last) *last = record;
+    }
     return true;
 }
 
@@ -115,9 +296,9 @@ bool settleResetUnderWay() {
     return true;
 }
 
-// Settles whatever an ended process left between the two files. False while that cannot be told yet.
+// Settles whatever is still between the two files. False while some of it has to wait.
 bool settleUnderWay() {
-    return settleResetUnderWay() && settleWinUnderWay();
+    return settleResetUnderWay() && finishWinsUnderWay();
 }
 
 }  // namespace
@@ -129,17 +310,16 @@ std::string StarDatabase::path() {
 void StarDatabase::createEditableCopyOfDatabaseIfNeeded() {
     // A copy of the game that cannot save leaves the star file as it is, like the save.
     if (eng::Store::get().canSave()) {
-        Connection db(true);
-        int rc = db.exec(
-            "create table DataZKW(MainPK integer primary key autoincrement,LevelNo integer,Star number)");
-        if (rc != SQLITE_OK) eng::log("create table failed,number%d", rc);
-        for (int level = 1; level <= kLevels; ++level) {
-            // Once the rows exist these fail on the primary key; that is how stored stars survive.
-            db.exec(
-                format("INSERT INTO DataZKW(MainPK,LevelNo,Star) VALUES(%d,%d,0) ", level, level).c_str());
-        }
+        seedRows();
+        if (starFileUnusable()) keepDamagedStarFileAside();
     }
     settleUnderWay();
+}
+
+bool StarDatabase::finishChangesUnderWay() {
+    eng::Store& store = eng::Store::get();
+    if (store.getString(key::StarWinUnderWay).empty() && !store.getBool(key::StarResetUnderWay)) return true;
+    return settleUnderWay();
 }
 
 int StarDatabase::totalStars() {
@@ -160,61 +340,33 @@ std::array<int, StarDatabase::kLevels> StarDatabase::starsPerLevel() {
 }
 
 StarDatabase::WinRecord StarDatabase::recordWin(int level, int newStars) {
+    // The win joins the list of wins under way, behind any that still wait, and goes as far as the files
+    // let it now; what is left is finished in play, at the next win or at the next launch.
+    std::vector<Win> wins = winsUnderWay();
+    wins.push_back({level, newStars, std::nullopt});
+    noteWinsUnderWay(wins);
+    eng::Store::get().commitNow();
     WinRecord record;
-    bool settled = settleUnderWay();
-    {
-        Connection db(true);
-        record.storedStars = db.readStars(level, &record.storedRead);
-    }
-    eng::log("High_SCORE=%d", record.storedStars);
-    // A row that was not read is not written either: its gain could not be told, and a row written without
-    // its gain would keep a later win of the level from paying it. Nor is a row written while an earlier
-    // change of the two files is still unsettled, nor by a copy of the game that cannot save.
-    eng::Store& store = eng::Store::get();
-    if (newStars < record.storedStars || !record.storedRead || !settled || !store.canSave()) return record;
-
-    // A paying win is noted in the store, on the disk, before its row changes; where the store cannot take
-    // the note nothing is written, and a later win of the level pays the stars.
-    const int gain = newStars - record.storedStars;
-    if (gain > 0) {
-        store.setString(key::StarWinUnderWay, format("%d %d %d", level, newStars, gain));
-        if (!store.commitNow()) {
-            store.setString(key::StarWinUnderWay, "");
-            return record;
-        }
-    }
-
-    {
-        Connection db(false);
-        db.makeWritesDurable();
-        int rc = db.exec(format("UPDATE DataZKW SET Star=%d where LevelNo=%d", newStars, level).c_str());
-        // A level whose row is gone (its key taken by another row, so the seeding cannot bring it back)
-        // gets a new one.
-        if (rc == SQLITE_OK && db.changes() == 0)
-            rc = db.exec(format("INSERT INTO DataZKW(LevelNo,Star) VALUES(%d,%d)", level, newStars).c_str());
-        if (rc != SQLITE_OK) eng::log("failed,  number%d", rc);
-        record.rowUpdated = rc == SQLITE_OK && db.changes() > 0;
-    }
-
-    // The gain is paid only once the row holds the new result, in the commit that clears the note; if that
-    // commit has to wait for a later try, or never comes, the note lets the next launch settle the win.
-    if (gain > 0) {
-        if (record.rowUpdated) {
-            record.starsGained = gain;
-            store.setInt(key::StarValue, store.getInt(key::StarValue) + gain);
-        }
-        store.setString(key::StarWinUnderWay, "");
-        store.commitNow();
-    }
+    if (settleResetUnderWay()) finishWinsUnderWay(&record);
     return record;
 }
 
 bool StarDatabase::clearAllStars() {
-    Connection db(false);
-    db.makeWritesDurable();
-    int rc = db.exec("UPDATE DataZKW SET Star=0");
-    if (rc != SQLITE_OK) eng::log("failed,  number%d", rc);
-    return rc == SQLITE_OK;
+    bool unusable = false;
+    {
+        Connection db(false);
+        db.makeWritesDurable();
+        int rc = db.exec("UPDATE DataZKW SET Star=0");
+        if (rc == SQLITE_OK) return true;
+        eng::log("failed,  number%d", rc);
+        unusable = db.foundDamage();
+    }
+    // A damaged star file is kept aside; the fresh one holds no stars.
+    if (unusable && eng::Store::get().canSave()) {
+        keepDamagedStarFileAside();
+        return totalStars() == 0 && std::filesystem::exists(path());
+    }
+    return false;
 }
 
 bool StarDatabase::resetProgress() {

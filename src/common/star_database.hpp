@@ -12,13 +12,16 @@
 // happen.
 //
 // A win and the full progress reset each change two files: the rows here and the keys of the store, the
-// spendable stars "StarValue" among them. The two go together or not at all. Before the rows change, a note
-// ("StarWinUnderWay", "StarResetUnderWay") is committed to the store and on the disk; the rows' change is on
-// the disk before the commit that finishes the change and clears the note; and a process ended (or a power
-// cut) between the two files is settled at the next launch (or before the next change) from what the rows
-// hold. Where the store cannot take the note (a second running copy, a save that another program holds, a
-// full disk) the rows are left as they are. Stars that a win could not store are paid by a later win. A copy
-// of the game that cannot save changes no row at all.
+// spendable stars "StarValue" among them. The two go together or not at all. A win is first noted in the
+// store ("StarWinUnderWay", a list in the order won); its gain is fixed in the note, committed and on the
+// disk, before the row changes; the row's change is on the disk before the commit that pays the gain and
+// takes the win off the list. A win that a file keeps waiting (a star file that another program holds, a
+// full disk, a save that cannot take the note) is finished once both files let it: in play, at the next win
+// or at the next launch; a process ended (or a power cut) on the way is finished the same way, from what the
+// row holds. The reset is noted the same way ("StarResetUnderWay") and settled at the next launch. A star
+// file that is not a database, is damaged or cannot hold stars is kept aside as Hidden.db.damaged-N and made
+// afresh (the player is told); a missing one is made again. A copy of the game that cannot save changes no
+// row at all.
 
 #include <array>
 #include <string>
@@ -35,6 +38,10 @@ class StarDatabase {
     // fails (logged) and the inserts fail on the key, so stored stars are never overwritten. Then settles a
     // win or a reset that an ended process left between its two files.
     static void createEditableCopyOfDatabaseIfNeeded();
+
+    // Goes on with the wins (and a reset) still between the two files, as far as the files allow now; screens
+    // call it once a second. False while some of it still waits.
+    static bool finishChangesUnderWay();
 
     // Sum of all levels' stars; 0 when it cannot be read.
     static int totalStars();

@@ -106,7 +106,7 @@ struct Store::Impl {
     int lastError = SQLITE_OK;
     int patienceMs = 0;  // how long a statement waits for a file that another program holds
     Entries values;
-    std::map<std::string, Value> pending;  // written since the last commit
+    std::map<std::string, Value> pending;   // written since the last commit
     std::map<std::string, Value> unsynced;  // committed since the last commit that reached the disk
     ino_t inode = 0;                        // the open save's file, to notice it gone or replaced
 
@@ -161,7 +161,8 @@ struct Store::Impl {
         if (failure != Failure::None) {
             lastError = db ? sqlite3_extended_errcode(db) : rc;
             // A held file is tried again within moments; only other failures are worth a line each.
-            if (failure != Failure::Busy) log("progress.db: %s", db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+            if (failure != Failure::Busy)
+                log("progress.db: %s", db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
             if (upsert) sqlite3_finalize(upsert);
             upsert = nullptr;
             sqlite3_close_v2(db);

@@ -14,9 +14,10 @@ RunningCopy::~RunningCopy() {
     if (lock_ >= 0) ::close(lock_);
 }
 
-WriteLock::WriteLock(const std::filesystem::path& file) {
+WriteLock::WriteLock(const std::filesystem::path& file, Kind kind) {
     sqlite3_open(file.c_str(), &db_);
-    EXPECT_EQ(sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK) << file;
+    const char* begin = kind == Exclusive ? "BEGIN EXCLUSIVE" : "BEGIN IMMEDIATE";
+    EXPECT_EQ(sqlite3_exec(db_, begin, nullptr, nullptr, nullptr), SQLITE_OK) << file;
 }
 
 WriteLock::~WriteLock() {

@@ -4,6 +4,8 @@
 //
 //   RunningCopy first(folder);           // another copy of the game runs on it (holds the folder's lock)
 //   WriteLock lock(folder / "Hidden.db"); // another program holds a file's write lock (BEGIN IMMEDIATE)
+//   WriteLock all(file, WriteLock::Exclusive); // ... and keeps readers out too (BEGIN EXCLUSIVE, no journal
+//                                              // of its own: a star file's, not a save's)
 
 #include <sqlite3.h>
 
@@ -22,7 +24,8 @@ class RunningCopy {
 
 class WriteLock {
   public:
-    explicit WriteLock(const std::filesystem::path& file);
+    enum Kind { Immediate, Exclusive };
+    explicit WriteLock(const std::filesystem::path& file, Kind kind = Immediate);
     ~WriteLock();  // the transaction is rolled back
     WriteLock(const WriteLock&) = delete;
     WriteLock& operator=(const WriteLock&) = delete;
