@@ -232,8 +232,34 @@ TEST(Saw, CutsEveryThirdOfASecondWhileHeld) {
     while (!zombie->boundingBox().intersectsRect(battle.hero().hitBox()->boundingBox())) h.step();
     h.touchDown(1, kFirePoint);  // the saw starts
     EXPECT_EQ(battle.hero().sawCutting, 1);
-    h.seconds(1.35);  // four runs of the hit tick
+    // The hit tick runs every 0.3 s (18 steps) from the level's start and cuts once a run, so the cuts are
+    // found by watching the zombie's hit points step by step: the first comes within 18 steps of the saw
+    // starting, each further one 18 steps after the one before.
+    auto stepsToNextCut = [&] {
+        const int before = zombie->tag();
+        int steps = 0;
+        while (zombie->tag() == before && steps < 60) {
+            h.step();
+            ++steps;
+        }
+        return steps;
+    };
+    EXPECT_LE(stepsToNextCut(), 18);
+    EXPECT_EQ(zombie->tag(), 2);
+    for (int hitPoints : {1, 0}) {
+        EXPECT_EQ(stepsToNextCut(), 18);
+        EXPECT_EQ(zombie->tag(), hitPoints);
+    }
+    // One step before the fourth cut the zombie still stands: in the horde, not counted, nothing paid.
+    h.step(17);
+    EXPECT_EQ(zombie->tag(), 0);
+    EXPECT_TRUE(zombies.contains(zombie));
+    EXPECT_EQ(ZombieCount, 0);
+    EXPECT_EQ(battle.levelCoins, 0);
+    // The fourth cut kills it.
+    h.step();
     EXPECT_EQ(zombie->tag(), -1);
+    EXPECT_FALSE(zombies.contains(zombie));
     EXPECT_EQ(ZombieCount, 1);
     EXPECT_EQ(battle.levelCoins, 10);
     h.touchUp(1, kFirePoint);

@@ -120,15 +120,35 @@ class Monkey {
         wait(pick(20) + 1);
     }
 
-    // Stands still in a running battle until the horde wins it.
-    void standStill() {
+    // Stands still in a running battle until the horde wins it and the defeat popup shows. A player whose
+    // moves left the battle, or saw it won, goes back into `level` the way the shop's play button does;
+    // one with the pause or the welcome popup over it closes that first.
+    void standStill(int level) {
         liftAll();
+        if (!battleNow() || battleNow()->won()) {
+            note("back into level " + std::to_string(level));
+            SceneManager::OnLevel(level);
+            wait(1);
+        }
+        for (int tries = 0; tries < 10 && battleNow() && popup() && !battleNow()->lost(); ++tries) {
+            for (eng::MenuItem* b : targets().buttons) {
+                std::string name = pictureOf(b);
+                if (name != "P_BT_Play.png" && name != "BT_Ok.png") continue;
+                note("closes the popup");
+                h_.tap(h_.designCentre(b));
+                break;
+            }
+            wait(30);
+        }
         note("stands still");
         for (int i = 0; i < 300 * 60 && battleNow() && !battleNow()->lost() && !battleNow()->won(); ++i) {
             h_.step();
             if (i % 60 == 0) check();
         }
         wait(120);
+        ASSERT_TRUE(battleNow() && battleNow()->lost())
+            << "standing still does not lose the level; " << trail();
+        EXPECT_TRUE(popup() && popup()->kind() == Popup::Defeat) << "no defeat popup; " << trail();
     }
 
     // Runs `count` moves, stopping at the first broken rule.
@@ -194,15 +214,15 @@ class Monkey {
         EXPECT_EQ(now.questsCounted, now.questsDone())
             << "a quest paid without its flag, or twice; " << trail();
 
-        bool wasReset = now.questsDone() == 0 && now.starTotal == 0 && now.stars == 0;
-        if (!wasReset) {
+        // Only the reset undoes quests, and it says so when it went through.
+        if (resetMessages() == resets_) {
             for (size_t i = 0; i < now.quests.size(); ++i)
                 EXPECT_TRUE(now.quests[i] || !was.quests[i]) << kQuests[i].key << " undone; " << trail();
-            // Stars come only from a better result in the star database, one for one.
-            if (now.stars > was.stars) {
-                EXPECT_EQ(now.stars - was.stars, now.starTotal - was.starTotal)
-                    << "stars from nowhere; " << trail();
-            }
+        }
+        // Stars come only from a better result in the star database, one for one.
+        if (now.stars > was.stars) {
+            EXPECT_EQ(now.stars - was.stars, now.starTotal - was.starTotal)
+                << "stars from nowhere; " << trail();
         }
         // Coins come from kills, quests and the pause popup's free coins (one message each).
         const int messages = freeCoinMessages();
@@ -371,13 +391,14 @@ class Monkey {
 
     BattleLayer* battleNow() { return screenOf<BattleLayer>(h_); }
 
-    // A popup over the running screen.
-    bool popupUp() {
-        if (!h_.scene() || h_.scene()->children().empty()) return false;
+    // The popup over the running screen, if any.
+    RingAlert* popup() {
+        if (!h_.scene() || h_.scene()->children().empty()) return nullptr;
         for (const auto& child : h_.scene()->children().front()->children())
-            if (dynamic_cast<RingAlert*>(child.get())) return true;
-        return false;
+            if (auto* p = dynamic_cast<RingAlert*>(child.get())) return p;
+        return nullptr;
     }
+    bool popupUp() { return popup() != nullptr; }
 
     // The main menu with no popup over it.
     bool onMainMenu() { return screenOf<MainMenu3>(h_) && !popupUp(); }
@@ -395,9 +416,17 @@ class Monkey {
                                  [](const RecordingHost::Message& m) { return m.title == "Facebook"; }));
     }
 
+    // A full reset that went through ends with its message of success.
+    int resetMessages() const {
+        return int(
+            std::count_if(h_.messages().begin(), h_.messages().end(),
+                          [](const RecordingHost::Message& m) { return m.text == "RESET Successfully"; }));
+    }
+
     void remember(const Books& now) {
         books_ = now;
         messages_ = freeCoinMessages();
+        resets_ = resetMessages();
         if (battleNow() != battle_) counted_ = false;
         battle_ = battleNow();
         zombieCount_ = ZombieCount;
@@ -412,6 +441,7 @@ class Monkey {
     int moves_ = 0;
     Books books_;
     int messages_ = 0;
+    int resets_ = 0;
     BattleLayer* battle_ = nullptr;  // compared only, never followed
     bool counted_ = false;
     bool fighting_ = false;
@@ -476,7 +506,7 @@ TEST_P(CarelessPlayer, KeepsTheBooksAndCanAlwaysLeave) {
         // Fight, lose by standing still, and play on over the defeat popup.
         monkey.keepFighting(true);
         monkey.play(run.moves);
-        monkey.standStill();
+        monkey.standStill(run.level);
         monkey.keepFighting(false);
         monkey.play(40);
     } else {
