@@ -190,7 +190,9 @@ void noteWinsUnderWay(const std::vector<Win>& wins) {
 
 // Takes the first win under way as far as the two files allow. True when it is done (stored and paid, or
 // not worth storing), false while one of the files keeps it waiting.
-bool finishFirstWin(std::vector<Win>& wins, StarDatabase::WinRecord& record, bool again = false) {
+// `logRead`: the stored stars are logged ("High_SCORE=%d"), as for a win just won.
+bool finishFirstWin(std::vector<Win>& wins, StarDatabase::WinRecord& record, bool logRead,
+                    bool again = false) {
     eng::Store& store = eng::Store::get();
     Win& win = wins.front();
     // A star file gone since the launch is made again; one found damaged or unusable is kept aside and made
@@ -214,7 +216,7 @@ bool finishFirstWin(std::vector<Win>& wins, StarDatabase::WinRecord& record, boo
     }
     record.storedRead = answered;
     record.storedStars = stored;
-    eng::log("High_SCORE=%d", stored);
+    if (logRead) eng::log("High_SCORE=%d", stored);
     if (!answered) return false;
 
     auto done = [&] {
@@ -245,7 +247,7 @@ bool finishFirstWin(std::vector<Win>& wins, StarDatabase::WinRecord& record, boo
         }
         if (unusable && !again) {
             keepDamagedStarFileAside();
-            return finishFirstWin(wins, record, true);  // into the fresh file
+            return finishFirstWin(wins, record, logRead, true);  // into the fresh file
         }
         if (!written) return false;
         record.rowUpdated = true;
@@ -266,7 +268,7 @@ bool finishWinsUnderWay(StarDatabase::WinRecord* last = nullptr) {
     while (!wins.empty()) {
         StarDatabase::WinRecord record;
         const bool lastOne = wins.size() == 1;
-        if (!finishFirstWin(wins, record)) {
+        if (!finishFirstWin(wins, record, last != nullptr)) {
             if (lastOne && last) *last = record;
             return false;
         }
