@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -415,6 +416,27 @@ TEST_F(SaveFile, ASaveDamagedOrGoneInPlayIsWrittenAfreshFromWhatTheGameHolds) {
         EXPECT_TRUE(h.store().getBool("Gun2Purchase"));
         EXPECT_EQ(h.messages().size(), before + (damaged ? 1 : 0));
     }
+}
+
+// Another program that opens the save and closes it again (a reader, a backup tool) takes nothing away
+// from the game's later commits: the game never lets go of the locks that tell it the save is in use, so the
+// other program does not take the journal for its own and delete it while the game writes to it.
+TEST_F(SaveFile, AnotherProgramThatOpensTheSaveLeavesTheGamesLaterCommitsInIt) {
+    h.store().setInt("CoinValue", 1);
+    h.step();
+    std::string path = file.string(), sql = "SELECT count(*) FROM entries";
+    char* argv[] = {const_cast<char*>(QF_OTHER_PROGRAM), path.data(), sql.data(), nullptr};
+    pid_t other = -1;
+    ASSERT_EQ(posix_spawn(&other, QF_OTHER_PROGRAM, nullptr, nullptr, argv, environ), 0);
+    int status = -1;
+    waitpid(other, &status, 0);
+    ASSERT_EQ(status, 0);
+    h.store().setInt("CoinValue", 2);
+    h.step();
+    h.store().setBool("Gun2Purchase", true);
+    h.step();
+    EXPECT_EQ(RawDatabase(file).value("CoinValue"), "2");
+    EXPECT_EQ(RawDatabase(file).value("Gun2Purchase"), "1");
 }
 
 TEST_F(SaveFile, AFolderThatCannotBeWrittenLeavesTheGameRunning) {

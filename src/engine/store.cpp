@@ -132,15 +132,18 @@ struct Store::Impl {
 
     // The save still starts as an SQLite file does. The open connection works from the pages it read in
     // and would not see other bytes put over them until it reads them again, perhaps only at the next start.
+    // Read through the connection's own file: opening and closing the file anew would drop the locks that
+    // SQLite holds on it, and another program would then take the journal for its own and delete it.
     bool headerIntact() const {
         constexpr std::string_view kHeader{"SQLite format 3\0", 16};
+        sqlite3_file* handle = nullptr;
+        if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &handle) != SQLITE_OK || !handle ||
+            !handle->pMethods)
+            return true;  // what cannot be read here is for SQLite to tell
         char header[16];
-        int fd = ::open(file().c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return true;  // what cannot be read here is for SQLite to tell
-        const bool intact = ::pread(fd, header, sizeof header, 0) != sizeof header ||
-                            std::string_view(header, sizeof header) == kHeader;
-        ::close(fd);
-        return intact;
+        const int rc = handle->pMethods->xRead(handle, header, sizeof header, 0);
+        // A short read is a save not yet moved from its journal into the file, as a new one is.
+        return rc != SQLITE_OK || std::string_view(header, sizeof header) == kHeader;
     }
 
     int exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
