@@ -107,6 +107,14 @@ bool DesktopHost::start() {
         eng::log("No sound device (%s); the game runs silent.", SDL_GetError());
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     TTF_Init();
+    // Waits for the display's answer, which may not have come yet. A Ctrl+C or SIGTERM by then ends the game
+    // here, before anything is loaded.
+    drawing_->software();
+    if (SDL_QuitRequested()) {
+        running_ = false;
+        return true;
+    }
+    eng::log("%s", drawing_->reason().c_str());
 
     // 1024 x 768, or the largest 4:3 window that fits the screen.
     int width = 1024, height = 768;
