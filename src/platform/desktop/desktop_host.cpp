@@ -204,7 +204,18 @@ int DesktopHost::run() {
         Uint64 now = SDL_GetPerformanceCounter();
         double elapsed = double(now - last) / frequency;
         last = now;
-        if (background_ || !director.isAnimating()) continue;
+        if (background_ || !director.isAnimating()) {
+            // A window shown or uncovered in the background shows its last picture again: the scene as it
+            // stands, without a game step.
+            if (redraw_) {
+                redraw_ = false;
+                director.drawFrame();
+                messageBox_->draw();
+                SDL_RenderPresent(sdlRenderer_);
+            }
+            continue;
+        }
+        redraw_ = false;
         director.tick(elapsed);
         messageBox_->draw();
         SDL_RenderPresent(sdlRenderer_);
@@ -320,7 +331,12 @@ void DesktopHost::windowEvent(const SDL_WindowEvent& event) {
             break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SHOWN:
+            // What the window showed is not kept while it is away, nor where it was covered (EXPOSED).
+            redraw_ = true;
             if (!hadFocus_) enterForeground();
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            redraw_ = true;
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             renderer_->updateOutputSize();
