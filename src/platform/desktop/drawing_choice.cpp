@@ -25,7 +25,8 @@ bool isSoftwareRasteriser(std::string_view openGlRenderer) {
 }
 
 std::string DrawingChoice::askDisplay() {
-    // A Ctrl+C at the terminal ends the child too, rather than waiting in SDL's queue.
+    // SDL would take a Ctrl+C at the terminal for a quit that nothing here reads; without its handlers the
+    // child ends at once.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return "";
     SDL_Window* window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
