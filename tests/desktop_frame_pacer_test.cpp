@@ -119,6 +119,8 @@ TEST(DrawingChoice, KnowsTheOpenGlRenderersThatRunOnTheProcessor) {
         {"Mesa X11 swrast", true},
         {"SWR (LLVM 12.0.0, 256 bits)", true},
         {"GDI Generic", true},
+        {"D3D12 (Microsoft Basic Render Driver)", true},
+        {"D3D12 (NVIDIA GeForce RTX 3060)", false},
         {"Apple Software Renderer", true},
         {"zink (llvmpipe (LLVM 15.0.6, 256 bits))", true},
         {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},

@@ -107,6 +107,14 @@ bool DesktopHost::start() {
         eng::log("No sound device (%s); the game runs silent.", SDL_GetError());
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     TTF_Init();
+    // Waits for the display's answer, which may not have come yet. A Ctrl+C or SIGTERM by then ends the game
+    // here, before anything is loaded.
+    drawing_->software();
+    if (SDL_QuitRequested()) {
+        running_ = false;
+        return true;
+    }
+    eng::log("%s", drawing_->reason().c_str());
 
     // 1024 x 768, or the largest 4:3 window that fits the screen.
     int width = 1024, height = 768;
@@ -196,7 +204,18 @@ int DesktopHost::run() {
         Uint64 now = SDL_GetPerformanceCounter();
         double elapsed = double(now - last) / frequency;
         last = now;
-        if (background_ || !director.isAnimating()) continue;
+        if (background_ || !director.isAnimating()) {
+            // A window shown or uncovered in the background shows its last picture again: the scene as it
+            // stands, without a game step.
+            if (redraw_) {
+                redraw_ = false;
+                director.drawFrame();
+                messageBox_->draw();
+                SDL_RenderPresent(sdlRenderer_);
+            }
+            continue;
+        }
+        redraw_ = false;
         director.tick(elapsed);
         messageBox_->draw();
         SDL_RenderPresent(sdlRenderer_);
@@ -330,7 +349,12 @@ void DesktopHost::windowEvent(const SDL_WindowEvent& event) {
             break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SHOWN:
+            // What the window showed is not kept while it is away, nor where it was covered (EXPOSED).
+            redraw_ = true;
             if (!hadFocus_) enterForeground();
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            redraw_ = true;
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             renderer_->updateOutputSize();

@@ -17,7 +17,8 @@
 // The desktop program around the game: a window, drawing, sound, input and the life cycle. The mouse is one
 // finger, a touch screen gives real fingers, and the keyboard stands in for the battle's two fingers.
 // Losing focus or being minimised is the background moment, getting it back the foreground; a window that
-// never had focus (as under a bare X server) simply runs.
+// never had focus (as under a bare X server) simply runs. In the background no game step runs, yet the
+// window shows its last picture whenever it is shown or uncovered.
 class DesktopHost {
   public:
     // Sets everything up; on failure prints one line and returns a non-zero exit code from run().
@@ -51,6 +52,7 @@ class DesktopHost {
     std::unique_ptr<eng::Application> app_;
     KeyboardPad pad_;
     bool running_ = true, background_ = false, hadFocus_ = false;
+    bool redraw_ = false;                  // the window needs its picture again
     std::map<SDL_FingerID, int> fingers_;  // touch-screen fingers by SDL id, numbered from 1
     std::map<int, eng::Vec2> down_;        // every finger the game holds, where it is
     int nextFinger_ = 1;

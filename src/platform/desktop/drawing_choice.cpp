@@ -3,17 +3,31 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 
-namespace {
+bool isSoftwareRasteriser(std::string_view openGlRenderer) {
+    std::string name(openGlRenderer);
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    // Microsoft's WARP calls itself "Microsoft Basic Render Driver".
+    for (const char* known :
+         {"llvmpipe", "softpipe", "software", "swrast", "gdi generic", "basic render driver"})
+        if (name.find(known) != std::string::npos) return true;
+    // OpenSWR names itself "SWR" followed by what it runs on.
+    return name.rfind("swr", 0) == 0 && (name.size() == 3 || !std::isalnum((unsigned char)name[3]));
+}
 
-// In the child: the name of the OpenGL renderer that an OpenGL window of this display gets, or "".
-std::string openGlRendererOfDisplay() {
+std::string DrawingChoice::askDisplay() {
+    // SDL would take a Ctrl+C at the terminal for a quit that nothing here reads; without its handlers the
+    // child ends at once.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return "";
     SDL_Window* window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!window) return "";
@@ -26,32 +40,22 @@ std::string openGlRendererOfDisplay() {
     return name ? reinterpret_cast<const char*>(name) : "";
 }
 
-constexpr int kAnswerWaitMs = 3000;  // a display whose OpenGL takes longer is taken to have none
-
-}  // namespace
-
-bool isSoftwareRasteriser(std::string_view openGlRenderer) {
-    std::string name(openGlRenderer);
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    for (const char* known : {"llvmpipe", "softpipe", "software", "swrast", "gdi generic"})
-        if (name.find(known) != std::string::npos) return true;
-    // OpenSWR names itself "SWR" followed by what it runs on.
-    return name.rfind("swr", 0) == 0 && (name.size() == 3 || !std::isalnum((unsigned char)name[3]));
-}
-
-DrawingChoice::DrawingChoice() {
+DrawingChoice::DrawingChoice(Ask ask) {
     if (const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER)) asked_ = asked;
     if (!asked_.empty()) return;
     int pipeEnds[2];
     if (pipe2(pipeEnds, O_CLOEXEC) != 0) return;
+    const pid_t game = getpid();
     child_ = fork();
     if (child_ == 0) {
+        // Killed with the game, however the game ends, even if that was before this line.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != game) _exit(1);
         close(pipeEnds[0]);
         // The driver's own messages are the game's to give, if any; the child keeps quiet.
         int quiet = open("/dev/null", O_WRONLY);
         if (quiet >= 0) dup2(quiet, STDOUT_FILENO), dup2(quiet, STDERR_FILENO);
-        const std::string name = openGlRendererOfDisplay();
+        const std::string name = ask();
         ssize_t written = write(pipeEnds[1], name.data(), name.size());
         _exit(written == ssize_t(name.size()) ? 0 : 1);
     }
@@ -60,11 +64,13 @@ DrawingChoice::DrawingChoice() {
         close(pipeEnds[0]);
         return;
     }
+    // Read as it comes, so that no read can block past the wait's end.
+    fcntl(pipeEnds[0], F_SETFL, O_NONBLOCK);
     answer_ = pipeEnds[0];
 }
 
 DrawingChoice::~DrawingChoice() {
-    awaitAnswer();
+    endChild();
 }
 
 void DrawingChoice::awaitAnswer() {
@@ -73,34 +79,87 @@ void DrawingChoice::awaitAnswer() {
     if (answer_ < 0) return;
     using Clock = std::chrono::steady_clock;
     const auto until = Clock::now() + std::chrono::milliseconds(kAnswerWaitMs);
-    bool ended = false;
+    how_ = Answer::Late;
+    // A signal wakes the wait early; one that SDL takes for a quit (Ctrl+C, SIGTERM) ends it. Those two
+    // come in only while the wait sleeps, so that neither slips in between the look and the sleep.
+    sigset_t quits, outside;
+    sigemptyset(&quits);
+    sigaddset(&quits, SIGINT);
+    sigaddset(&quits, SIGTERM);
+    sigprocmask(SIG_BLOCK, &quits, &outside);
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
-        pollfd wait{answer_, POLLIN, 0};
-        if (left <= 0 || poll(&wait, 1, int(left)) == 0) break;
-        char part[256];
-        const ssize_t got = read(answer_, part, sizeof part);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
-            ended = true;
+        if (SDL_QuitRequested()) {
+            how_ = Answer::Quit;
             break;
         }
-        openGl_.append(part, size_t(got));
+        const auto left = until - Clock::now();
+        if (left <= Clock::duration::zero()) break;
+        const long long ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+        const timespec sleep{time_t(ns / 1000000000), long(ns % 1000000000)};
+        pollfd wait{answer_, POLLIN, 0};
+        const int ready = ppoll(&wait, 1, &sleep, &outside);
+        if (ready < 0 && errno != EINTR) break;
+        if (ready <= 0) continue;
+        char part[256];
+        ssize_t got;
+        while ((got = read(answer_, part, sizeof part)) > 0) openGl_.append(part, size_t(got));
+        if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
+            how_ = got == 0 && !openGl_.empty() ? Answer::Name : Answer::None;
+            break;
+        }
     }
-    close(answer_);
-    if (!ended) {
-        kill(child_, SIGKILL);
-        openGl_.clear();
+    sigprocmask(SIG_SETMASK, &outside, nullptr);
+    if (how_ != Answer::Name) openGl_.clear();
+    endChild();
+}
+
+void DrawingChoice::endChild() {
+    if (answer_ >= 0) close(answer_);
+    answer_ = -1;
+    if (child_ <= 0) return;
+    kill(child_, SIGKILL);
+    // Reaped as soon as it is gone. A child stuck inside the kernel dies only when it leaves it: the game
+    // does not wait for that past a second.
+    for (int tries = 0; tries < 200; ++tries) {
+        const pid_t reaped = waitpid(child_, nullptr, WNOHANG);
+        if (reaped != 0 && !(reaped < 0 && errno == EINTR)) break;
+        usleep(5000);
     }
-    while (waitpid(child_, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    child_ = -1;
 }
 
 bool DrawingChoice::software() {
     if (!asked_.empty()) return SDL_strcasecmp(asked_.c_str(), "software") == 0;
-    if (child_ < 0) return false;  // nothing could be asked: OpenGL, as SDL would choose
     awaitAnswer();
+    if (how_ == Answer::Unasked) return false;  // nothing could be asked: OpenGL, as SDL would choose
     return openGl_.empty() || isSoftwareRasteriser(openGl_);
+}
+
+std::string DrawingChoice::reason() {
+    if (!asked_.empty()) return "Drawing with SDL's " + asked_ + " renderer, as SDL_RENDER_DRIVER asks.";
+    const bool soft = software();
+    std::string line = soft ? "Drawing with SDL's software renderer" : "Drawing with OpenGL";
+    switch (how_) {
+        case Answer::Name:
+            line += ": the display's OpenGL is " + openGl_ +
+                    (soft ? ", which runs on the processor" : ", on a graphics card");
+            break;
+        case Answer::None:
+            line += ": the display gives no OpenGL";
+            break;
+        case Answer::Late:
+            line +=
+                ": the display's OpenGL gave no answer within " + std::to_string(kAnswerWaitMs / 1000) + " s";
+            break;
+        case Answer::Quit:
+            line += ": the game was asked to quit before the display's OpenGL answered";
+            break;
+        case Answer::Unasked:
+            line += ": which OpenGL the display has could not be asked";
+            break;
+    }
+    if (soft) line += " (SDL_RENDER_DRIVER=opengl chooses OpenGL)";
+    return line + ".";
 }
 
 Uint32 DrawingChoice::windowFlags() {

@@ -12,11 +12,21 @@
 // servers) or where there is none: there it draws the same frames for a fraction of the processor time.
 //
 // Which OpenGL the display gives is asked in a child process, started before SDL is: loading OpenGL into
-// the game would keep some 60 MiB of driver in memory that the software renderer never uses.
+// the game would keep some 60 MiB of driver in memory that the software renderer never uses. A driver that
+// hangs there costs at most kAnswerWaitMs, whatever signals come meanwhile; a quit asked for meanwhile
+// (SDL turns Ctrl+C and SIGTERM into one) ends the wait at once. The child never outlives the game, not
+// even one killed outright.
 class DrawingChoice {
   public:
+    // What the child does: the name of the OpenGL renderer (GL_RENDERER) that an OpenGL window of this
+    // display gets, "" when there is none.
+    using Ask = std::string (*)();
+    static std::string askDisplay();
+
+    static constexpr int kAnswerWaitMs = 3000;  // a display whose OpenGL takes longer is taken to have none
+
     // Before SDL_Init, while the process has a single thread.
-    DrawingChoice();
+    explicit DrawingChoice(Ask ask = askDisplay);
     ~DrawingChoice();
     DrawingChoice(const DrawingChoice&) = delete;
     DrawingChoice& operator=(const DrawingChoice&) = delete;
@@ -27,14 +37,20 @@ class DrawingChoice {
     Uint32 windowFlags();
     // SDL's renderer for the window; vsync is asked of renderers that may have it.
     SDL_Renderer* createRenderer(SDL_Window* window);
+    // One line for the log: which way the window is drawn, and why.
+    std::string reason();
 
   private:
+    // How the asking ended: a name, none (no OpenGL), no answer in time, a quit meanwhile, or not asked.
+    enum class Answer { Name, None, Late, Quit, Unasked };
     void awaitAnswer();
+    void endChild();
 
     std::string asked_;  // SDL_RENDER_DRIVER
     pid_t child_ = -1;
     int answer_ = -1;  // the child's output
     bool answered_ = false;
+    Answer how_ = Answer::Unasked;
     std::string openGl_;  // the OpenGL renderer the child found, "" when none
 };
 

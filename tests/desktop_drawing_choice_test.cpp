@@ -1,0 +1,200 @@
+// The desktop host's choice of how to draw, with a stand-in driver in the child that asks the display: one
+// that answers a given name, soon or late, and one that hangs. The answer decides the way; a driver that
+// hangs costs the wait's limit, however many other signals come meanwhile; a Ctrl+C or SIGTERM ends the
+// wait at once; and the child is gone when the wait ends, or as soon as the game is killed outright.
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+#include "platform/desktop/drawing_choice.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// What the stand-in driver answers, and after how long. It first tells its process id through `gTell`.
+const char* gName = "";
+int gLateMs = 0;
+int gTell = -1;
+
+void tellPid() {
+    const pid_t me = getpid();
+    if (write(gTell, &me, sizeof me) != ssize_t(sizeof me)) _exit(3);
+}
+std::string answers() {
+    tellPid();
+    usleep(useconds_t(gLateMs) * 1000);
+    return gName;
+}
+std::string hangs() {
+    tellPid();
+    for (;;) pause();
+}
+
+// Gone for good: neither running nor left unreaped.
+bool gone(pid_t pid) {
+    return kill(pid, 0) == -1 && errno == ESRCH;
+}
+
+class DrawingChoiceTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        unsetenv("SDL_RENDER_DRIVER");  // the choice is the display's
+        ASSERT_EQ(pipe(tell_), 0);
+        gTell = tell_[1];
+    }
+    void TearDown() override {
+        close(tell_[0]);
+        close(tell_[1]);
+    }
+
+    // The next process id told through the pipe, or -1 after 10 s.
+    pid_t toldPid() {
+        pollfd ready{tell_[0], POLLIN, 0};
+        pid_t pid = -1;
+        if (poll(&ready, 1, 10000) != 1 || read(tell_[0], &pid, sizeof pid) != ssize_t(sizeof pid)) return -1;
+        return pid;
+    }
+
+    int tell_[2] = {-1, -1};
+};
+
+TEST_F(DrawingChoiceTest, DrawsAsTheDisplaysOpenGlAnswersAndReapsTheChild) {
+    struct Case {
+        const char* name;
+        int lateMs;
+        bool software;
+        const char* why;  // in the log's line
+    };
+    const Case cases[] = {
+        {"NVIDIA GeForce RTX 3060/PCIe/SSE2", 0, false, "NVIDIA GeForce RTX 3060/PCIe/SSE2"},
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", 0, true, "llvmpipe (LLVM 15.0.6, 256 bits)"},
+        {"D3D12 (Microsoft Basic Render Driver)", 0, true, "D3D12 (Microsoft Basic Render Driver)"},
+        // Late, yet within the limit.
+        {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6)", 600, false, "AMD Radeon RX 6600"},
+        {"", 0, true, "no OpenGL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gName = c.name;
+        gLateMs = c.lateMs;
+        DrawingChoice choice(answers);
+        const pid_t child = toldPid();
+        ASSERT_GT(child, 0);
+        EXPECT_EQ(choice.software(), c.software);
+        EXPECT_EQ(choice.windowFlags(), c.software ? 0u : Uint32(SDL_WINDOW_OPENGL));
+        const std::string reason = choice.reason();
+        const char* way = c.software ? "Drawing with SDL's software renderer" : "Drawing with OpenGL";
+        EXPECT_EQ(reason.rfind(way, 0), 0u) << reason;
+        EXPECT_NE(reason.find(c.why), std::string::npos) << reason;
+        EXPECT_TRUE(gone(child));
+    }
+}
+
+// The game's part, in a process of its own: it asks a driver that hangs, with SDL's signal handlers in
+// place as the game has them (Ctrl+C and SIGTERM become a quit) and a handler of some other signal that
+// does not restart what it interrupts. It tells its own id once it waits, and exits with what it chose.
+enum Chose { kOpenGl = 10, kSoftware, kQuit };
+[[noreturn]] void playTheGame() {
+    struct sigaction other = {};
+    other.sa_handler = [](int) {};
+    sigaction(SIGUSR1, &other, nullptr);
+    // SDL takes over these only from their default, which a game started from a terminal has.
+    signal(SIGINT, SIG_DFL);
+    signal(SIGTERM, SIG_DFL);
+    DrawingChoice choice(hangs);
+    if (SDL_Init(SDL_INIT_EVENTS) != 0) _exit(2);
+    tellPid();
+    const bool software = choice.software();
+    _exit(SDL_QuitRequested() ? kQuit : software ? kSoftware : kOpenGl);
+}
+
+TEST_F(DrawingChoiceTest, AHangingDriverCostsTheLimitAtMostAndNeverOutlivesTheGame) {
+    struct Case {
+        const char* what;
+        int signal;
+        int times;    // sent this many times, 200 ms apart
+        int chose;    // the game's exit code; 0 when it is killed
+        bool atOnce;  // ends right after the signal, rather than at the limit
+    };
+    const Case cases[] = {
+        {"Ctrl+C", SIGINT, 1, kQuit, true},
+        {"SIGTERM", SIGTERM, 1, kQuit, true},
+        {"another signal, now and then", SIGUSR1, 3, kSoftware, false},
+        {"killed outright", SIGKILL, 1, 0, true},
+    };
+    // Orphans come to this process, which can then tell when the child of a killed game dies.
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    struct Orphans {
+        ~Orphans() { prctl(PR_SET_CHILD_SUBREAPER, 0); }
+    } orphans;
+    const milliseconds limit(DrawingChoice::kAnswerWaitMs);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const pid_t game = fork();
+        ASSERT_GE(game, 0);
+        if (game == 0) playTheGame();
+        pid_t child = toldPid(), waiting = toldPid();
+        if (child == game) std::swap(child, waiting);
+        if (waiting != game || child <= 0) {
+            kill(game, SIGKILL);
+            waitpid(game, nullptr, 0);
+            FAIL() << "the game or its child did not start";
+        }
+
+        const auto start = Clock::now();
+        int status = 0;
+        bool ended = false;
+        for (int sent = 0; !ended && Clock::now() < start + 2 * limit;) {
+            if (sent < c.times && Clock::now() >= start + sent * milliseconds(200)) {
+                kill(game, c.signal);
+                ++sent;
+            }
+            ended = waitpid(game, &status, WNOHANG) == game;
+            if (!ended) usleep(2000);
+        }
+        const auto took = Clock::now() - start;
+        if (!ended) {
+            ADD_FAILURE() << "the game still waits after twice the limit";
+            kill(game, SIGKILL);
+            waitpid(game, nullptr, 0);
+        } else if (c.signal == SIGKILL) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        } else {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.chose) << "status " << status;
+        }
+        if (ended && c.atOnce) {
+            EXPECT_LT(took, limit / 2);
+        } else if (ended) {
+            EXPECT_GE(took, limit - milliseconds(100));
+        }
+
+        // A game that ended by itself reaped its child; a killed one's child dies with it.
+        if (c.signal == SIGKILL) {
+            bool died = false;
+            for (auto until = Clock::now() + milliseconds(2000); !died && Clock::now() < until; usleep(2000))
+                died = waitpid(child, nullptr, WNOHANG) == child;
+            EXPECT_TRUE(died) << "the child of the killed game still runs";
+        } else {
+            EXPECT_TRUE(gone(child)) << "the child is still there after the game ended";
+        }
+        if (!gone(child)) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+        }
+    }
+}
+
+}  // namespace
