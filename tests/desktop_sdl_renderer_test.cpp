@@ -1,13 +1,13 @@
 // The desktop host's two ways of drawing: its own into the window's pixels (SoftwareRenderer), into a
-// window of SDL's dummy video driver (32-bit pixels) and into a 16-bit surface standing for the window's on
-// a 16-bit screen, and SDL's OpenGL renderer (SdlRenderer), on the X display that QF_OPENGL_DISPLAY names
-// (see tests/on_virtual_display.sh; skipped without it). Each frame is read back as the window would show
-// it. The game's picture keeps the shape of the window it started in; when the window takes another shape
-// it is scaled to fit and centred, and the bars beside it must stay black whatever the game draws beyond
-// the picture's edges. Leaving out the clear and the blending where they change nothing must indeed change
-// nothing: what a frame shows is the same as with both. Every quad and triangle lands on the pixels, with
-// the texels and colours, that OpenGL gives it, wherever it stands, mirrored, scaled or turned, its edges
-// through pixel centres too, and in the order drawn. Coordinates OpenGL would take and int cannot hold
+// window of SDL's dummy video driver (32-bit pixels) and into a surface standing for the window's on a
+// screen of 16 bits or 15, and SDL's OpenGL renderer (SdlRenderer), on the X display that QF_OPENGL_DISPLAY
+// names (see tests/on_virtual_display.sh; skipped without it). Each frame is read back as the window would
+// show it. The game's picture keeps the shape of the window it started in; when the window takes another
+// shape it is scaled to fit and centred, and the bars beside it must stay black whatever the game draws
+// beyond the picture's edges. Leaving out the clear and the blending where they change nothing must indeed
+// change nothing: what a frame shows is the same as with both. Every quad and triangle lands on the pixels,
+// with the texels and colours, that OpenGL gives it, wherever it stands, mirrored, scaled or turned, its
+// edges through pixel centres too, and in the order drawn. Coordinates OpenGL would take and int cannot hold
 // draw what falls in the window, or nothing.
 
 #include <gtest/gtest.h>
@@ -44,7 +44,7 @@ std::ostream& operator<<(std::ostream& out, const Pixel& p) {
     return out << "(" << p.r << ", " << p.g << ", " << p.b << ")";
 }
 
-enum class Way { Software, Software16Bit, OpenGl };
+enum class Way { Software, Software16Bit, Software15Bit, OpenGl };
 
 std::string nameOf(Way way) {
     switch (way) {
@@ -52,6 +52,8 @@ std::string nameOf(Way way) {
             return "Software";
         case Way::Software16Bit:
             return "Software16Bit";
+        case Way::Software15Bit:
+            return "Software15Bit";
         case Way::OpenGl:
             return "OpenGl";
     }
@@ -64,11 +66,12 @@ void PrintTo(Way way, std::ostream* out) {
     *out << nameOf(way);
 }
 
-// The game's own drawing, shown in a 16-bit surface (5 bits of red, 6 of green, 5 of blue) of the window's
-// size, as the window's surface is on a 16-bit screen.
+// The game's own drawing, shown in a surface of the window's size with 16-bit pixels of `format`, as the
+// window's surface is on a screen of 16 bits (5 of red, 6 of green, 5 of blue) or 15.
 class SixteenBitScreen : public SoftwareRenderer {
   public:
-    using SoftwareRenderer::SoftwareRenderer;
+    SixteenBitScreen(SDL_Window* window, fs::path assets, Uint32 format)
+        : SoftwareRenderer(window, std::move(assets)), format_(format) {}
     ~SixteenBitScreen() override {
         if (screen_) SDL_FreeSurface(screen_);
     }
@@ -81,12 +84,13 @@ class SixteenBitScreen : public SoftwareRenderer {
             SDL_FreeSurface(screen_);
             screen_ = nullptr;
         }
-        if (!screen_) screen_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 16, SDL_PIXELFORMAT_RGB565);
+        if (!screen_) screen_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 16, format_);
         return screen_;
     }
     void showWindowSurface() override {}
 
   private:
+    Uint32 format_;
     SDL_Surface* screen_ = nullptr;
 };
 
@@ -121,7 +125,8 @@ class SdlRendererTest : public ::testing::TestWithParam<Way> {
                 renderer_ = std::make_unique<SoftwareRenderer>(window_, folder_);
                 break;
             case Way::Software16Bit:
-                renderer_ = std::make_unique<SixteenBitScreen>(window_, folder_);
+            case Way::Software15Bit:
+                renderer_ = std::make_unique<SixteenBitScreen>(window_, folder_, screenFormat());
                 break;
             case Way::OpenGl: {
                 SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
@@ -197,19 +202,25 @@ class SdlRendererTest : public ::testing::TestWithParam<Way> {
         const Uint8* p = &pixels_[(size_t(y) * size_t(outputWidth_) + size_t(x)) * 4];
         return {p[0], p[1], p[2]};
     }
+    // The 16-bit pixels of this way's screen; 0 for 32-bit ones.
+    Uint32 screenFormat() const {
+        return way_ == Way::Software16Bit   ? SDL_PIXELFORMAT_RGB565
+               : way_ == Way::Software15Bit ? SDL_PIXELFORMAT_RGB555
+                                            : 0;
+    }
     // A colour as this way's screen shows it: on a 16-bit one, each channel cut to its bits, as OpenGL
     // writes a 16-bit pixel, and read back to 8 as the frame is.
     Pixel shown(Pixel p) const {
-        if (way_ != Way::Software16Bit) return p;
+        if (!screenFormat()) return p;
         const Uint8 colour[4] = {Uint8(p.r), Uint8(p.g), Uint8(p.b), 255};
         Uint16 sixteen = 0;
         Uint8 back[4] = {};
-        SDL_ConvertPixels(1, 1, SDL_PIXELFORMAT_RGBA32, colour, 4, SDL_PIXELFORMAT_RGB565, &sixteen, 2);
-        SDL_ConvertPixels(1, 1, SDL_PIXELFORMAT_RGB565, &sixteen, 2, SDL_PIXELFORMAT_RGBA32, back, 4);
+        SDL_ConvertPixels(1, 1, SDL_PIXELFORMAT_RGBA32, colour, 4, screenFormat(), &sixteen, 2);
+        SDL_ConvertPixels(1, 1, screenFormat(), &sixteen, 2, SDL_PIXELFORMAT_RGBA32, back, 4);
         return {back[0], back[1], back[2]};
     }
     // How far apart two renderings of one blended colour may be: a step of the coarsest channel.
-    int tolerance() const { return way_ == Way::Software16Bit ? 9 : 1; }
+    int tolerance() const { return screenFormat() ? 9 : 1; }
 
     Way way_ = Way::Software;
     fs::path folder_;
@@ -221,11 +232,14 @@ class SdlRendererTest : public ::testing::TestWithParam<Way> {
 };
 
 INSTANTIATE_TEST_SUITE_P(Ways, SdlRendererTest,
-                         ::testing::Values(Way::Software, Way::Software16Bit, Way::OpenGl), nameOfCase);
+                         ::testing::Values(Way::Software, Way::Software16Bit, Way::Software15Bit,
+                                           Way::OpenGl),
+                         nameOfCase);
 
 // What only the game's own drawing does by itself, where OpenGL's own clipping does it for SDL's renderer.
 using SoftwareRendererTest = SdlRendererTest;
-INSTANTIATE_TEST_SUITE_P(Ways, SoftwareRendererTest, ::testing::Values(Way::Software, Way::Software16Bit),
+INSTANTIATE_TEST_SUITE_P(Ways, SoftwareRendererTest,
+                         ::testing::Values(Way::Software, Way::Software16Bit, Way::Software15Bit),
                          nameOfCase);
 
 // SDL's OpenGL renderer is not asked here: its hidden window would take each new size only once the X

@@ -1,5 +1,6 @@
 #include "software_renderer.hpp"
 
+#include <algorithm>
 #include <utility>
 
 struct SoftwareRenderer::Pixels : Drawable {
@@ -109,9 +110,43 @@ void SoftwareRenderer::endFrame() {
     if (clearPending_) clear();  // nothing was drawn
 }
 
+namespace {
+
+// 32-bit pixels (8 bits of red, green and blue from bit 16 down) into 16-bit ones of `format`, each channel
+// cut to its bits as OpenGL writes a 16-bit pixel; a loop the compiler turns into vector instructions,
+// several times quicker than SDL's own conversion.
+void convertTo16Bits(const Uint32* from, int fromPitch, Uint16* to, int toPitch, int width, int height,
+                     const SDL_PixelFormat& format) {
+    // Each channel's top bits, shifted from where they are (red at 16, green at 8, blue at 0) to where the
+    // format keeps them.
+    auto right = [](int from, int loss, int shift) { return std::max(0, from + loss - shift); };
+    auto left = [](int from, int loss, int shift) { return std::max(0, shift - from - loss); };
+    const int rr = right(16, format.Rloss, format.Rshift), rl = left(16, format.Rloss, format.Rshift);
+    const int gr = right(8, format.Gloss, format.Gshift), gl = left(8, format.Gloss, format.Gshift);
+    const int br = right(0, format.Bloss, format.Bshift), bl = left(0, format.Bloss, format.Bshift);
+    const Uint32 rm = format.Rmask, gm = format.Gmask, bm = format.Bmask, opaque = format.Amask;
+    for (int y = 0; y < height; ++y) {
+        const Uint32* in = from + size_t(y) * size_t(fromPitch);
+        Uint16* out = to + size_t(y) * size_t(toPitch);
+        for (int x = 0; x < width; ++x) {
+            const Uint32 p = in[x];
+            out[x] = Uint16((((p >> rr) << rl) & rm) | (((p >> gr) << gl) & gm) | (((p >> br) << bl) & bm) |
+                            opaque);
+        }
+    }
+}
+
+}  // namespace
+
 void SoftwareRenderer::convert() {
     if (!drawing_ || target_.pixels != static_cast<Uint32*>(frame_ ? frame_->pixels : nullptr)) return;
-    SDL_BlitSurface(frame_, nullptr, surface_, nullptr);
+    const SDL_PixelFormat& format = *surface_->format;
+    if (format.BytesPerPixel != 2 || SDL_MUSTLOCK(surface_) || surface_->w != frame_->w ||
+        surface_->h != frame_->h)
+        return void(SDL_BlitSurface(frame_, nullptr, surface_, nullptr));
+    convertTo16Bits(static_cast<const Uint32*>(frame_->pixels), frame_->pitch / 4,
+                    static_cast<Uint16*>(surface_->pixels), surface_->pitch / 2, frame_->w, frame_->h,
+                    format);
 }
 
 void SoftwareRenderer::present() {
