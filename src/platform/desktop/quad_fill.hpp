@@ -8,8 +8,11 @@
 // pixels whose centres lie inside (one exactly on an edge counts on a left or a bottom edge, not on a right
 // or a top one, in window coordinates with the origin at the top left), each the texel under its centre
 // (nearest, clamped to the picture's edge), times the colour, blended by its alpha or copied, with the
-// rounding of 8-bit colour. Used where the game draws into the window's pixels itself (SoftwareRenderer).
-// Coordinates far beyond the target, or not finite, draw what falls on it or nothing.
+// rounding of 8-bit colour. A centre exactly on the border between two texels (a picture drawn at its size
+// half a pixel off, or at half or twice its size) shows the texel after the border; OpenGL's interpolation
+// rounds such a place either way, so there its picture may show the texel before. Used where the game
+// draws into the window's pixels itself (SoftwareRenderer). Coordinates far beyond the target, or not
+// finite, draw what falls on it or nothing.
 namespace quad_fill {
 
 // Where the quads go: rows of `pitch` pixels, each channel 8 bits at the given shift.

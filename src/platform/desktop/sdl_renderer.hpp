@@ -6,7 +6,8 @@
 
 #include "window_renderer.hpp"
 
-// Draws the game with an SDL renderer: OpenGL, where a graphics card runs it (see drawing_choice.hpp).
+// Draws the game with an SDL renderer: OpenGL where a graphics card runs it, or the one SDL_RENDER_DRIVER
+// names (see drawing_choice.hpp).
 //
 // Pictures that are fully opaque (as the decoder finds them) are drawn without blending wherever the game
 // draws them at full opacity, and a frame whose first picture is such a one covering the whole window is

@@ -7,15 +7,17 @@
 #include "quad_fill.hpp"
 #include "window_renderer.hpp"
 
-// Draws the game into the window's pixels itself, on the processor, where OpenGL would run there too (see
-// drawing_choice.hpp): no SDL renderer is made. Every quad and triangle is drawn as OpenGL draws it (see
-// quad_fill.hpp), so the two show the same picture. Pictures are kept as 32-bit pixels of this class's own.
+// Draws the game into the window's pixels itself, on the processor, where OpenGL would run on the processor
+// too (see drawing_choice.hpp): no SDL renderer is made. Every quad and triangle is drawn by OpenGL's rules
+// (see quad_fill.hpp, also for where the two pictures can still differ). Pictures are kept as 32-bit pixels
+// of this class's own.
 //
 // Where the window's surface has 32-bit pixels with 8-bit channels, the frame is drawn straight into it;
 // otherwise (as on a 16-bit screen) it is drawn into a 32-bit frame of its own, which is converted into
-// the window's surface once, when it is presented. The bars beside the picture are cleared once for each
-// frame surface and stay black, as nothing is drawn there; a frame whose first drawing is an opaque picture
-// over the whole of the game's picture is not cleared first.
+// the window's surface once, when it is presented. (OpenGL blends in the window's own pixels, so on a
+// 16-bit screen a blended pixel of its picture may be a step of a channel off this one's.) The bars beside
+// the picture are cleared once for each frame surface and stay black, as nothing is drawn there; a frame
+// whose first drawing is an opaque picture over the whole of the game's picture is not cleared first.
 class SoftwareRenderer : public WindowRenderer {
   public:
     SoftwareRenderer(SDL_Window* window, std::filesystem::path assets);
