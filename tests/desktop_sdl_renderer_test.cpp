@@ -117,6 +117,11 @@ class SdlRendererTest : public ::testing::TestWithParam<Way> {
                 SDL_MapRGBA(texels->format, Uint8(10 + 10 * i), 100, 200, 255);
         ASSERT_EQ(IMG_SavePNG(texels, (folder_ / "texels.png").c_str()), 0) << SDL_GetError();
         SDL_FreeSurface(texels);
+        // 16 x 16 pixels of (200, 100, 50) at half opacity.
+        SDL_Surface* half = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_FillRect(half, nullptr, SDL_MapRGBA(half->format, 200, 100, 50, 128));
+        ASSERT_EQ(IMG_SavePNG(half, (folder_ / "half.png").c_str()), 0) << SDL_GetError();
+        SDL_FreeSurface(half);
         const Uint32 flags = way_ == Way::OpenGl ? SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN : 0;
         window_ = SDL_CreateWindow("test", 0, 0, kWidth, kHeight, SDL_WINDOW_RESIZABLE | flags);
         ASSERT_NE(window_, nullptr) << SDL_GetError();
@@ -337,7 +342,7 @@ TEST_P(SdlRendererTest, AFrameShowsTheSameWhetherOrNotItsClearAndBlendingAreLeft
 }
 
 TEST_P(SdlRendererTest, QuadsCoverThePixelsAndShowTheTexelsThatOpenGlDoes) {
-    const unsigned texels = picture("texels.png"), opaque = picture("opaque.png");
+    const unsigned texels = picture("texels.png"), opaque = picture("opaque.png"), half = picture("half.png");
     const eng::Color4B white{255, 255, 255, 255};
     auto red = [&](int x, int y) { return at(x, y).r; };  // screen pixels, origin top left
     auto texel = [&](int red) { return shown({red, 100, 200}).r; };
@@ -355,6 +360,10 @@ TEST_P(SdlRendererTest, QuadsCoverThePixelsAndShowTheTexelsThatOpenGlDoes) {
     corners(opaque, {60, 100}, {65, 100}, {65, 110}, {60, 110}, {0, 1}, {128, 255, 64, 128});
     corners(0, {65, 100}, {70, 100}, {70, 110}, {65, 110}, {0, 1}, {200, 100, 50, 128});
     corners(opaque, {80, 100}, {85, 100}, {85, 110}, {80, 110}, {0, 1}, {128, 255, 64, 255});
+    // A picture of half opacity over a plain colour, upright and turned a quarter.
+    corners(0, {90, 100}, {110, 100}, {110, 110}, {90, 110}, {0, 1}, {20, 40, 60, 255});
+    corners(half, {90, 100}, {95, 100}, {95, 110}, {90, 110}, {0, 1}, white);
+    corners(half, {105, 100}, {105, 110}, {100, 110}, {100, 100}, {0, 1}, white);
     renderer_->endFrame();
     readBack();
 
@@ -387,10 +396,13 @@ TEST_P(SdlRendererTest, QuadsCoverThePixelsAndShowTheTexelsThatOpenGlDoes) {
         EXPECT_EQ(at(x, y), (Pixel{0, 0, 0})) << x << ", " << y;
     // Colours times the quad's colour, and blended, each channel rounded to the nearest: 40 90 200 tinted by
     // 128 255 64 is 20 90 50, at half opacity over 20 40 60 that is 20 65 55; 200 100 50 at half over it
-    // is 110 70 55.
+    // is 110 70 55, as a colour and as a picture's.
     EXPECT_EQ(at(82, 195), shown({20, 90, 50}));
     EXPECT_EQ(at(62, 195), shown({20, 65, 55}));
     EXPECT_EQ(at(67, 195), shown({110, 70, 55}));
+    EXPECT_EQ(at(92, 195), shown({110, 70, 55}));
+    EXPECT_EQ(at(102, 195), shown({110, 70, 55}));
+    EXPECT_EQ(at(107, 195), shown({20, 40, 60}));
 }
 
 TEST_P(SdlRendererTest, EdgesThroughPixelCentresCoverThePixelsThatOpenGlDoes) {

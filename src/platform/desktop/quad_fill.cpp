@@ -14,6 +14,22 @@ inline unsigned mul(unsigned x, unsigned y) {
     return (p + (p >> 8)) >> 8;
 }
 
+// mul() of two channels at once, each in a 16-bit half of `pair` (as red and blue are in 0x00ff00ff).
+inline Uint32 mulPair(Uint32 pair, unsigned y) {
+    const Uint32 p = pair * y + 0x00800080u;
+    return ((p + ((p >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+}
+
+// A texel (alpha, red, green, blue from the top) of alpha a blended over a pixel with red, green and blue
+// where the texel keeps them, each channel as Writer::put blends it, red and blue together. (The two
+// rounded products never add up to more than 255, whatever the channels and the alpha.)
+inline Uint32 blendOver(Uint32 pixel, Uint32 texel, unsigned a) {
+    const unsigned rest = 255 - a;
+    const Uint32 redBlue = mulPair(texel & 0x00ff00ffu, a) + mulPair(pixel & 0x00ff00ffu, rest);
+    const unsigned green = mul((texel >> 8) & 255, a) + mul((pixel >> 8) & 255, rest);
+    return redBlue | (green << 8);
+}
+
 // A whole number of pixels kept within lo..hi, taken in floating point so that nothing beyond the range of
 // int is ever converted; not a number gives lo.
 inline int within(double pixel, int lo, int hi) {
@@ -132,7 +148,19 @@ void fillArea(const Target& target, const SDL_Rect& clip, const SDL_Vertex& o, c
         v0 = (o.tex_coord.y + dv1 * s0 + dv2 * t0) * h;
     }
     const bool modulate = colour.r != 255 || colour.g != 255 || colour.b != 255 || colour.a != 255;
+    // Texels can be written as they are where the target keeps its channels where they keep theirs (its
+    // alpha bits, if any, being set in every opaque texel).
+    const bool asTheyAre =
+        picture && !modulate && target.redShift == 16 && target.greenShift == 8 && target.blueShift == 0;
     auto shade = [&](Uint32& pixel, Uint32 texel) {
+        if (asTheyAre && blend) {
+            const unsigned alpha = texel >> 24;
+            if (alpha == 255)
+                pixel = texel | target.opaque;
+            else if (alpha != 0)
+                pixel = blendOver(pixel, texel, alpha) | target.opaque;
+            return;
+        }
         unsigned r = (texel >> 16) & 255, g = (texel >> 8) & 255, b = texel & 255, al = texel >> 24;
         if (modulate)
             r = mul(r, colour.r), g = mul(g, colour.g), b = mul(b, colour.b), al = mul(al, colour.a);
@@ -148,10 +176,6 @@ void fillArea(const Target& target, const SDL_Rect& clip, const SDL_Vertex& o, c
         columns.resize(size_t(right - left));
         for (int x = left; x < right; ++x) columns[size_t(x - left)] = texelColumn(ux * (x + 0.5) + u0);
     }
-    // Texels can be written as they are where the target keeps its channels where they keep theirs (its
-    // alpha bits, if any, being set in every opaque texel).
-    const bool asTheyAre =
-        picture && !modulate && target.redShift == 16 && target.greenShift == 8 && target.blueShift == 0;
     const bool copy = asTheyAre && upright && !blend;
     const bool contiguous = copy && columns.back() - columns.front() == right - left - 1;
     int lastTexelRow = -1;  // of the row above, when it was copied
@@ -202,7 +226,7 @@ void fillArea(const Target& target, const SDL_Rect& clip, const SDL_Vertex& o, c
                     if (alpha == 255)
                         row[x] = texel | target.opaque;
                     else if (alpha != 0)
-                        writer.put(row[x], (texel >> 16) & 255, (texel >> 8) & 255, texel & 255, alpha);
+                        row[x] = blendOver(row[x], texel, alpha) | target.opaque;
                 }
                 continue;
             }
