@@ -1,5 +1,5 @@
 // Opening screens and popups, and battle frames, with real pictures: the game draws through the desktop
-// host's SDL renderer into a hidden 1024 x 768 window (run it under Xvfb, where SDL draws with OpenGL), so
+// host's renderer, as the host chooses it, into a hidden 1024 x 768 window (run it under Xvfb), so
 // a step that needs a new picture reads its size and has it decoded, and the frame that first shows it
 // waits for its pixels and uploads them. Reported per screen or popup: the time from the touch (or the
 // switch) to the end of the first frame that shows it, cold (the first time) and warm (the median and the

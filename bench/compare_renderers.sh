@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# What SDL's OpenGL renderer and its software renderer draw, screen by screen: bench/shots/frame_shots saves
-# every screen with each (the same steps, touches and random draws), and each pair is compared with
-# ImageMagick at 1 % fuzz. Prints, per screen, the pixels that differ and the box they lie in; leaves both
-# pictures and a picture of the differences in the output folder. Asserts nothing.
+# What SDL's OpenGL renderer and the game's own drawing (SDL_RENDER_DRIVER=software) draw, screen by
+# screen: bench/shots/frame_shots saves every screen with each (the same steps, touches and random draws),
+# and each pair is compared with ImageMagick at 1 % fuzz. Prints, per screen, the pixels that differ and the
+# box they lie in; leaves both pictures and a picture of the differences in the output folder. Asserts
+# nothing.
 # Usage: bench/compare_renderers.sh [BUILD_FOLDER] [OUTPUT_FOLDER] [WIDTHxHEIGHT]
 set -euo pipefail
 BUILD=$(cd "${1:-build}" && pwd)

@@ -5,26 +5,33 @@
 # at their menus (the game's main menu, the peer's title menu), then in play, the game in Level 1 (the saw
 # held, zombies walking in) and the peer in its first mission (fire held). Each process's user + system
 # time over a span is printed as a share of one core (100 = one core busy), with the split by thread; peak
-# memory is the most resident memory the process had (VmHWM). The windows stand at the top left of their
-# screens, whole. Asserts nothing.
-# Usage: bench/play_cpu.sh [BUILD_FOLDER] [SECONDS] [WIDTHxHEIGHT] [SHOTS_FOLDER]
+# memory is the most resident memory the process had (VmHWM). Frames a second over the same spans are
+# counted by bench/preload/present_log.cpp, preloaded into all three (build target present_log). The windows
+# stand at the top left of their screens, whole. Asserts nothing.
+# Usage: bench/play_cpu.sh [BUILD_FOLDER] [SECONDS] [WIDTHxHEIGHT] [SHOTS_FOLDER] [DEPTH]
 #   BUILD_FOLDER  holds quenderfall and its assets (default: build)
 #   SECONDS       how long play is measured (default: 25, within the time all stay in play); the menus are
 #                 measured for 10 s
 #   WIDTHxHEIGHT  both windows' size (default: 1024x768, the game's own; the peer opens at 800x600 and is
 #                 resized to it, and scales its picture to fit)
-#   SHOTS_FOLDER  where a screenshot of each display is left at the end, to see both were in play
+#   SHOTS_FOLDER  where a screenshot of each display is left at the end, to see both were in play ("" for
+#                 none)
+#   DEPTH         the virtual screens' colour depth in bits: 24 (default) or 16, as remote desktops often
+#                 run
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/into_level_1.sh"
 BUILD=$(cd "${1:-build}" && pwd)
 SECONDS_MEASURED=${2:-25}
 SIZE=${3:-1024x768}
 SHOTS=${4:-}
+DEPTH=${5:-24}
 WIN_W=${SIZE%x*} WIN_H=${SIZE#*x}
 PEER=${PEER:-/usr/games/starfighter}
 for tool in Xvfb xdotool bc "$PEER"; do
   command -v "$tool" >/dev/null || { echo "missing: $tool"; exit 1; }
 done
+PRELOAD=$BUILD/bench/libpresent_log.so
+[[ -f $PRELOAD ]] || { echo "build the target present_log first"; exit 1; }
 work=$(mktemp -d)
 pids=()
 # The programs first (their ids are in $work/*.pid from their start on), then the X servers. The peer may
@@ -41,7 +48,7 @@ trap cleanup EXIT
 # the variable named $1.
 xserver() {
   local screen_w=$((WIN_W > 1180 ? WIN_W + 100 : 1280)) screen_h=$((WIN_H > 924 ? WIN_H + 100 : 1024))
-  Xvfb -displayfd 3 -screen 0 "${screen_w}x${screen_h}x24" -nolisten tcp 3>"$work/$1" 2>/dev/null &
+  Xvfb -displayfd 3 -screen 0 "${screen_w}x${screen_h}x${DEPTH}" -nolisten tcp 3>"$work/$1" 2>/dev/null &
   pids+=($!)
   while [[ ! -s $work/$1 ]]; do sleep 0.05; done
   printf -v "$1" ':%s' "$(head -n1 "$work/$1")"
@@ -76,8 +83,8 @@ start_game() {
   local name=$1 display=$2 window
   shift 2
   mkdir -p "$work/$name"
-  env HOME="$work/$name" XDG_DATA_HOME="$work/$name/data" DISPLAY="$display" "$@" "$BUILD/quenderfall" \
-    2>"$work/$name.log" &
+  env HOME="$work/$name" XDG_DATA_HOME="$work/$name/data" DISPLAY="$display" LD_PRELOAD="$PRELOAD" \
+    QF_PRESENT_LOG="$work/$name.presents" "$@" "$BUILD/quenderfall" 2>"$work/$name.log" &
   echo $! >"$work/$name.pid"
   window=$(window_of "$display" '^Quenderfall$')
   DISPLAY=$display xdotool windowmove "$window" 0 0 windowsize "$window" "$WIN_W" "$WIN_H"
@@ -105,7 +112,8 @@ drive_game() {
 # briefing skipped; fire held. That mission lasts about 30 s.
 start_peer() {
   mkdir -p "$work/peer"
-  HOME=$work/peer DISPLAY=$peer_display "$PEER" >"$work/peer.log" 2>&1 &
+  HOME=$work/peer DISPLAY=$peer_display LD_PRELOAD=$PRELOAD QF_PRESENT_LOG=$work/peer.presents "$PEER" \
+    >"$work/peer.log" 2>&1 &
   echo $! >"$work/peer.pid"
   local window
   window=$(window_of "$peer_display" .)
@@ -141,16 +149,19 @@ threads() {
     echo "$(sed 's/-[0-9]*$/-*/' "$task/comm" | tr ' ' _) $(awk '{print $14 + $15}' "$task/stat")"
   done | awk '{sum[$1] += $2} END {for (name in sum) print name, sum[name]}' | sort
 }
+presents() { cat "$work/$1.presents" 2>/dev/null | wc -l; }
 # Measures all three over $1 seconds; the figures go to $work/<name>.<label>.
 measure() {
   local seconds=$1 label=$2 name
   for name in game opengl peer; do
     threads "$(cat "$work/$name.pid")" >"$work/$name.$label.0"
     cpu "$(cat "$work/$name.pid")" >"$work/$name.$label.c0"
+    presents "$name" >"$work/$name.$label.f0"
   done
   sleep "$seconds"
   for name in game opengl peer; do
     cpu "$(cat "$work/$name.pid")" >"$work/$name.$label.c1"
+    presents "$name" >"$work/$name.$label.f1"
     threads "$(cat "$work/$name.pid")" >"$work/$name.$label.1"
   done
   echo "$seconds" >"$work/$label.seconds"
@@ -159,8 +170,9 @@ measure() {
 report() {
   local name=$1 label=$2 seconds
   seconds=$(cat "$work/$label.seconds")
-  printf '%s %% of a core (threads: %s)' \
+  printf '%s %% of a core, %s frames a second (threads: %s)' \
     "$(echo "scale=1; 100 * ($(cat "$work/$name.$label.c1") - $(cat "$work/$name.$label.c0")) / $ticks / $seconds" | bc)" \
+    "$(echo "scale=1; ($(cat "$work/$name.$label.f1") - $(cat "$work/$name.$label.f0")) / $seconds" | bc)" \
     "$(join "$work/$name.$label.0" "$work/$name.$label.1" | awk -v t="$ticks" -v s="$seconds" '
         { c = 100 * ($3 - $2) / t / s; if (c >= 1) printf "%s %.1f\n", $1, c }' | sort -k2 -rn | tr '\n' ' ' |
         sed 's/ $//')"
@@ -188,7 +200,7 @@ sleep 1
 measure "$SECONDS_MEASURED" play
 shots play
 
-echo "window ${WIN_W} x ${WIN_H}, side by side, $(cat "$work/menu.seconds") s at the menus and $SECONDS_MEASURED s in play"
+echo "window ${WIN_W} x ${WIN_H} on ${DEPTH}-bit screens, side by side, $(cat "$work/menu.seconds") s at the menus and $SECONDS_MEASURED s in play"
 echo "quenderfall, main menu: $(report game menu)"
 echo "quenderfall on OpenGL, main menu: $(report opengl menu)"
 echo "starfighter, title menu: $(report peer menu)"

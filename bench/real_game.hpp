@@ -23,6 +23,7 @@
 #include "harness/recording_sound.hpp"
 #include "platform/desktop/drawing_choice.hpp"
 #include "platform/desktop/sdl_renderer.hpp"
+#include "platform/desktop/software_renderer.hpp"
 
 eng::Application* createGameApplication();
 
@@ -37,10 +38,15 @@ class RealGame {
         TTF_Init();
         window_ = SDL_CreateWindow("bench", 0, 0, width, height,
                                    SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | drawing.windowFlags());
-        sdl_ = drawing.createRenderer(window_);
-        SDL_RendererInfo info;
-        if (sdl_ && SDL_GetRendererInfo(sdl_, &info) == 0) rendererName = info.name;
-        renderer_ = std::make_unique<SdlRenderer>(sdl_, QF_ASSET_DIR);
+        if (drawing.software()) {
+            renderer_ = std::make_unique<SoftwareRenderer>(window_, QF_ASSET_DIR);
+            rendererName = "own software";
+        } else {
+            sdl_ = drawing.createRenderer(window_);
+            SDL_RendererInfo info;
+            if (sdl_ && SDL_GetRendererInfo(sdl_, &info) == 0) rendererName = info.name;
+            renderer_ = std::make_unique<SdlRenderer>(sdl_, QF_ASSET_DIR);
+        }
         std::string pattern = (std::filesystem::temp_directory_path() / "quenderfall-bench-XXXXXX").string();
         folder_ = mkdtemp(pattern.data());
         resetGameState();
@@ -63,7 +69,7 @@ class RealGame {
         eng::Director::get().textureCache().removeAllTextures();
         eng::Director::get().setPlatform(nullptr, nullptr, nullptr);
         renderer_.reset();
-        SDL_DestroyRenderer(sdl_);
+        if (sdl_) SDL_DestroyRenderer(sdl_);
         SDL_DestroyWindow(window_);
         std::filesystem::remove_all(folder_);
     }
@@ -76,7 +82,7 @@ class RealGame {
         eng::Director::get().step();
         auto stepped = Clock::now();
         eng::Director::get().drawFrame();
-        SDL_RenderPresent(sdl_);  // the drawing happens here
+        renderer_->present();  // with an SDL renderer, the drawing happens here
         if (stepMs) *stepMs = std::chrono::duration<double, std::milli>(stepped - start).count();
         return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     }
@@ -102,14 +108,14 @@ class RealGame {
         eng::Director::get().step();
         eng::Director::get().drawFrame();
         int w = 0, h = 0;
-        SDL_GetRendererOutputSize(sdl_, &w, &h);
+        if (sdl_)
+            SDL_GetRendererOutputSize(sdl_, &w, &h);
+        else
+            SDL_GetWindowSizeInPixels(window_, &w, &h);
         SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-        bool saved =
-            shot &&
-            SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) == 0 &&
-            IMG_SavePNG(shot, file.c_str()) == 0;
+        bool saved = shot && renderer_->readFrame(shot) && IMG_SavePNG(shot, file.c_str()) == 0;
         SDL_FreeSurface(shot);
-        SDL_RenderPresent(sdl_);
+        renderer_->present();
         return saved;
     }
     eng::Scene* scene() const { return eng::Director::get().runningScene(); }
@@ -124,7 +130,7 @@ class RealGame {
     };
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdl_ = nullptr;
-    std::unique_ptr<SdlRenderer> renderer_;
+    std::unique_ptr<WindowRenderer> renderer_;
     RecordingSound sound_;
     QuietHost host_;
     std::filesystem::path folder_;

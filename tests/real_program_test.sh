@@ -9,8 +9,8 @@
 # the coins must be in the save. On the main menu the window is hidden and shown again, without the focus and
 # with it, and must show the menu each time. The game must draw the way it is meant to: with OpenGL when
 # SDL_RENDER_DRIVER=opengl asks for it, and as it chooses otherwise, which on a virtual X server (whose
-# OpenGL always runs on the processor) is SDL's software renderer, with no OpenGL loaded at all. Exit 77
-# (skipped) when Xvfb or xdotool is missing.
+# OpenGL always runs on the processor) is the game's own drawing into the window's pixels, with no OpenGL
+# loaded at all. Exit 77 (skipped) when Xvfb or xdotool is missing.
 #
 # Usage: real_program_test.sh PATH/TO/quenderfall PATH/TO/quenderfall_read_save PATH/TO/quenderfall_player
 set -uo pipefail
@@ -83,7 +83,7 @@ echo "window $window: ${WIDTH} x ${HEIGHT}, display $DISPLAY"
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 
 # OpenGL's libraries are loaded into the game only when it draws with OpenGL.
-drawing="SDL's software renderer"
+drawing="its own drawing into the window's pixels"
 grep -qE '/libGL(X)?[^/]*\.so' "/proc/$game_pid/maps" && drawing=OpenGL
 echo "drawing with $drawing (SDL_RENDER_DRIVER: ${SDL_RENDER_DRIVER:-not set})"
 case ${SDL_RENDER_DRIVER:-} in

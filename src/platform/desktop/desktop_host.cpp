@@ -13,6 +13,8 @@
 #include "engine/director.hpp"
 #include "engine/platform_services.hpp"
 #include "engine/store.hpp"
+#include "sdl_renderer.hpp"
+#include "software_renderer.hpp"
 
 // Defined by the game; weak so that a build without the game still links and says so.
 eng::Application* createGameApplication() __attribute__((weak));
@@ -134,10 +136,13 @@ bool DesktopHost::start() {
         std::fprintf(stderr, "quenderfall: no display available (%s)\n", SDL_GetError());
         return false;
     }
-    // The game starts before SDL's renderer is made, which takes a tenth of a second with OpenGL on the
-    // processor: the first screen is built and its pictures decode meanwhile, so its first frame comes
-    // sooner.
-    renderer_ = std::make_unique<SdlRenderer>(window_, assets_);
+    // With OpenGL the game starts before SDL's renderer is made, which takes a while: the first screen is
+    // built and its pictures decode meanwhile, so its first frame comes sooner.
+    const bool software = drawing_->software();
+    if (software)
+        renderer_ = std::make_unique<SoftwareRenderer>(window_, assets_);
+    else
+        renderer_ = std::make_unique<SdlRenderer>(window_, assets_);
     sound_ = std::make_unique<SdlSound>(assets_);
     messageBox_ = std::make_unique<WindowMessageBox>(*renderer_, messageFont(assets_));
 
@@ -153,18 +158,22 @@ bool DesktopHost::start() {
     app_.reset(createGameApplication());
     app_->didFinishLaunching();
 
-    sdlRenderer_ = drawing_->createRenderer(window_);
-    if (!sdlRenderer_) {
-        std::fprintf(stderr, "quenderfall: cannot draw in the window (%s)\n", SDL_GetError());
-        return false;
+    // Drawing into the window's pixels, a present only copies the frame to the window: frames are paced.
+    bool vsync = false;
+    if (!software) {
+        sdlRenderer_ = drawing_->createRenderer(window_);
+        if (!sdlRenderer_) {
+            std::fprintf(stderr, "quenderfall: cannot draw in the window (%s)\n", SDL_GetError());
+            return false;
+        }
+        // SDL's software renderer always says it has vsync; its present only copies the frame too.
+        SDL_RendererInfo info;
+        vsync = SDL_GetRendererInfo(sdlRenderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) &&
+                !(info.flags & SDL_RENDERER_SOFTWARE);
+        static_cast<SdlRenderer&>(*renderer_).attach(sdlRenderer_);
     }
-    // SDL's software renderer always says it has vsync; its present only copies the frame to the window.
-    SDL_RendererInfo info;
-    const bool vsync = SDL_GetRendererInfo(sdlRenderer_, &info) == 0 &&
-                       (info.flags & SDL_RENDERER_PRESENTVSYNC) && !(info.flags & SDL_RENDERER_SOFTWARE);
     pacer_ = std::make_unique<FramePacer>(eng::Director::kStep, vsync);
     updateRefreshRate();
-    renderer_->attach(sdlRenderer_);
     return true;
 }
 
@@ -209,16 +218,14 @@ int DesktopHost::run() {
             // stands, without a game step.
             if (redraw_) {
                 redraw_ = false;
-                director.drawFrame();
-                messageBox_->draw();
-                SDL_RenderPresent(sdlRenderer_);
+                drawWithoutStep();
             }
             continue;
         }
         redraw_ = false;
         director.tick(elapsed);
         messageBox_->draw();
-        SDL_RenderPresent(sdlRenderer_);
+        renderer_->present();
         const double presented = double(SDL_GetPerformanceCounter()) / frequency;
         const double wait = pacer_->afterPresent(presented, refreshRate_);
         if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
@@ -238,10 +245,14 @@ void DesktopHost::tellUnsavedBeforeClosing() {
         if (SDL_WaitEventTimeout(&event, 100)) handle(event);
         while (running_ && SDL_PollEvent(&event)) handle(event);
         if (eng::Store::get().commitNow()) break;
-        eng::Director::get().drawFrame();
-        messageBox_->draw();
-        SDL_RenderPresent(sdlRenderer_);
+        drawWithoutStep();
     }
+}
+
+void DesktopHost::drawWithoutStep() {
+    eng::Director::get().drawFrame();
+    messageBox_->draw();
+    renderer_->present();
 }
 
 void DesktopHost::finger(int id, eng::Vec2 point, Uint32 type) {

@@ -10,9 +10,9 @@
 #include "engine/application.hpp"
 #include "frame_pacer.hpp"
 #include "keyboard_pad.hpp"
-#include "sdl_renderer.hpp"
 #include "sdl_sound.hpp"
 #include "window_message_box.hpp"
+#include "window_renderer.hpp"
 
 // The desktop program around the game: a window, drawing, sound, input and the life cycle. The mouse is one
 // finger, a touch screen gives real fingers, and the keyboard stands in for the battle's two fingers.
@@ -38,15 +38,17 @@ class DesktopHost {
     void updateRefreshRate();
     // At quit, when some progress cannot be saved: the message stays up until it is closed.
     void tellUnsavedBeforeClosing();
+    // The scene as it stands and the message box, drawn and shown without a game step.
+    void drawWithoutStep();
 
     int exitCode_ = 0;
     std::filesystem::path assets_;
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* sdlRenderer_ = nullptr;
+    SDL_Renderer* sdlRenderer_ = nullptr;  // none when the game draws into the window's pixels itself
     std::unique_ptr<DrawingChoice> drawing_;
     std::unique_ptr<FramePacer> pacer_;
     int refreshRate_ = 0;  // the display's, frames a second; 0 when unknown
-    std::unique_ptr<SdlRenderer> renderer_;
+    std::unique_ptr<WindowRenderer> renderer_;
     std::unique_ptr<SdlSound> sound_;
     std::unique_ptr<WindowMessageBox> messageBox_;
     std::unique_ptr<eng::Application> app_;

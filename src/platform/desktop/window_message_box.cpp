@@ -5,7 +5,7 @@
 #include "engine/draw_quad.hpp"
 #include "engine/platform_services.hpp"
 
-WindowMessageBox::WindowMessageBox(SdlRenderer& renderer, std::string fontFile)
+WindowMessageBox::WindowMessageBox(WindowRenderer& renderer, std::string fontFile)
     : renderer_(renderer), font_(std::move(fontFile)) {}
 
 WindowMessageBox::~WindowMessageBox() {

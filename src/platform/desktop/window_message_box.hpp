@@ -4,14 +4,14 @@
 #include <string>
 
 #include "engine/renderer.hpp"
-#include "sdl_renderer.hpp"
+#include "window_renderer.hpp"
 
 // The message box, drawn in the window over whatever scene runs: a dimmed backdrop, a panel with the title
 // and the text, and an OK button. It belongs to the host, not to a scene, so it outlives scene switches.
 // While it is open it takes every touch; OK or Enter closes it, and the next queued one shows.
 class WindowMessageBox : public eng::HostServices {
   public:
-    WindowMessageBox(SdlRenderer& renderer, std::string fontFile);
+    WindowMessageBox(WindowRenderer& renderer, std::string fontFile);
     ~WindowMessageBox() override;
 
     void showMessageBox(const std::string& title, const std::string& text) override;
@@ -29,7 +29,7 @@ class WindowMessageBox : public eng::HostServices {
     void layout(Shown& box);
     void releaseImages(Shown& box);
 
-    SdlRenderer& renderer_;
+    WindowRenderer& renderer_;
     std::string font_;
     std::deque<Shown> queue_;
     eng::Rect ok_;  // the OK button, game pixels, origin bottom left
