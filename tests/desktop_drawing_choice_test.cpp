@@ -96,7 +96,7 @@ TEST_F(DrawingChoiceTest, DrawsAsTheDisplaysOpenGlAnswersAndReapsTheChild) {
         EXPECT_EQ(choice.software(), c.software);
         EXPECT_EQ(choice.windowFlags(), c.software ? 0u : Uint32(SDL_WINDOW_OPENGL));
         const std::string reason = choice.reason();
-        const char* way = c.software ? "Drawing with SDL's software renderer" : "Drawing with OpenGL";
+        const char* way = c.software ? "Drawing into the window's pixels itself" : "Drawing with OpenGL";
         EXPECT_EQ(reason.rfind(way, 0), 0u) << reason;
         EXPECT_NE(reason.find(c.why), std::string::npos) << reason;
         EXPECT_TRUE(gone(child));

@@ -136,9 +136,12 @@ bool DrawingChoice::software() {
 }
 
 std::string DrawingChoice::reason() {
-    if (!asked_.empty()) return "Drawing with SDL's " + asked_ + " renderer, as SDL_RENDER_DRIVER asks.";
     const bool soft = software();
-    std::string line = soft ? "Drawing with SDL's software renderer" : "Drawing with OpenGL";
+    if (!asked_.empty())
+        return (soft ? std::string("Drawing into the window's pixels itself")
+                     : "Drawing with SDL's " + asked_ + " renderer") +
+               ", as SDL_RENDER_DRIVER asks.";
+    std::string line = soft ? "Drawing into the window's pixels itself" : "Drawing with OpenGL";
     switch (how_) {
         case Answer::Name:
             line += ": the display's OpenGL is " + openGl_ +
@@ -167,16 +170,8 @@ Uint32 DrawingChoice::windowFlags() {
 }
 
 SDL_Renderer* DrawingChoice::createRenderer(SDL_Window* window) {
-    SDL_Renderer* renderer = nullptr;
-    if (software()) {
-        // Straight into the window: otherwise SDL would put each frame through an OpenGL texture.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        // Asked for by name, as SDL takes it; chosen here, without vsync, which it does not have.
-        renderer = asked_.empty() ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE)
-                                  : SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
-        if (renderer) return renderer;
-    }
-    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    SDL_Renderer* renderer =
+        SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer) {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);

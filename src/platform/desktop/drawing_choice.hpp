@@ -6,13 +6,14 @@
 #include <string>
 #include <string_view>
 
-// How the window is drawn. With SDL_RENDER_DRIVER set, SDL's renderer of that name, as SDL takes it.
-// Otherwise OpenGL where it runs on a graphics card, and SDL's software renderer, drawing straight into
-// the window, where OpenGL is a software rasteriser (as in virtual machines, remote desktops and virtual X
-// servers) or where there is none: there it draws the same frames for a fraction of the processor time.
+// How the window is drawn. With SDL_RENDER_DRIVER set, SDL's renderer of that name, as SDL takes it, and
+// the game's own drawing for "software". Otherwise OpenGL where it runs on a graphics card, and the game's
+// own drawing straight into the window's pixels where OpenGL is a software rasteriser (as in virtual
+// machines, remote desktops and virtual X servers) or where there is none: there it draws the same frames
+// for a fraction of the processor time.
 //
 // Which OpenGL the display gives is asked in a child process, started before SDL is: loading OpenGL into
-// the game would keep some 60 MiB of driver in memory that the software renderer never uses. A driver that
+// the game would keep some 60 MiB of driver in memory that the game's own drawing never uses. A driver that
 // hangs there costs at most kAnswerWaitMs, whatever signals come meanwhile; a quit asked for meanwhile
 // (SDL turns Ctrl+C and SIGTERM into one) ends the wait at once. The child never outlives the game, not
 // even one killed outright.
@@ -31,11 +32,12 @@ class DrawingChoice {
     DrawingChoice(const DrawingChoice&) = delete;
     DrawingChoice& operator=(const DrawingChoice&) = delete;
 
-    // Whether SDL's software renderer draws (waits for the child's answer the first time).
+    // Whether the game's own drawing draws (waits for the child's answer the first time).
     bool software();
     // Flags for SDL_CreateWindow: OpenGL's where OpenGL will draw, so SDL never has to replace the window.
     Uint32 windowFlags();
-    // SDL's renderer for the window; vsync is asked of renderers that may have it.
+    // SDL's renderer for the window where it does not draw by itself (not software()), with vsync; SDL's
+    // software renderer where no other can be made.
     SDL_Renderer* createRenderer(SDL_Window* window);
     // One line for the log: which way the window is drawn, and why.
     std::string reason();
