@@ -131,13 +131,7 @@ class Monkey {
             wait(1);
         }
         for (int tries = 0; tries < 10 && battleNow() && popup() && !battleNow()->lost(); ++tries) {
-            for (eng::MenuItem* b : targets().buttons) {
-                std::string name = pictureOf(b);
-                if (name != "P_BT_Play.png" && name != "BT_Ok.png") continue;
-                note("closes the popup");
-                h_.tap(h_.designCentre(b));
-                break;
-            }
+            closePopup();
             wait(30);
         }
         note("stands still");
@@ -258,6 +252,17 @@ class Monkey {
         return t;
     }
 
+    // Taps the popup's Play or OK button, where it has one.
+    void closePopup() {
+        for (eng::MenuItem* b : targets().buttons) {
+            std::string name = pictureOf(b);
+            if (name != "P_BT_Play.png" && name != "BT_Ok.png") continue;
+            note("closes the popup");
+            h_.tap(h_.designCentre(b));
+            return;
+        }
+    }
+
     void note(std::string line) {
         trail_.push_back(std::move(line));
         if (trail_.size() > 12) trail_.erase(trail_.begin());
@@ -333,15 +338,7 @@ class Monkey {
             }
         } else {
             // With a popup up a fighter mostly waits for it, and sometimes closes it.
-            if (pick(4) == 0) {
-                for (eng::MenuItem* b : targets().buttons) {
-                    std::string name = pictureOf(b);
-                    if (name != "P_BT_Play.png" && name != "BT_Ok.png") continue;
-                    note("closes the popup");
-                    h_.tap(h_.designCentre(b));
-                    break;
-                }
-            }
+            if (pick(4) == 0) closePopup();
         }
         check();
     }
