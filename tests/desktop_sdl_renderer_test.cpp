@@ -313,6 +313,9 @@ TEST_P(SdlRendererTest, AFrameShowsTheSameWhetherOrNotItsClearAndBlendingAreLeft
     const Case cases[] = {
         {"an opaque picture over the whole window", opaque, 0, 0, kWidth, kHeight, 255, blue, blue},
         {"an opaque picture over part of it", opaque, 100, 0, kWidth, 200, 255, blue, black},
+        // The top row's centres lie on its top edge, which by OpenGL's rule does not cover them.
+        {"an opaque picture half a pixel short of the top", opaque, 0, 0, kWidth, kHeight - 0.5f, 255, blue,
+         black},
         {"an opaque picture fading in", opaque, 0, 0, kWidth, kHeight, 128, {20, 45, 100}, {20, 45, 100}},
         {"a picture with one transparent pixel", holed, -10, -10, kWidth + 10, kHeight + 10, 255, blue,
          black},
