@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 
@@ -256,15 +257,41 @@ TEST_F(SpoiltSave, ASaveThatCannotBeOpenedLeavesTheGamePlayable) {
 }
 
 // A spoilt star file is kept aside at the launch, as Hidden.db.damaged-N, and the game plays on a fresh one;
-// the player is told once, and the stars to spend stay.
+// the player is told once, and the stars to spend stay. Spoilt: random bytes, a file cut short, or a sound
+// database whose stars are a view, which reads but takes no write.
 TEST_F(SpoiltSave, ASpoiltStarDatabaseIsKeptAsideAndTheGamePlaysOnAFreshOne) {
     std::mt19937 random(3);
     std::string garbage(3000, 0);
     for (char& c : garbage) c = char(random());
+    const std::string cutShort = bytesOf(file("Hidden.db")).substr(0, 200);
+    auto plant = [&](const std::string& bytes) {
+        return [&, bytes] { writeBytes(file("Hidden.db"), bytes); };
+    };
+    const struct {
+        const char* what;
+        std::function<void()> spoil;
+    } cases[] = {
+        {"random bytes", plant(garbage)},
+        {"cut short", plant(cutShort)},
+        {"stars in a view",
+         [&] {
+             sqlite3* db = nullptr;
+             ASSERT_EQ(sqlite3_open(file("Hidden.db").c_str(), &db), SQLITE_OK);
+             EXPECT_EQ(sqlite3_exec(db,
+                                    "ALTER TABLE DataZKW RENAME TO Kept; "
+                                    "CREATE VIEW DataZKW AS SELECT * FROM Kept",
+                                    nullptr, nullptr, nullptr),
+                       SQLITE_OK)
+                 << sqlite3_errmsg(db);
+             sqlite3_close(db);
+         }},
+    };
     int n = 0;
-    for (const std::string& bytes : {garbage, bytesOf(file("Hidden.db")).substr(0, 200)}) {
-        SCOPED_TRACE(++n);
-        writeBytes(file("Hidden.db"), bytes);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++n;
+        c.spoil();
+        const std::string bytes = bytesOf(file("Hidden.db"));
         Harness h({.saveFolder = folder});
         ASSERT_EQ(h.messages().size(), 1u);
         EXPECT_EQ(h.messages()[0].title, "Saved stars");
