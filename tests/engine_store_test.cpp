@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "engine/layer.hpp"
@@ -347,6 +348,34 @@ TEST_F(SaveFile, WhenWritesFailTheGameGoesOnSaysSoOnceAndTheEarlierSaveStays) {
     EXPECT_EQ(h.messages().size(), 1u);  // no damage found
     EXPECT_EQ(h.store().getInt("CoinValue"), 100);
     EXPECT_FALSE(h.store().getBool("Gun3Purchase"));
+}
+
+// A step's commit reaches the save's journal but not the disk; commitNow() puts it there too, also when
+// nothing new waits: the star file's notes rely on it.
+TEST_F(SaveFile, CommitNowPutsEveryEarlierCommitOnTheDisk) {
+    for (bool more : {false, true}) {
+        SCOPED_TRACE(more ? "with a change of its own" : "with nothing new");
+        FaultyDisk disk;
+        reopen();
+        auto syncedSince = [&](size_t from) {
+            const auto& changes = disk.changes();
+            return std::find(changes.begin() + ptrdiff_t(from), changes.end(), "sync progress.db-wal") !=
+                   changes.end();
+        };
+        // The first commit starts the journal afresh, which syncs its header; the next one is not synced.
+        h.store().setInt("CoinValue", 10);
+        h.step();
+        const size_t started = disk.changes().size();
+        h.store().setInt("CoinValue", 20);
+        h.step();
+        const size_t committed = disk.changes().size();
+        ASSERT_GT(committed, started);
+        ASSERT_FALSE(syncedSince(started));
+        if (more) h.store().setInt("StarValue", 3);
+        EXPECT_TRUE(Store::get().commitNow());
+        EXPECT_TRUE(syncedSince(committed));
+        Store::get().close();
+    }
 }
 
 // A save that another program holds in play is tried again within moments and never waited for: the file
