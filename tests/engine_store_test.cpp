@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "engine/layer.hpp"
 #include "engine/store.hpp"
@@ -406,6 +408,25 @@ TEST_F(SaveFile, ASaveHeldInPlayIsWrittenMomentsAfterItIsLetGoAndAtQuitAChangeHe
     EXPECT_EQ(RawDatabase(file).value("CoinValue"), "150");
     EXPECT_TRUE(Store::get().saveBeforeQuit());
     EXPECT_EQ(h.messages().size(), 1u);
+}
+
+// At quit the game waits a moment for a save that another program holds: one let go meanwhile is saved, and
+// the player is not told anything.
+TEST_F(SaveFile, AtQuitASaveLetGoAMomentLaterIsSavedWithoutAWord) {
+    h.store().setInt("CoinValue", 100);
+    h.step();
+    auto other = std::make_unique<WriteLock>(file);
+    h.store().setInt("CoinValue", 130);
+    h.step();
+    std::thread letGo([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        other.reset();
+    });
+    const bool saved = Store::get().saveBeforeQuit();
+    letGo.join();
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(h.messages().empty());
+    EXPECT_EQ(RawDatabase(file).value("CoinValue"), "130");
 }
 
 // A save found damaged in play, or gone from its folder, loses nothing: the game holds every entry, keeps a
