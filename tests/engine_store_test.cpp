@@ -232,12 +232,14 @@ TEST_F(SaveFile, ASaveBusyAtTheStartIsSavedOnceItIsFree) {
         const char* schema;  // run on an empty save before the game starts
         bool flushed;  // the game asks for the save at once once the lock is gone (as the sound button does)
         bool keptAside;
+        bool takenAway = false;  // the other program deletes the save as it lets go
     };
     const Case cases[] = {
         {"held for a while", "", false, false},
         {"held for a while, then a flush", "", true, false},
+        {"held for a while, then taken away", "", false, false, true},
         {"of another shape",
-         "CREATE TABLE stored(k, v); INSERT INTO stored VALUES ('CoinValue', 250); "
+         "CREATE TABLE stored(k, v); INSERT INTO stored VALUES ('CoinValue', 250), ('Gun3Purchase', 1); "
          "CREATE VIEW entries AS SELECT k AS key, v AS value FROM stored",
          false, true},
     };
@@ -251,7 +253,7 @@ TEST_F(SaveFile, ASaveBusyAtTheStartIsSavedOnceItIsFree) {
         } else {
             RawDatabase(file).exec(
                 "PRAGMA journal_mode=WAL; CREATE TABLE entries(key TEXT PRIMARY KEY, value); "
-                "INSERT INTO entries VALUES ('CoinValue', 250)");
+                "INSERT INTO entries VALUES ('CoinValue', 250), ('Gun3Purchase', 1)");
         }
         size_t before = h.messages().size();
 
@@ -265,6 +267,8 @@ TEST_F(SaveFile, ASaveBusyAtTheStartIsSavedOnceItIsFree) {
         EXPECT_EQ(h.messages().size(), before);
         other->exec("ROLLBACK");
         other.reset();
+        if (c.takenAway)
+            for (const char* end : {"", "-wal", "-shm"}) fs::remove(file.string() + end);
 
         if (c.flushed)
             Store::get().flush();
@@ -279,6 +283,7 @@ TEST_F(SaveFile, ASaveBusyAtTheStartIsSavedOnceItIsFree) {
         }
         EXPECT_EQ(RawDatabase(file).value("CoinValue"), "300");
         EXPECT_EQ(RawDatabase(file).value("SoundOn"), "1");
+        EXPECT_EQ(RawDatabase(file).value("Gun3Purchase"), "1");  // what it read at the start, and kept
         reopen();
         EXPECT_EQ(h.store().getInt("CoinValue"), 300);
         EXPECT_EQ(h.messages().size(), before + (c.keptAside ? 1 : 0));
@@ -430,41 +435,66 @@ TEST_F(SaveFile, AtQuitASaveLetGoAMomentLaterIsSavedWithoutAWord) {
 }
 
 // A save found damaged in play, or gone from its folder, loses nothing: the game holds every entry, keeps a
-// damaged file aside as at the start, writes a fresh save from what it holds and goes on saving.
+// damaged file aside as at the start, writes a fresh save from what it holds and goes on saving. It is
+// noticed at the next change, within a second while nothing changes, and at quit.
 TEST_F(SaveFile, ASaveDamagedOrGoneInPlayIsWrittenAfreshFromWhatTheGameHolds) {
+    enum class Then { Change, NothingChanges, Quit };
+    int kept = 0;
     for (bool damaged : {false, true}) {
-        SCOPED_TRACE(damaged ? "damaged" : "gone");
-        reopen();
-        const size_t before = h.messages().size();
-        h.store().setInt("CoinValue", 500);
-        h.store().setBool("Gun2Purchase", true);
-        h.step();
-        Store::get().flush();  // all of it in the file itself
-        if (damaged) {
-            const auto size = fs::file_size(file);
-            std::ofstream garbage(file, std::ios::binary | std::ios::in | std::ios::out);
-            for (uintmax_t i = 0; i < size; ++i) garbage.put(char(i * 37 + 11));
-        } else {
-            for (const char* end : {"", "-wal", "-shm"}) fs::remove(file.string() + end);
+        for (Then then : {Then::Change, Then::NothingChanges, Then::Quit}) {
+            SCOPED_TRACE(std::string(damaged ? "damaged" : "gone") + ", then " +
+                         (then == Then::Change ? "a change"
+                          : then == Then::Quit ? "a quit"
+                                               : "nothing changes"));
+            reopen();
+            const size_t before = h.messages().size();
+            h.store().setInt("CoinValue", 500);
+            h.store().setBool("Gun2Purchase", true);
+            h.step();
+            Store::get().flush();  // all of it in the file itself
+            if (damaged) {
+                const auto size = fs::file_size(file);
+                std::ofstream garbage(file, std::ios::binary | std::ios::in | std::ios::out);
+                for (uintmax_t i = 0; i < size; ++i) garbage.put(char(i * 37 + 11));
+            } else {
+                for (const char* end : {"", "-wal", "-shm"}) fs::remove(file.string() + end);
+            }
+            int coins = 500;
+            switch (then) {
+                case Then::Change:
+                    h.store().setInt("CoinValue", 520);
+                    h.step(2);
+                    h.store().setInt("CoinValue", coins = 540);
+                    h.step(2);
+                    break;
+                case Then::NothingChanges:
+                    for (int i = 0; i < 6; ++i) {
+                        h.step(2);
+                        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                    }
+                    h.step();
+                    break;
+                case Then::Quit:
+                    EXPECT_TRUE(Store::get().saveBeforeQuit());
+                    break;
+            }
+            // In the file, for a process killed now, as for the next launch.
+            EXPECT_EQ(RawDatabase(file).value("CoinValue"), std::to_string(coins));
+            EXPECT_EQ(RawDatabase(file).value("Gun2Purchase"), "1");
+            if (damaged) {
+                const std::string keptAs = "progress.db.damaged-" + std::to_string(++kept);
+                ASSERT_EQ(h.messages().size(), before + 1);
+                EXPECT_EQ(h.messages().back().title, "Saved progress");
+                EXPECT_NE(h.messages().back().text.find(keptAs), std::string::npos);
+                EXPECT_TRUE(fs::exists(h.saveFolder() / keptAs));
+            } else {
+                EXPECT_EQ(h.messages().size(), before);
+            }
+            reopen();
+            EXPECT_EQ(h.store().getInt("CoinValue"), coins);
+            EXPECT_TRUE(h.store().getBool("Gun2Purchase"));
+            EXPECT_EQ(h.messages().size(), before + (damaged ? 1 : 0));
         }
-        h.store().setInt("CoinValue", 520);
-        h.step(2);
-        h.store().setInt("CoinValue", 540);
-        h.step(2);
-        EXPECT_EQ(RawDatabase(file).value("CoinValue"), "540");
-        EXPECT_EQ(RawDatabase(file).value("Gun2Purchase"), "1");
-        if (damaged) {
-            ASSERT_EQ(h.messages().size(), before + 1);
-            EXPECT_EQ(h.messages().back().title, "Saved progress");
-            EXPECT_NE(h.messages().back().text.find("progress.db.damaged-1"), std::string::npos);
-            EXPECT_TRUE(fs::exists(h.saveFolder() / "progress.db.damaged-1"));
-        } else {
-            EXPECT_EQ(h.messages().size(), before);
-        }
-        reopen();
-        EXPECT_EQ(h.store().getInt("CoinValue"), 540);
-        EXPECT_TRUE(h.store().getBool("Gun2Purchase"));
-        EXPECT_EQ(h.messages().size(), before + (damaged ? 1 : 0));
     }
 }
 

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <map>
 #include <string_view>
 #include <unordered_map>
@@ -28,6 +29,10 @@ constexpr int kRetryBusyAfterCommits = 6;
 constexpr int kRetryAfterCommits = 300;
 // At quit the game waits this long for a save file that another program holds.
 constexpr int kQuitPatienceMs = 1500;
+// The save is looked at this often also while nothing is written, so that one deleted, damaged or put back
+// while the player only looks on is noticed all the same.
+constexpr auto kLookEvery = std::chrono::seconds(1);
+using Clock = std::chrono::steady_clock;
 
 // Unusable: the file is a database, but its entries are not a table that takes the store's writes (a view,
 // or a table of other columns).
@@ -109,6 +114,7 @@ struct Store::Impl {
     std::map<std::string, Value> pending;   // written since the last commit
     std::map<std::string, Value> unsynced;  // committed since the last commit that reached the disk
     ino_t inode = 0;                        // the open save's file, to notice it gone or replaced
+    Clock::time_point lookedAt{};           // the last look at the file
 
     ~Impl() {
         closeFile();
@@ -371,8 +377,10 @@ struct Store::Impl {
     // The open save was found damaged in play, or gone from the folder. The session holds every entry, so
     // a damaged file is set aside and a fresh save written from what the session holds, which saving then
     // goes on with; a file that is gone is written anew the same way.
+    // Until it succeeds, every entry waits to be written, so that the tries to come write it all.
     Failure startAfresh(bool damaged) {
         closeFile();
+        for (const auto& [key, value] : values) pending[key] = value;
         namespace fs = std::filesystem;
         std::error_code error;
         std::string keptAs;
@@ -384,7 +392,8 @@ struct Store::Impl {
                     keptAs + ".",
                 "Saved progress");
         } else {
-            log("progress.db: the save is gone from its folder; writing it again from what the game holds");
+            log("progress.db: the save is not in its folder; writing it again from what the game holds");
+            fs::create_directories(folder, error);  // the folder may have gone with it
             const fs::path fresh = folder / (std::string(kFileName) + ".fresh");
             fs::remove(folder / (std::string(kFileName) + "-wal"), error);
             fs::remove(folder / (std::string(kFileName) + "-shm"), error);
@@ -438,27 +447,35 @@ struct Store::Impl {
     }
 
     // True when everything written so far is in the file (and, with `now`, on the disk). Never waits for a
-    // file that another program holds, but at quit (patienceMs).
+    // file that another program holds, but at quit (patienceMs). With nothing to write, the file is still
+    // looked at once a second, and always with `now`.
     bool commit(bool now) {
         if (!canSave) {
             pending.clear();
             return false;
         }
-        if (pending.empty() && (!now || unsynced.empty())) return true;
+        const bool writes = !pending.empty() || (now && !unsynced.empty());
+        if (!writes && (!upsert || (!now && Clock::now() - lookedAt < kLookEvery))) return true;
         if (!now && retryIn > 0) {
             --retryIn;
             return false;
         }
+        lookedAt = Clock::now();
         Failure failure = Failure::None;
-        if (!upsert) {
+        if (ino_t onDisk = inodeOnDisk(); onDisk == 0) {
+            // Gone: written again from what the game holds, which is all of it; a file that another program
+            // held at the start, and has since taken away, too.
+            failure = startAfresh(false);
+        } else if (!upsert) {
             failure = attach();
-        } else if (ino_t onDisk = inodeOnDisk(); onDisk != inode) {
-            // Gone: written again from memory. Put in its place by someone else: taken as found at the start.
-            failure = onDisk == 0 ? startAfresh(false) : (closeFile(), attach());
+        } else if (onDisk != inode) {
+            // Put in its place by someone else: taken as found at the start.
+            closeFile();
+            failure = attach();
         } else if (!headerIntact()) {
             failure = Failure::Damaged;
         }
-        if (failure == Failure::None) failure = write(now);
+        if (failure == Failure::None && writes) failure = write(now);
         if (failure == Failure::Damaged && upsert) failure = startAfresh(true);
         if (failure == Failure::None) {
             retryIn = 0;

@@ -214,6 +214,8 @@ int DesktopHost::run() {
         double elapsed = double(now - last) / frequency;
         last = now;
         if (background_ || !director.isAnimating()) {
+            // No game step commits meanwhile: the store still looks at its save and tries what waits.
+            eng::Store::get().commit();
             // A window shown or uncovered in the background shows its last picture again: the scene as it
             // stands, without a game step.
             if (redraw_) {
