@@ -434,15 +434,21 @@ TEST_F(SaveFile, AtQuitASaveLetGoAMomentLaterIsSavedWithoutAWord) {
     EXPECT_EQ(RawDatabase(file).value("CoinValue"), "130");
 }
 
-// A save found damaged in play, or gone from its folder, loses nothing: the game holds every entry, keeps a
-// damaged file aside as at the start, writes a fresh save from what it holds and goes on saving. It is
-// noticed at the next change, within a second while nothing changes, and at quit.
+// A save found damaged in play, gone from its folder, or whose journal is gone, loses nothing: the game holds
+// every entry, keeps a damaged file aside as at the start, writes a fresh save from what it holds (or what
+// the lost journal held into the save itself) and goes on saving. It is noticed at the next change, within a
+// second while nothing changes, and at quit.
 TEST_F(SaveFile, ASaveDamagedOrGoneInPlayIsWrittenAfreshFromWhatTheGameHolds) {
+    enum class Spoilt { Gone, JournalGone, Damaged };
     enum class Then { Change, NothingChanges, Quit };
     int kept = 0;
-    for (bool damaged : {false, true}) {
+    for (Spoilt spoilt : {Spoilt::Gone, Spoilt::JournalGone, Spoilt::Damaged}) {
+        const bool damaged = spoilt == Spoilt::Damaged;
         for (Then then : {Then::Change, Then::NothingChanges, Then::Quit}) {
-            SCOPED_TRACE(std::string(damaged ? "damaged" : "gone") + ", then " +
+            SCOPED_TRACE(std::string(damaged                  ? "damaged"
+                                     : spoilt == Spoilt::Gone ? "gone"
+                                                              : "its journal gone") +
+                         ", then " +
                          (then == Then::Change ? "a change"
                           : then == Then::Quit ? "a quit"
                                                : "nothing changes"));
@@ -451,13 +457,15 @@ TEST_F(SaveFile, ASaveDamagedOrGoneInPlayIsWrittenAfreshFromWhatTheGameHolds) {
             h.store().setInt("CoinValue", 500);
             h.store().setBool("Gun2Purchase", true);
             h.step();
-            Store::get().flush();  // all of it in the file itself
             if (damaged) {
+                Store::get().flush();  // all of it in the file itself
                 const auto size = fs::file_size(file);
                 std::ofstream garbage(file, std::ios::binary | std::ios::in | std::ios::out);
                 for (uintmax_t i = 0; i < size; ++i) garbage.put(char(i * 37 + 11));
-            } else {
+            } else if (spoilt == Spoilt::Gone) {
                 for (const char* end : {"", "-wal", "-shm"}) fs::remove(file.string() + end);
+            } else {
+                fs::remove(file.string() + "-wal");  // with the latest commits in it
             }
             int coins = 500;
             switch (then) {

@@ -136,6 +136,12 @@ struct Store::Impl {
         return ::stat(file().c_str(), &st) == 0 ? st.st_ino : 0;
     }
 
+    // The open save's journal is still at its name, where the next start looks for it.
+    bool journalInPlace() const {
+        std::error_code error;
+        return std::filesystem::exists(folder / (std::string(kFileName) + "-wal"), error) || error;
+    }
+
     // The save still starts as an SQLite file does. The open connection works from the pages it read in
     // and would not see other bytes put over them until it reads them again, perhaps only at the next start.
     // Read through the connection's own file: opening and closing the file anew would drop the locks that
@@ -470,6 +476,12 @@ struct Store::Impl {
             failure = attach();
         } else if (onDisk != inode) {
             // Put in its place by someone else: taken as found at the start.
+            closeFile();
+            failure = attach();
+        } else if (!journalInPlace()) {
+            // Its journal deleted: the commits it holds, and those to come, would be in a file that nothing
+            // finds again. They go into the save itself, and the save is opened again with a new journal.
+            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
             closeFile();
             failure = attach();
         } else if (!headerIntact()) {
