@@ -15,9 +15,11 @@ namespace eng {
 // program holds (a backup tool, a save editor) is busy, at the start as in play: the game plays from what it
 // holds and saves once it is free, trying again within moments and never waiting for it in play. A save
 // found damaged in play is set aside the same way and written afresh from what the session holds, which it
-// holds in full; one that is gone from its folder is written again. When the folder or disk cannot be
-// written the game goes on, says once that it cannot save, and leaves the earlier save intact. commitNow()
-// puts everything written so far on the disk. Missing keys read as false / 0 / 0.0 / "".
+// holds in full; one that is gone from its folder is written again, and what a deleted journal held is put
+// into the save itself. The file is looked at once a second even while nothing is written, and at quit. When
+// the folder or disk cannot be written the game goes on, says once that it cannot save, and leaves the
+// earlier save intact. commitNow() puts everything written so far on the disk. Missing keys read as false / 0
+// / 0.0 / "".
 class Store {
   public:
     static Store& get();
