@@ -115,6 +115,7 @@ struct Store::Impl {
     std::map<std::string, Value> unsynced;  // committed since the last commit that reached the disk
     ino_t inode = 0;                        // the open save's file, to notice it gone or replaced
     Clock::time_point lookedAt{};           // the last look at the file
+    bool wal = false;                       // the open save keeps its journal beside it, as progress.db-wal
 
     ~Impl() {
         closeFile();
@@ -139,7 +140,7 @@ struct Store::Impl {
     // The open save's journal is still at its name, where the next start looks for it.
     bool journalInPlace() const {
         std::error_code error;
-        return std::filesystem::exists(folder / (std::string(kFileName) + "-wal"), error) || error;
+        return !wal || std::filesystem::exists(folder / (std::string(kFileName) + "-wal"), error) || error;
     }
 
     // The save still starts as an SQLite file does. The open connection works from the pages it read in
@@ -168,7 +169,12 @@ struct Store::Impl {
         if (rc == SQLITE_OK) {
             sqlite3_busy_timeout(db, patienceMs);
             sqlite3_extended_result_codes(db, 1);
-            rc = exec("PRAGMA journal_mode=WAL");
+            // A file system that cannot share the journal's index keeps the journal SQLite had.
+            auto mode = [](void* wal, int, char** value, char**) {
+                *static_cast<bool*>(wal) = value[0] && std::string_view(value[0]) == "wal";
+                return 0;
+            };
+            rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", mode, &wal, nullptr);
         }
         if (rc == SQLITE_OK) rc = exec("PRAGMA synchronous=NORMAL");
         Failure failure = rc == SQLITE_OK ? openEntries(read) : classify(rc);
