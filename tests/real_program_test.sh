@@ -65,8 +65,9 @@ wait_for() {
 }
 
 # A virtual screen larger than the window, so the game opens its full 1024 x 768 window. Xvfb picks a free
-# display number itself and reports it.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# display number itself and reports it. It never resets: xdotool and the player connect and go all the
+# time, and an X server that resets when its last client goes drops one that connected meanwhile.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 wait_for 10 test -s "$work/display" || fail "the virtual X server did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$(head -n1 "$work/display")"
