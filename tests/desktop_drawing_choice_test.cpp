@@ -21,7 +21,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = std::chrono::steady_clock;  // CLOCK_MONOTONIC, the same in every process
 using std::chrono::milliseconds;
 
 // What the stand-in driver answers, and after how long. It first tells its process id through `gTell`.
@@ -29,8 +29,13 @@ const char* gName = "";
 int gLateMs = 0;
 int gTell = -1;
 
-void tellPid() {
-    const pid_t me = getpid();
+// A process's id, and the moment it began to wait for the drawing choice (the game's only).
+struct Told {
+    pid_t pid = -1;
+    Clock::rep waitingSince = 0;
+};
+void tellPid(Clock::rep waitingSince = 0) {
+    const Told me{getpid(), waitingSince};
     if (write(gTell, &me, sizeof me) != ssize_t(sizeof me)) _exit(3);
 }
 std::string answers() {
@@ -60,12 +65,13 @@ class DrawingChoiceTest : public ::testing::Test {
         close(tell_[1]);
     }
 
-    // The next process id told through the pipe, or -1 after 10 s.
-    pid_t toldPid() {
+    // The next process told through the pipe; a pid of -1 after 10 s.
+    Told told() {
         pollfd ready{tell_[0], POLLIN, 0};
-        pid_t pid = -1;
-        if (poll(&ready, 1, 10000) != 1 || read(tell_[0], &pid, sizeof pid) != ssize_t(sizeof pid)) return -1;
-        return pid;
+        Told told;
+        if (poll(&ready, 1, 10000) != 1 || read(tell_[0], &told, sizeof told) != ssize_t(sizeof told))
+            return {};
+        return told;
     }
 
     int tell_[2] = {-1, -1};
@@ -91,7 +97,7 @@ TEST_F(DrawingChoiceTest, DrawsAsTheDisplaysOpenGlAnswersAndReapsTheChild) {
         gName = c.name;
         gLateMs = c.lateMs;
         DrawingChoice choice(answers);
-        const pid_t child = toldPid();
+        const pid_t child = told().pid;
         ASSERT_GT(child, 0);
         EXPECT_EQ(choice.software(), c.software);
         EXPECT_EQ(choice.windowFlags(), c.software ? 0u : Uint32(SDL_WINDOW_OPENGL));
@@ -105,7 +111,8 @@ TEST_F(DrawingChoiceTest, DrawsAsTheDisplaysOpenGlAnswersAndReapsTheChild) {
 
 // The game's part, in a process of its own: it asks a driver that hangs, with SDL's signal handlers in
 // place as the game has them (Ctrl+C and SIGTERM become a quit) and a handler of some other signal that
-// does not restart what it interrupts. It tells its own id once it waits, and exits with what it chose.
+// does not restart what it interrupts. It tells its own id, and when it begins to wait, and exits with
+// what it chose.
 enum Chose { kOpenGl = 10, kSoftware, kQuit };
 [[noreturn]] void playTheGame() {
     struct sigaction other = {};
@@ -116,7 +123,7 @@ enum Chose { kOpenGl = 10, kSoftware, kQuit };
     signal(SIGTERM, SIG_DFL);
     DrawingChoice choice(hangs);
     if (SDL_Init(SDL_INIT_EVENTS) != 0) _exit(2);
-    tellPid();
+    tellPid(Clock::now().time_since_epoch().count());
     const bool software = choice.software();
     _exit(SDL_QuitRequested() ? kQuit : software ? kSoftware : kOpenGl);
 }
@@ -146,9 +153,9 @@ TEST_F(DrawingChoiceTest, AHangingDriverCostsTheLimitAtMostAndNeverOutlivesTheGa
         const pid_t game = fork();
         ASSERT_GE(game, 0);
         if (game == 0) playTheGame();
-        pid_t child = toldPid(), waiting = toldPid();
-        if (child == game) std::swap(child, waiting);
-        if (waiting != game || child <= 0) {
+        Told child = told(), waiting = told();
+        if (child.pid == game) std::swap(child, waiting);
+        if (waiting.pid != game || child.pid <= 0) {
             kill(game, SIGKILL);
             waitpid(game, nullptr, 0);
             FAIL() << "the game or its child did not start";
@@ -165,7 +172,7 @@ TEST_F(DrawingChoiceTest, AHangingDriverCostsTheLimitAtMostAndNeverOutlivesTheGa
             ended = waitpid(game, &status, WNOHANG) == game;
             if (!ended) usleep(2000);
         }
-        const auto took = Clock::now() - start;
+        const auto end = Clock::now();
         if (!ended) {
             ADD_FAILURE() << "the game still waits after twice the limit";
             kill(game, SIGKILL);
@@ -175,24 +182,25 @@ TEST_F(DrawingChoiceTest, AHangingDriverCostsTheLimitAtMostAndNeverOutlivesTheGa
         } else {
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.chose) << "status " << status;
         }
+        // Quick to end after the signal; or the whole limit, from when the game itself began to wait.
         if (ended && c.atOnce) {
-            EXPECT_LT(took, limit / 2);
+            EXPECT_LT(end - start, limit / 2);
         } else if (ended) {
-            EXPECT_GE(took, limit - milliseconds(100));
+            EXPECT_GE(end - Clock::time_point(Clock::duration(waiting.waitingSince)), limit);
         }
 
         // A game that ended by itself reaped its child; a killed one's child dies with it.
         if (c.signal == SIGKILL) {
             bool died = false;
             for (auto until = Clock::now() + milliseconds(2000); !died && Clock::now() < until; usleep(2000))
-                died = waitpid(child, nullptr, WNOHANG) == child;
+                died = waitpid(child.pid, nullptr, WNOHANG) == child.pid;
             EXPECT_TRUE(died) << "the child of the killed game still runs";
         } else {
-            EXPECT_TRUE(gone(child)) << "the child is still there after the game ended";
+            EXPECT_TRUE(gone(child.pid)) << "the child is still there after the game ended";
         }
-        if (!gone(child)) {
-            kill(child, SIGKILL);
-            waitpid(child, nullptr, 0);
+        if (!gone(child.pid)) {
+            kill(child.pid, SIGKILL);
+            waitpid(child.pid, nullptr, 0);
         }
     }
 }
