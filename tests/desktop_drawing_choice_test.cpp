@@ -1,7 +1,8 @@
 // The desktop host's choice of how to draw, with a stand-in driver in the child that asks the display: one
-// that answers a given name, soon or late, and one that hangs. The answer decides the way; a driver that
-// hangs costs the wait's limit, however many other signals come meanwhile; a Ctrl+C or SIGTERM ends the
-// wait at once; and the child is gone when the wait ends, or as soon as the game is killed outright.
+// that answers a given name, soon or late, one that crashes, and one that hangs. The answer decides the
+// way; a driver that crashes leaves no core file and is named in the log as crashed; a driver that hangs
+// costs the wait's limit, however many other signals come meanwhile; a Ctrl+C or SIGTERM ends the wait at
+// once; and the child is gone when the wait ends, or as soon as the game is killed outright.
 
 #include <gtest/gtest.h>
 
@@ -9,24 +10,29 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "platform/desktop/drawing_choice.hpp"
 
 namespace {
 
+namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;  // CLOCK_MONOTONIC, the same in every process
 using std::chrono::milliseconds;
 
-// What the stand-in driver answers, and after how long. It first tells its process id through `gTell`.
+// What the stand-in driver answers, and after how long, or the signal it crashes with instead. It first
+// tells its process id through `gTell`.
 const char* gName = "";
 int gLateMs = 0;
+int gCrash = 0;
 int gTell = -1;
 
 // A process's id, and the moment it began to wait for the drawing choice (the game's only).
@@ -41,6 +47,10 @@ void tellPid(Clock::rep waitingSince = 0) {
 std::string answers() {
     tellPid();
     usleep(useconds_t(gLateMs) * 1000);
+    if (gCrash) {
+        signal(gCrash, SIG_DFL);
+        raise(gCrash);
+    }
     return gName;
 }
 std::string hangs() {
@@ -77,25 +87,66 @@ class DrawingChoiceTest : public ::testing::Test {
     int tell_[2] = {-1, -1};
 };
 
+// Core files allowed, as far as this process may allow them, and written into an empty folder of the
+// test's own, made the working folder meanwhile.
+class CoreFilesHere {
+  public:
+    CoreFilesHere()
+        : folder_(fs::temp_directory_path() / ("drawing-choice-test-" + std::to_string(getpid()))) {
+        fs::create_directories(folder_);
+        before_ = fs::current_path();
+        fs::current_path(folder_);
+        getrlimit(RLIMIT_CORE, &limit_);
+        rlimit allowed = limit_;
+        allowed.rlim_cur = allowed.rlim_max;
+        setrlimit(RLIMIT_CORE, &allowed);
+    }
+    ~CoreFilesHere() {
+        setrlimit(RLIMIT_CORE, &limit_);
+        fs::current_path(before_);
+        fs::remove_all(folder_);
+    }
+    // What was written into the folder since the last look ("" when nothing); cleared for the next.
+    std::string left() {
+        std::string names;
+        for (const auto& entry : fs::directory_iterator(folder_))
+            names += entry.path().filename().string() + " ";
+        for (const auto& entry : fs::directory_iterator(folder_)) fs::remove_all(entry.path());
+        return names;
+    }
+
+  private:
+    fs::path folder_, before_;
+    rlimit limit_{};
+};
+
 TEST_F(DrawingChoiceTest, DrawsAsTheDisplaysOpenGlAnswersAndReapsTheChild) {
     struct Case {
         const char* name;
         int lateMs;
+        int crash;  // the signal the driver dies of instead of answering
         bool software;
         const char* why;  // in the log's line
     };
     const Case cases[] = {
-        {"NVIDIA GeForce RTX 3060/PCIe/SSE2", 0, false, "NVIDIA GeForce RTX 3060/PCIe/SSE2"},
-        {"llvmpipe (LLVM 15.0.6, 256 bits)", 0, true, "llvmpipe (LLVM 15.0.6, 256 bits)"},
-        {"D3D12 (Microsoft Basic Render Driver)", 0, true, "D3D12 (Microsoft Basic Render Driver)"},
+        {"NVIDIA GeForce RTX 3060/PCIe/SSE2", 0, 0, false, "NVIDIA GeForce RTX 3060/PCIe/SSE2"},
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", 0, 0, true, "llvmpipe (LLVM 15.0.6, 256 bits)"},
+        {"D3D12 (Microsoft Basic Render Driver)", 0, 0, true, "D3D12 (Microsoft Basic Render Driver)"},
         // Late, yet within the limit.
-        {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6)", 600, false, "AMD Radeon RX 6600"},
-        {"", 0, true, "no OpenGL"},
+        {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6)", 600, 0, false, "AMD Radeon RX 6600"},
+        {"", 0, 0, true, "the display gives no OpenGL"},
+        // A driver that crashes, soon or late, by a bad access or by its own assertion: no OpenGL.
+        {"NVIDIA GeForce RTX 3060/PCIe/SSE2", 0, SIGSEGV, true,
+         "the display's OpenGL driver crashed (Segmentation fault)"},
+        {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6)", 300, SIGABRT, true,
+         "the display's OpenGL driver crashed (Aborted)"},
     };
+    CoreFilesHere cores;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.name) + (c.crash ? ", crashing" : ""));
         gName = c.name;
         gLateMs = c.lateMs;
+        gCrash = c.crash;
         DrawingChoice choice(answers);
         const pid_t child = told().pid;
         ASSERT_GT(child, 0);
@@ -106,7 +157,9 @@ TEST_F(DrawingChoiceTest, DrawsAsTheDisplaysOpenGlAnswersAndReapsTheChild) {
         EXPECT_EQ(reason.rfind(way, 0), 0u) << reason;
         EXPECT_NE(reason.find(c.why), std::string::npos) << reason;
         EXPECT_TRUE(gone(child));
+        EXPECT_EQ(cores.left(), "") << "left in the working folder";
     }
+    gCrash = 0;
 }
 
 // The game's part, in a process of its own: it asks a driver that hangs, with SDL's signal handlers in
