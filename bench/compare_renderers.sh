@@ -16,7 +16,8 @@ mkdir -p "$OUT/opengl" "$OUT/software" "$OUT/diff"
 work=$(mktemp -d)
 xvfb=""
 trap 'kill $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
-Xvfb -displayfd 3 -screen 0 2048x2048x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+# Never reset: one that resets when its last client goes drops a client that connected meanwhile.
+Xvfb -displayfd 3 -screen 0 2048x2048x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
 xvfb=$!
 while [[ ! -s $work/display ]]; do sleep 0.05; done
 export DISPLAY=":$(head -n1 "$work/display")" SDL_AUDIODRIVER=dummy HOME=$work

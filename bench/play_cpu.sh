@@ -48,7 +48,8 @@ trap cleanup EXIT
 # the variable named $1.
 xserver() {
   local screen_w=$((WIN_W > 1180 ? WIN_W + 100 : 1280)) screen_h=$((WIN_H > 924 ? WIN_H + 100 : 1024))
-  Xvfb -displayfd 3 -screen 0 "${screen_w}x${screen_h}x${DEPTH}" -nolisten tcp 3>"$work/$1" 2>/dev/null &
+  # Never reset: one that resets when its last client goes drops a client that connected meanwhile.
+  Xvfb -displayfd 3 -screen 0 "${screen_w}x${screen_h}x${DEPTH}" -nolisten tcp -noreset 3>"$work/$1" 2>/dev/null &
   pids+=($!)
   while [[ ! -s $work/$1 ]]; do sleep 0.05; done
   printf -v "$1" ':%s' "$(head -n1 "$work/$1")"

@@ -13,7 +13,8 @@ work=$(mktemp -d)
 game="" xvfb=""
 trap 'kill $game $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+# Never reset: one that resets when its last client goes drops a client that connected meanwhile.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
 xvfb=$!
 while [[ ! -s $work/display ]]; do sleep 0.05; done
 export DISPLAY=":$(head -n1 "$work/display")" SDL_AUDIODRIVER=dummy HOME=$work XDG_DATA_HOME=$work/data

@@ -1,7 +1,8 @@
 // The desktop host's choice of how to draw, with a stand-in driver in the child that asks the display: one
-// that answers a given name, soon or late, and one that hangs. The answer decides the way; a driver that
-// hangs costs the wait's limit, however many other signals come meanwhile; a Ctrl+C or SIGTERM ends the
-// wait at once; and the child is gone when the wait ends, or as soon as the game is killed outright.
+// that answers a given name, soon or late, one that crashes, and one that hangs. The answer decides the
+// way; a driver that crashes leaves no core file and is named in the log as crashed; a driver that hangs
+// costs the wait's limit, however many other signals come meanwhile; a Ctrl+C or SIGTERM ends the wait at
+// once; and the child is gone when the wait ends, or as soon as the game is killed outright.
 
 #include <gtest/gtest.h>
 
@@ -9,33 +10,47 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "platform/desktop/drawing_choice.hpp"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;  // CLOCK_MONOTONIC, the same in every process
 using std::chrono::milliseconds;
 
-// What the stand-in driver answers, and after how long. It first tells its process id through `gTell`.
+// What the stand-in driver answers, and after how long, or the signal it crashes with instead. It first
+// tells its process id through `gTell`.
 const char* gName = "";
 int gLateMs = 0;
+int gCrash = 0;
 int gTell = -1;
 
-void tellPid() {
-    const pid_t me = getpid();
+// A process's id, and the moment it began to wait for the drawing choice (the game's only).
+struct Told {
+    pid_t pid = -1;
+    Clock::rep waitingSince = 0;
+};
+void tellPid(Clock::rep waitingSince = 0) {
+    const Told me{getpid(), waitingSince};
     if (write(gTell, &me, sizeof me) != ssize_t(sizeof me)) _exit(3);
 }
 std::string answers() {
     tellPid();
     usleep(useconds_t(gLateMs) * 1000);
+    if (gCrash) {
+        signal(gCrash, SIG_DFL);
+        raise(gCrash);
+    }
     return gName;
 }
 std::string hangs() {
@@ -60,38 +75,80 @@ class DrawingChoiceTest : public ::testing::Test {
         close(tell_[1]);
     }
 
-    // The next process id told through the pipe, or -1 after 10 s.
-    pid_t toldPid() {
+    // The next process told through the pipe; a pid of -1 after 10 s.
+    Told told() {
         pollfd ready{tell_[0], POLLIN, 0};
-        pid_t pid = -1;
-        if (poll(&ready, 1, 10000) != 1 || read(tell_[0], &pid, sizeof pid) != ssize_t(sizeof pid)) return -1;
-        return pid;
+        Told told;
+        if (poll(&ready, 1, 10000) != 1 || read(tell_[0], &told, sizeof told) != ssize_t(sizeof told))
+            return {};
+        return told;
     }
 
     int tell_[2] = {-1, -1};
+};
+
+// Core files allowed, as far as this process may allow them, and written into an empty folder of the
+// test's own, made the working folder meanwhile.
+class CoreFilesHere {
+  public:
+    CoreFilesHere()
+        : folder_(fs::temp_directory_path() / ("drawing-choice-test-" + std::to_string(getpid()))) {
+        fs::create_directories(folder_);
+        before_ = fs::current_path();
+        fs::current_path(folder_);
+        getrlimit(RLIMIT_CORE, &limit_);
+        rlimit allowed = limit_;
+        allowed.rlim_cur = allowed.rlim_max;
+        setrlimit(RLIMIT_CORE, &allowed);
+    }
+    ~CoreFilesHere() {
+        setrlimit(RLIMIT_CORE, &limit_);
+        fs::current_path(before_);
+        fs::remove_all(folder_);
+    }
+    // What was written into the folder since the last look ("" when nothing); cleared for the next.
+    std::string left() {
+        std::string names;
+        for (const auto& entry : fs::directory_iterator(folder_))
+            names += entry.path().filename().string() + " ";
+        for (const auto& entry : fs::directory_iterator(folder_)) fs::remove_all(entry.path());
+        return names;
+    }
+
+  private:
+    fs::path folder_, before_;
+    rlimit limit_{};
 };
 
 TEST_F(DrawingChoiceTest, DrawsAsTheDisplaysOpenGlAnswersAndReapsTheChild) {
     struct Case {
         const char* name;
         int lateMs;
+        int crash;  // the signal the driver dies of instead of answering
         bool software;
         const char* why;  // in the log's line
     };
     const Case cases[] = {
-        {"NVIDIA GeForce RTX 3060/PCIe/SSE2", 0, false, "NVIDIA GeForce RTX 3060/PCIe/SSE2"},
-        {"llvmpipe (LLVM 15.0.6, 256 bits)", 0, true, "llvmpipe (LLVM 15.0.6, 256 bits)"},
-        {"D3D12 (Microsoft Basic Render Driver)", 0, true, "D3D12 (Microsoft Basic Render Driver)"},
+        {"NVIDIA GeForce RTX 3060/PCIe/SSE2", 0, 0, false, "NVIDIA GeForce RTX 3060/PCIe/SSE2"},
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", 0, 0, true, "llvmpipe (LLVM 15.0.6, 256 bits)"},
+        {"D3D12 (Microsoft Basic Render Driver)", 0, 0, true, "D3D12 (Microsoft Basic Render Driver)"},
         // Late, yet within the limit.
-        {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6)", 600, false, "AMD Radeon RX 6600"},
-        {"", 0, true, "no OpenGL"},
+        {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6)", 600, 0, false, "AMD Radeon RX 6600"},
+        {"", 0, 0, true, "the display gives no OpenGL"},
+        // A driver that crashes, soon or late, by a bad access or by its own assertion: no OpenGL.
+        {"NVIDIA GeForce RTX 3060/PCIe/SSE2", 0, SIGSEGV, true,
+         "the display's OpenGL driver crashed (Segmentation fault)"},
+        {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6)", 300, SIGABRT, true,
+         "the display's OpenGL driver crashed (Aborted)"},
     };
+    CoreFilesHere cores;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.name) + (c.crash ? ", crashing" : ""));
         gName = c.name;
         gLateMs = c.lateMs;
+        gCrash = c.crash;
         DrawingChoice choice(answers);
-        const pid_t child = toldPid();
+        const pid_t child = told().pid;
         ASSERT_GT(child, 0);
         EXPECT_EQ(choice.software(), c.software);
         EXPECT_EQ(choice.windowFlags(), c.software ? 0u : Uint32(SDL_WINDOW_OPENGL));
@@ -100,12 +157,15 @@ TEST_F(DrawingChoiceTest, DrawsAsTheDisplaysOpenGlAnswersAndReapsTheChild) {
         EXPECT_EQ(reason.rfind(way, 0), 0u) << reason;
         EXPECT_NE(reason.find(c.why), std::string::npos) << reason;
         EXPECT_TRUE(gone(child));
+        EXPECT_EQ(cores.left(), "") << "left in the working folder";
     }
+    gCrash = 0;
 }
 
 // The game's part, in a process of its own: it asks a driver that hangs, with SDL's signal handlers in
 // place as the game has them (Ctrl+C and SIGTERM become a quit) and a handler of some other signal that
-// does not restart what it interrupts. It tells its own id once it waits, and exits with what it chose.
+// does not restart what it interrupts. It tells its own id, and when it begins to wait, and exits with
+// what it chose.
 enum Chose { kOpenGl = 10, kSoftware, kQuit };
 [[noreturn]] void playTheGame() {
     struct sigaction other = {};
@@ -116,7 +176,7 @@ enum Chose { kOpenGl = 10, kSoftware, kQuit };
     signal(SIGTERM, SIG_DFL);
     DrawingChoice choice(hangs);
     if (SDL_Init(SDL_INIT_EVENTS) != 0) _exit(2);
-    tellPid();
+    tellPid(Clock::now().time_since_epoch().count());
     const bool software = choice.software();
     _exit(SDL_QuitRequested() ? kQuit : software ? kSoftware : kOpenGl);
 }
@@ -146,9 +206,9 @@ TEST_F(DrawingChoiceTest, AHangingDriverCostsTheLimitAtMostAndNeverOutlivesTheGa
         const pid_t game = fork();
         ASSERT_GE(game, 0);
         if (game == 0) playTheGame();
-        pid_t child = toldPid(), waiting = toldPid();
-        if (child == game) std::swap(child, waiting);
-        if (waiting != game || child <= 0) {
+        Told child = told(), waiting = told();
+        if (child.pid == game) std::swap(child, waiting);
+        if (waiting.pid != game || child.pid <= 0) {
             kill(game, SIGKILL);
             waitpid(game, nullptr, 0);
             FAIL() << "the game or its child did not start";
@@ -165,7 +225,7 @@ TEST_F(DrawingChoiceTest, AHangingDriverCostsTheLimitAtMostAndNeverOutlivesTheGa
             ended = waitpid(game, &status, WNOHANG) == game;
             if (!ended) usleep(2000);
         }
-        const auto took = Clock::now() - start;
+        const auto end = Clock::now();
         if (!ended) {
             ADD_FAILURE() << "the game still waits after twice the limit";
             kill(game, SIGKILL);
@@ -175,24 +235,25 @@ TEST_F(DrawingChoiceTest, AHangingDriverCostsTheLimitAtMostAndNeverOutlivesTheGa
         } else {
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.chose) << "status " << status;
         }
+        // Quick to end after the signal; or the whole limit, from when the game itself began to wait.
         if (ended && c.atOnce) {
-            EXPECT_LT(took, limit / 2);
+            EXPECT_LT(end - start, limit / 2);
         } else if (ended) {
-            EXPECT_GE(took, limit - milliseconds(100));
+            EXPECT_GE(end - Clock::time_point(Clock::duration(waiting.waitingSince)), limit);
         }
 
         // A game that ended by itself reaped its child; a killed one's child dies with it.
         if (c.signal == SIGKILL) {
             bool died = false;
             for (auto until = Clock::now() + milliseconds(2000); !died && Clock::now() < until; usleep(2000))
-                died = waitpid(child, nullptr, WNOHANG) == child;
+                died = waitpid(child.pid, nullptr, WNOHANG) == child.pid;
             EXPECT_TRUE(died) << "the child of the killed game still runs";
         } else {
-            EXPECT_TRUE(gone(child)) << "the child is still there after the game ended";
+            EXPECT_TRUE(gone(child.pid)) << "the child is still there after the game ended";
         }
-        if (!gone(child)) {
-            kill(child, SIGKILL);
-            waitpid(child, nullptr, 0);
+        if (!gone(child.pid)) {
+            kill(child.pid, SIGKILL);
+            waitpid(child.pid, nullptr, 0);
         }
     }
 }

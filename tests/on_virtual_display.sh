@@ -9,7 +9,10 @@ if ! command -v Xvfb >/dev/null; then
     exit 77
 fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/quenderfall-display-XXXXXX")
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+# -noreset: an X server resets itself when its last client goes, and drops a client that connected while
+# the last one was going, before its connection was set up; the tests open and close the display one
+# after another, so on a busy machine the next test's SDL_Init would now and then find no X server.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 for _ in $(seq 200); do

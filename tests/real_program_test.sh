@@ -13,11 +13,15 @@
 # loaded at all. Exit 77 (skipped) when Xvfb or xdotool is missing.
 #
 # Usage: real_program_test.sh PATH/TO/quenderfall PATH/TO/quenderfall_read_save PATH/TO/quenderfall_player
+#                             [NAME]
+#   NAME  names the screenshot left at a failure, so that runs side by side keep their own (default:
+#         real_program)
 set -uo pipefail
 
 GAME=${1:?the game program}
 READ_SAVE=${2:?the save reader}
 PLAYER=${3:?the program that looks and fights for the player}
+NAME=${4:-real_program}
 COINS_KEY=cm.idc.cinvnre
 
 for tool in Xvfb xdotool; do
@@ -41,8 +45,9 @@ trap cleanup EXIT
 fail() {
     echo "FAILED: $*"
     if [[ -n ${DISPLAY:-} ]] && command -v import >/dev/null; then
-        import -window root "$work/screen.png" 2>/dev/null && cp "$work/screen.png" "${TMPDIR:-/tmp}/quenderfall-real-failure.png" &&
-            echo "the screen at the failure: ${TMPDIR:-/tmp}/quenderfall-real-failure.png"
+        local shot="${TMPDIR:-/tmp}/quenderfall-$NAME-failure.png"
+        import -window root "$work/screen.png" 2>/dev/null && cp "$work/screen.png" "$shot" &&
+            echo "the screen at the failure: $shot"
     fi
     echo "--- the game's output ---"
     cat "$work/game.log"
@@ -65,8 +70,9 @@ wait_for() {
 }
 
 # A virtual screen larger than the window, so the game opens its full 1024 x 768 window. Xvfb picks a free
-# display number itself and reports it.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# display number itself and reports it. It never resets: xdotool and the player connect and go all the
+# time, and an X server that resets when its last client goes drops one that connected meanwhile.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 wait_for 10 test -s "$work/display" || fail "the virtual X server did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$(head -n1 "$work/display")"

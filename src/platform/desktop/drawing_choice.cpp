@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 
 bool isSoftwareRasteriser(std::string_view openGlRenderer) {
     std::string name(openGlRenderer);
@@ -51,6 +53,9 @@ DrawingChoice::DrawingChoice(Ask ask) {
         // Killed with the game, however the game ends, even if that was before this line.
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != game) _exit(1);
+        // A driver that crashes here leaves no core file in the player's folder.
+        const rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
         close(pipeEnds[0]);
         // The driver's own messages are the game's to give, if any; the child keeps quiet.
         int quiet = open("/dev/null", O_WRONLY);
@@ -109,23 +114,36 @@ void DrawingChoice::awaitAnswer() {
         }
     }
     sigprocmask(SIG_SETMASK, &outside, nullptr);
+    // The pipe closes when the child ends: a driver that crashed closes it too, with or without a name.
+    const bool answered = how_ == Answer::Name || how_ == Answer::None;
+    crash_ = endChild(answered);
+    if (answered && crash_ != 0) how_ = Answer::Crashed;
     if (how_ != Answer::Name) openGl_.clear();
-    endChild();
 }
 
-void DrawingChoice::endChild() {
+int DrawingChoice::endChild(bool answered) {
     if (answer_ >= 0) close(answer_);
     answer_ = -1;
-    if (child_ <= 0) return;
-    kill(child_, SIGKILL);
-    // Reaped as soon as it is gone. A child stuck inside the kernel dies only when it leaves it: the game
-    // does not wait for that past a second.
+    if (child_ <= 0) return 0;
+    // Reaped as soon as it is gone: one that answered is on its way out and is let end by itself for half
+    // a second, so that how it ended shows; one that did not is killed. A child stuck inside the kernel
+    // dies only when it leaves it: the game does not wait for that past a second.
+    bool killed = false;
+    int status = 0;
+    pid_t reaped = 0;
     for (int tries = 0; tries < 200; ++tries) {
-        const pid_t reaped = waitpid(child_, nullptr, WNOHANG);
+        if (!killed && (!answered || tries >= 100)) {
+            kill(child_, SIGKILL);
+            killed = true;
+        }
+        reaped = waitpid(child_, &status, WNOHANG);
         if (reaped != 0 && !(reaped < 0 && errno == EINTR)) break;
         usleep(5000);
     }
     child_ = -1;
+    if (reaped <= 0 || !WIFSIGNALED(status)) return 0;
+    const int died = WTERMSIG(status);
+    return killed && died == SIGKILL ? 0 : died;
 }
 
 bool DrawingChoice::software() {
@@ -149,6 +167,10 @@ std::string DrawingChoice::reason() {
             break;
         case Answer::None:
             line += ": the display gives no OpenGL";
+            break;
+        case Answer::Crashed:
+            line += std::string(": the display's OpenGL driver crashed (") + strsignal(crash_) +
+                    ") when asked what it is";
             break;
         case Answer::Late:
             line +=

@@ -15,8 +15,9 @@
 // Which OpenGL the display gives is asked in a child process, started before SDL is: loading OpenGL into
 // the game would keep some 60 MiB of driver in memory that the game's own drawing never uses. A driver that
 // hangs there costs at most kAnswerWaitMs, whatever signals come meanwhile; a quit asked for meanwhile
-// (SDL turns Ctrl+C and SIGTERM into one) ends the wait at once. The child never outlives the game, not
-// even one killed outright.
+// (SDL turns Ctrl+C and SIGTERM into one) ends the wait at once; one that crashes leaves no core file and
+// is told apart from a display without OpenGL. The child never outlives the game, not even one killed
+// outright.
 class DrawingChoice {
   public:
     // What the child does: the name of the OpenGL renderer (GL_RENDERER) that an OpenGL window of this
@@ -43,10 +44,13 @@ class DrawingChoice {
     std::string reason();
 
   private:
-    // How the asking ended: a name, none (no OpenGL), no answer in time, a quit meanwhile, or not asked.
-    enum class Answer { Name, None, Late, Quit, Unasked };
+    // How the asking ended: a name, none (no OpenGL), the driver crashed, no answer in time, a quit
+    // meanwhile, or not asked.
+    enum class Answer { Name, None, Crashed, Late, Quit, Unasked };
     void awaitAnswer();
-    void endChild();
+    // Ends and reaps the child; one that `answered` (closed its end) is let end by itself. Gives the
+    // signal that ended it, if any other than the kill sent here.
+    int endChild(bool answered = false);
 
     std::string asked_;  // SDL_RENDER_DRIVER
     pid_t child_ = -1;
@@ -54,6 +58,7 @@ class DrawingChoice {
     bool answered_ = false;
     Answer how_ = Answer::Unasked;
     std::string openGl_;  // the OpenGL renderer the child found, "" when none
+    int crash_ = 0;       // the signal the child died of, for Answer::Crashed
 };
 
 // Whether an OpenGL renderer's name (GL_RENDERER) is that of a rasteriser running on the processor.
