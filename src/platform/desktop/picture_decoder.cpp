@@ -25,7 +25,13 @@ PictureDecoder::PictureDecoder(int threads) {
     // surface does) works out without a lock: threads doing so together can leave it without SSE2 for the
     // rest of the process, and SDL's audio conversions then fail, so that mono sounds do not load.
     SDL_SIMDGetAlignment();
-    for (int i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
+    // SDL keeps what a thread of its own leaves behind (an error message, say) until the thread ends; a
+    // worker frees it itself before it ends.
+    for (int i = 0; i < threads; ++i)
+        workers_.emplace_back([this] {
+            work();
+            SDL_TLSCleanup();
+        });
 }
 
 PictureDecoder::~PictureDecoder() {
