@@ -294,6 +294,11 @@ void DesktopHost::liftAllFingers() {
 }
 
 void DesktopHost::handle(const SDL_Event& event) {
+    // A press in the window is the player back at the game, though no focus may come with it: without a
+    // window manager nothing gives the focus back to a window shown again.
+    const bool press = event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_FINGERDOWN ||
+                       (event.type == SDL_KEYDOWN && !event.key.repeat);
+    if (press && background_) enterForeground();
     switch (event.type) {
         case SDL_QUIT:
             running_ = false;
