@@ -1,5 +1,6 @@
 // The desktop host's choice of how to draw, with a stand-in driver in the child that asks the display: one
-// that answers a given name, soon or late, and one that hangs. The answer decides the way; a driver that
+// that answers a given name, soon or late, one that crashes and one that hangs. The answer decides the way;
+// a driver that crashes leaves no core file and is told from one that finds no OpenGL; a driver that
 // hangs costs the wait's limit, however many other signals come meanwhile; a Ctrl+C or SIGTERM ends the
 // wait at once; and the child is gone when the wait ends, or as soon as the game is killed outright.
 
@@ -9,12 +10,15 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/desktop/drawing_choice.hpp"
@@ -41,6 +45,13 @@ std::string answers() {
 std::string hangs() {
     tellPid();
     for (;;) pause();
+}
+// Crashes as a driver does that has no handler of its own for the signal.
+std::string crashes() {
+    tellPid();
+    signal(SIGSEGV, SIG_DFL);
+    raise(SIGSEGV);
+    return "never";
 }
 
 // Gone for good: neither running nor left unreaped.
@@ -71,12 +82,52 @@ class DrawingChoiceTest : public ::testing::Test {
     int tell_[2] = {-1, -1};
 };
 
+// Core files allowed, and the working folder an empty one of the test's own, where the kernel writes them
+// by a core pattern of a plain file name (as "core", the kernel's own; one that pipes to a program or names
+// another folder leaves the folder empty whatever the child does, and the test says so).
+class CoreFolder {
+  public:
+    CoreFolder() {
+        getrlimit(RLIMIT_CORE, &before_);
+        rlimit allowed = before_;
+        allowed.rlim_cur = std::min<rlim_t>(rlim_t(64) << 20, before_.rlim_max);
+        setrlimit(RLIMIT_CORE, &allowed);
+        std::string pattern = (std::filesystem::temp_directory_path() / "quenderfall-cores-XXXXXX").string();
+        folder_ = mkdtemp(pattern.data());
+        home_ = std::filesystem::current_path();
+        std::filesystem::current_path(folder_);
+        std::ifstream corePattern("/proc/sys/kernel/core_pattern");
+        std::string line;
+        std::getline(corePattern, line);
+        if (allowed.rlim_cur == 0 || line.empty() || line[0] == '|' || line.find('/') != std::string::npos)
+            std::printf("Core files go elsewhere here (limit %llu, pattern '%s'): the folder stays empty.\n",
+                        (unsigned long long)allowed.rlim_cur, line.c_str());
+    }
+    ~CoreFolder() {
+        std::filesystem::current_path(home_);
+        std::filesystem::remove_all(folder_);
+        setrlimit(RLIMIT_CORE, &before_);
+    }
+    // What has been left in the folder, "" when nothing.
+    std::string left() const {
+        std::string names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_))
+            names += entry.path().filename().string() + " ";
+        return names;
+    }
+
+  private:
+    rlimit before_{};
+    std::filesystem::path folder_, home_;
+};
+
 TEST_F(DrawingChoiceTest, DrawsAsTheDisplaysOpenGlAnswersAndReapsTheChild) {
     struct Case {
         const char* name;
         int lateMs;
         bool software;
         const char* why;  // in the log's line
+        DrawingChoice::Ask ask = answers;
     };
     const Case cases[] = {
         {"NVIDIA GeForce RTX 3060/PCIe/SSE2", 0, false, "NVIDIA GeForce RTX 3060/PCIe/SSE2"},
@@ -85,12 +136,15 @@ TEST_F(DrawingChoiceTest, DrawsAsTheDisplaysOpenGlAnswersAndReapsTheChild) {
         // Late, yet within the limit.
         {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6)", 600, false, "AMD Radeon RX 6600"},
         {"", 0, true, "no OpenGL"},
+        {"(crashes)", 0, true, "the display's OpenGL driver crashed (SIGSEGV) when asked which it is.",
+         crashes},
     };
+    const CoreFolder cores;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         gName = c.name;
         gLateMs = c.lateMs;
-        DrawingChoice choice(answers);
+        DrawingChoice choice(c.ask);
         const pid_t child = toldPid();
         ASSERT_GT(child, 0);
         EXPECT_EQ(choice.software(), c.software);
@@ -100,6 +154,7 @@ TEST_F(DrawingChoiceTest, DrawsAsTheDisplaysOpenGlAnswersAndReapsTheChild) {
         EXPECT_EQ(reason.rfind(way, 0), 0u) << reason;
         EXPECT_NE(reason.find(c.why), std::string::npos) << reason;
         EXPECT_TRUE(gone(child));
+        EXPECT_EQ(cores.left(), "") << "a core file is left in the working folder";
     }
 }
 

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 
 bool isSoftwareRasteriser(std::string_view openGlRenderer) {
     std::string name(openGlRenderer);
@@ -51,6 +53,9 @@ DrawingChoice::DrawingChoice(Ask ask) {
         // Killed with the game, however the game ends, even if that was before this line.
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != game) _exit(1);
+        // A driver that crashes here leaves no core file in the player's folder: the game tells of the crash.
+        const rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
         close(pipeEnds[0]);
         // The driver's own messages are the game's to give, if any; the child keeps quiet.
         int quiet = open("/dev/null", O_WRONLY);
@@ -110,6 +115,17 @@ void DrawingChoice::awaitAnswer() {
     }
     sigprocmask(SIG_SETMASK, &outside, nullptr);
     if (how_ != Answer::Name) openGl_.clear();
+    // A child that closed its end without a name found no OpenGL, or its driver crashed: its end tells,
+    // which follows at once.
+    if (how_ == Answer::None) {
+        int status = 0;
+        pid_t reaped;
+        while ((reaped = waitpid(child_, &status, WNOHANG)) == 0 && Clock::now() < until) usleep(1000);
+        if (reaped == child_) {
+            child_ = -1;
+            if (WIFSIGNALED(status)) how_ = Answer::Crashed, crash_ = WTERMSIG(status);
+        }
+    }
     endChild();
 }
 
@@ -135,33 +151,40 @@ bool DrawingChoice::software() {
     return openGl_.empty() || isSoftwareRasteriser(openGl_);
 }
 
+std::string DrawingChoice::openGlAnswer() const {
+    switch (how_) {
+        case Answer::Name:
+            return "the display's OpenGL is " + openGl_ +
+                   (isSoftwareRasteriser(openGl_) ? ", which runs on the processor" : ", on a graphics card");
+        case Answer::None:
+            return "the display gives no OpenGL";
+        case Answer::Crashed: {
+            const char* name = sigabbrev_np(crash_);
+            return "the display's OpenGL driver crashed (" +
+                   (name ? "SIG" + std::string(name) : "signal " + std::to_string(crash_)) +
+                   ") when asked which it is";
+        }
+        case Answer::Late:
+            return "the display's OpenGL gave no answer within " + std::to_string(kAnswerWaitMs / 1000) +
+                   " s";
+        case Answer::Quit:
+            return "the game was asked to quit before the display's OpenGL answered";
+        case Answer::Unasked:
+            break;
+    }
+    return "which OpenGL the display has could not be asked";
+}
+
 std::string DrawingChoice::reason() {
     const bool soft = software();
     if (!asked_.empty())
         return (soft ? std::string("Drawing into the window's pixels itself")
                      : "Drawing with SDL's " + asked_ + " renderer") +
                ", as SDL_RENDER_DRIVER asks.";
-    std::string line = soft ? "Drawing into the window's pixels itself" : "Drawing with OpenGL";
-    switch (how_) {
-        case Answer::Name:
-            line += ": the display's OpenGL is " + openGl_ +
-                    (soft ? ", which runs on the processor" : ", on a graphics card");
-            break;
-        case Answer::None:
-            line += ": the display gives no OpenGL";
-            break;
-        case Answer::Late:
-            line +=
-                ": the display's OpenGL gave no answer within " + std::to_string(kAnswerWaitMs / 1000) + " s";
-            break;
-        case Answer::Quit:
-            line += ": the game was asked to quit before the display's OpenGL answered";
-            break;
-        case Answer::Unasked:
-            line += ": which OpenGL the display has could not be asked";
-            break;
-    }
-    if (soft) line += " (SDL_RENDER_DRIVER=opengl chooses OpenGL)";
+    std::string line = soft ? "Drawing into the window's pixels itself: " : "Drawing with OpenGL: ";
+    line += openGlAnswer();
+    // OpenGL would load the driver that crashed into the game.
+    if (soft && how_ != Answer::Crashed) line += " (SDL_RENDER_DRIVER=opengl chooses OpenGL)";
     return line + ".";
 }
 

@@ -16,7 +16,8 @@
 // the game would keep some 60 MiB of driver in memory that the game's own drawing never uses. A driver that
 // hangs there costs at most kAnswerWaitMs, whatever signals come meanwhile; a quit asked for meanwhile
 // (SDL turns Ctrl+C and SIGTERM into one) ends the wait at once. The child never outlives the game, not
-// even one killed outright.
+// even one killed outright. A driver that crashes there leaves no core file, and the game draws its own
+// way, saying that the driver crashed.
 class DrawingChoice {
   public:
     // What the child does: the name of the OpenGL renderer (GL_RENDERER) that an OpenGL window of this
@@ -43,10 +44,13 @@ class DrawingChoice {
     std::string reason();
 
   private:
-    // How the asking ended: a name, none (no OpenGL), no answer in time, a quit meanwhile, or not asked.
-    enum class Answer { Name, None, Late, Quit, Unasked };
+    // How the asking ended: a name, none (no OpenGL), the driver crashed, no answer in time, a quit
+    // meanwhile, or not asked.
+    enum class Answer { Name, None, Crashed, Late, Quit, Unasked };
     void awaitAnswer();
     void endChild();
+    // What the display's OpenGL answered, for the log's line.
+    std::string openGlAnswer() const;
 
     std::string asked_;  // SDL_RENDER_DRIVER
     pid_t child_ = -1;
@@ -54,6 +58,7 @@ class DrawingChoice {
     bool answered_ = false;
     Answer how_ = Answer::Unasked;
     std::string openGl_;  // the OpenGL renderer the child found, "" when none
+    int crash_ = 0;       // the signal that the child died of
 };
 
 // Whether an OpenGL renderer's name (GL_RENDERER) is that of a rasteriser running on the processor.
