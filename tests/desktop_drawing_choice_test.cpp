@@ -2,7 +2,8 @@
 // that answers a given name, soon or late, one that crashes and one that hangs. The answer decides the way;
 // a driver that crashes leaves no core file and is told from one that finds no OpenGL; a driver that
 // hangs costs the wait's limit, however many other signals come meanwhile; a Ctrl+C or SIGTERM ends the
-// wait at once; and the child is gone when the wait ends, or as soon as the game is killed outright.
+// wait at once; and the child is gone when the wait ends, or as soon as the game is killed outright. Where
+// the window's pixels cannot be had, OpenGL draws, or nothing can.
 
 #include <gtest/gtest.h>
 
@@ -155,6 +156,55 @@ TEST_F(DrawingChoiceTest, DrawsAsTheDisplaysOpenGlAnswersAndReapsTheChild) {
         EXPECT_NE(reason.find(c.why), std::string::npos) << reason;
         EXPECT_TRUE(gone(child));
         EXPECT_EQ(cores.left(), "") << "a core file is left in the working folder";
+    }
+}
+
+// Where the game's own drawing was chosen but the window's pixels cannot be had, as on a screen of 30 or 8
+// bits: OpenGL draws instead, in a window made for it, or nothing can draw and the line says why. A driver
+// that crashed in the child is never loaded into the game.
+TEST_F(DrawingChoiceTest, WhereTheWindowsPixelsCannotBeHadOpenGlDrawsOrNothingCan) {
+    struct Case {
+        const char* what;
+        const char* renderDriver;  // SDL_RENDER_DRIVER, or none
+        DrawingChoice::Ask ask;
+        const char* name;
+        const char* noOpenGl;  // why OpenGL cannot draw either, when it is tried and cannot
+        bool openGlTried;
+        const char* line;  // the log's line
+    };
+    const Case cases[] = {
+        {"OpenGL on the processor", nullptr, answers, "llvmpipe (LLVM 15.0.6, 256 bits)", nullptr, true,
+         "Drawing with OpenGL: the window's pixels cannot be had (Unknown window pixel format), and the "
+         "display's OpenGL is llvmpipe (LLVM 15.0.6, 256 bits), which runs on the processor."},
+        {"no OpenGL", nullptr, answers, "", "GLX is not supported", true,
+         "Nothing can draw in this window: its pixels cannot be had (Unknown window pixel format), nor can "
+         "OpenGL draw in it (GLX is not supported)."},
+        {"a driver that crashed", nullptr, crashes, "", nullptr, false,
+         "Nothing can draw in this window: its pixels cannot be had (Unknown window pixel format), and the "
+         "display's OpenGL driver crashed (SIGSEGV) when asked which it is."},
+        {"the game's own drawing asked for", "software", nullptr, "", nullptr, false,
+         "Nothing can draw in this window: its pixels cannot be had (Unknown window pixel format), and "
+         "SDL_RENDER_DRIVER asks for the game's own drawing."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.renderDriver) setenv("SDL_RENDER_DRIVER", c.renderDriver, 1);
+        gName = c.name;
+        gLateMs = 0;
+        DrawingChoice choice(c.ask ? c.ask : answers);
+        unsetenv("SDL_RENDER_DRIVER");
+        if (c.ask) {
+            ASSERT_GT(toldPid(), 0);
+        }
+        EXPECT_TRUE(choice.software());
+        EXPECT_EQ(choice.windowPixelsMissing("Unknown window pixel format"), c.openGlTried);
+        if (c.openGlTried) {
+            EXPECT_FALSE(choice.software());
+            EXPECT_EQ(choice.windowFlags(), Uint32(SDL_WINDOW_OPENGL));
+        }
+        if (c.noOpenGl) choice.openGlMissing(c.noOpenGl);
+        EXPECT_EQ(choice.canDraw(), c.openGlTried && !c.noOpenGl);
+        EXPECT_EQ(choice.reason(), c.line);
     }
 }
 

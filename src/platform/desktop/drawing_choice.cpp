@@ -145,10 +145,25 @@ void DrawingChoice::endChild() {
 }
 
 bool DrawingChoice::software() {
+    if (!noPixels_.empty()) return false;
     if (!asked_.empty()) return SDL_strcasecmp(asked_.c_str(), "software") == 0;
     awaitAnswer();
     if (how_ == Answer::Unasked) return false;  // nothing could be asked: OpenGL, as SDL would choose
     return openGl_.empty() || isSoftwareRasteriser(openGl_);
+}
+
+bool DrawingChoice::windowPixelsMissing(const std::string& why) {
+    const bool ownAsked = !asked_.empty() && SDL_strcasecmp(asked_.c_str(), "software") == 0;
+    awaitAnswer();
+    noPixels_ = why.empty() ? "SDL gives no reason" : why;
+    // A driver that crashed in the child would crash the game.
+    canDraw_ = !ownAsked && how_ != Answer::Crashed;
+    return canDraw_;
+}
+
+void DrawingChoice::openGlMissing(const std::string& why) {
+    noOpenGl_ = why.empty() ? "SDL gives no reason" : why;
+    canDraw_ = false;
 }
 
 std::string DrawingChoice::openGlAnswer() const {
@@ -177,11 +192,22 @@ std::string DrawingChoice::openGlAnswer() const {
 
 std::string DrawingChoice::reason() {
     const bool soft = software();
+    if (!canDraw_) {
+        std::string line = "Nothing can draw in this window: its pixels cannot be had (" + noPixels_ + ")";
+        if (!noOpenGl_.empty())
+            line += ", nor can OpenGL draw in it (" + noOpenGl_ + ")";
+        else if (!asked_.empty())
+            line += ", and SDL_RENDER_DRIVER asks for the game's own drawing";
+        else
+            line += ", and " + openGlAnswer();
+        return line + ".";
+    }
     if (!asked_.empty())
         return (soft ? std::string("Drawing into the window's pixels itself")
                      : "Drawing with SDL's " + asked_ + " renderer") +
                ", as SDL_RENDER_DRIVER asks.";
     std::string line = soft ? "Drawing into the window's pixels itself: " : "Drawing with OpenGL: ";
+    if (!noPixels_.empty()) line += "the window's pixels cannot be had (" + noPixels_ + "), and ";
     line += openGlAnswer();
     // OpenGL would load the driver that crashed into the game.
     if (soft && how_ != Answer::Crashed) line += " (SDL_RENDER_DRIVER=opengl chooses OpenGL)";
@@ -195,7 +221,8 @@ Uint32 DrawingChoice::windowFlags() {
 SDL_Renderer* DrawingChoice::createRenderer(SDL_Window* window) {
     SDL_Renderer* renderer =
         SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer) {
+    // SDL's software renderer draws into the window's pixels too.
+    if (!renderer && noPixels_.empty()) {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     }
