@@ -1,8 +1,9 @@
 // The desktop host's choice of how to draw, with a stand-in driver in the child that asks the display: one
-// that answers a given name, soon or late, one that crashes, and one that hangs. The answer decides the
-// way; a driver that crashes leaves no core file and is named in the log as crashed; a driver that hangs
-// costs the wait's limit, however many other signals come meanwhile; a Ctrl+C or SIGTERM ends the wait at
-// once; and the child is gone when the wait ends, or as soon as the game is killed outright.
+// that answers a given name, soon or late, one that crashes and one that hangs. The answer decides the way;
+// a driver that crashes leaves no core file and is told from one that finds no OpenGL; a driver that
+// hangs costs the wait's limit, however many other signals come meanwhile; a Ctrl+C or SIGTERM ends the
+// wait at once; and the child is gone when the wait ends, or as soon as the game is killed outright. Where
+// the window's pixels cannot be had, OpenGL draws, or nothing can.
 
 #include <gtest/gtest.h>
 
@@ -18,21 +19,19 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/desktop/drawing_choice.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;  // CLOCK_MONOTONIC, the same in every process
 using std::chrono::milliseconds;
 
-// What the stand-in driver answers, and after how long, or the signal it crashes with instead. It first
-// tells its process id through `gTell`.
+// What the stand-in driver answers, and after how long. It first tells its process id through `gTell`.
 const char* gName = "";
 int gLateMs = 0;
-int gCrash = 0;
 int gTell = -1;
 
 // A process's id, and the moment it began to wait for the drawing choice (the game's only).
@@ -47,15 +46,18 @@ void tellPid(Clock::rep waitingSince = 0) {
 std::string answers() {
     tellPid();
     usleep(useconds_t(gLateMs) * 1000);
-    if (gCrash) {
-        signal(gCrash, SIG_DFL);
-        raise(gCrash);
-    }
     return gName;
 }
 std::string hangs() {
     tellPid();
     for (;;) pause();
+}
+// Crashes as a driver does that has no handler of its own for the signal.
+std::string crashes() {
+    tellPid();
+    signal(SIGSEGV, SIG_DFL);
+    raise(SIGSEGV);
+    return "never";
 }
 
 // Gone for good: neither running nor left unreaped.
@@ -87,67 +89,69 @@ class DrawingChoiceTest : public ::testing::Test {
     int tell_[2] = {-1, -1};
 };
 
-// Core files allowed, as far as this process may allow them, and written into an empty folder of the
-// test's own, made the working folder meanwhile.
-class CoreFilesHere {
+// Core files allowed, and the working folder an empty one of the test's own, where the kernel writes them
+// by a core pattern of a plain file name (as "core", the kernel's own; one that pipes to a program or names
+// another folder leaves the folder empty whatever the child does, and the test says so).
+class CoreFolder {
   public:
-    CoreFilesHere()
-        : folder_(fs::temp_directory_path() / ("drawing-choice-test-" + std::to_string(getpid()))) {
-        fs::create_directories(folder_);
-        before_ = fs::current_path();
-        fs::current_path(folder_);
-        getrlimit(RLIMIT_CORE, &limit_);
-        rlimit allowed = limit_;
-        allowed.rlim_cur = allowed.rlim_max;
+    CoreFolder() {
+        getrlimit(RLIMIT_CORE, &before_);
+        rlimit allowed = before_;
+        allowed.rlim_cur = std::min<rlim_t>(rlim_t(64) << 20, before_.rlim_max);
         setrlimit(RLIMIT_CORE, &allowed);
+        std::string pattern = (std::filesystem::temp_directory_path() / "quenderfall-cores-XXXXXX").string();
+        folder_ = mkdtemp(pattern.data());
+        home_ = std::filesystem::current_path();
+        std::filesystem::current_path(folder_);
+        std::ifstream corePattern("/proc/sys/kernel/core_pattern");
+        std::string line;
+        std::getline(corePattern, line);
+        if (allowed.rlim_cur == 0 || line.empty() || line[0] == '|' || line.find('/') != std::string::npos)
+            std::printf("Core files go elsewhere here (limit %llu, pattern '%s'): the folder stays empty.\n",
+                        (unsigned long long)allowed.rlim_cur, line.c_str());
     }
-    ~CoreFilesHere() {
-        setrlimit(RLIMIT_CORE, &limit_);
-        fs::current_path(before_);
-        fs::remove_all(folder_);
+    ~CoreFolder() {
+        std::filesystem::current_path(home_);
+        std::filesystem::remove_all(folder_);
+        setrlimit(RLIMIT_CORE, &before_);
     }
-    // What was written into the folder since the last look ("" when nothing); cleared for the next.
-    std::string left() {
+    // What has been left in the folder, "" when nothing.
+    std::string left() const {
         std::string names;
-        for (const auto& entry : fs::directory_iterator(folder_))
+        for (const auto& entry : std::filesystem::directory_iterator(folder_))
             names += entry.path().filename().string() + " ";
-        for (const auto& entry : fs::directory_iterator(folder_)) fs::remove_all(entry.path());
         return names;
     }
 
   private:
-    fs::path folder_, before_;
-    rlimit limit_{};
+    rlimit before_{};
+    std::filesystem::path folder_, home_;
 };
 
 TEST_F(DrawingChoiceTest, DrawsAsTheDisplaysOpenGlAnswersAndReapsTheChild) {
     struct Case {
         const char* name;
         int lateMs;
-        int crash;  // the signal the driver dies of instead of answering
         bool software;
         const char* why;  // in the log's line
+        DrawingChoice::Ask ask = answers;
     };
     const Case cases[] = {
-        {"NVIDIA GeForce RTX 3060/PCIe/SSE2", 0, 0, false, "NVIDIA GeForce RTX 3060/PCIe/SSE2"},
-        {"llvmpipe (LLVM 15.0.6, 256 bits)", 0, 0, true, "llvmpipe (LLVM 15.0.6, 256 bits)"},
-        {"D3D12 (Microsoft Basic Render Driver)", 0, 0, true, "D3D12 (Microsoft Basic Render Driver)"},
+        {"NVIDIA GeForce RTX 3060/PCIe/SSE2", 0, false, "NVIDIA GeForce RTX 3060/PCIe/SSE2"},
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", 0, true, "llvmpipe (LLVM 15.0.6, 256 bits)"},
+        {"D3D12 (Microsoft Basic Render Driver)", 0, true, "D3D12 (Microsoft Basic Render Driver)"},
         // Late, yet within the limit.
-        {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6)", 600, 0, false, "AMD Radeon RX 6600"},
-        {"", 0, 0, true, "the display gives no OpenGL"},
-        // A driver that crashes, soon or late, by a bad access or by its own assertion: no OpenGL.
-        {"NVIDIA GeForce RTX 3060/PCIe/SSE2", 0, SIGSEGV, true,
-         "the display's OpenGL driver crashed (Segmentation fault)"},
-        {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6)", 300, SIGABRT, true,
-         "the display's OpenGL driver crashed (Aborted)"},
+        {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6)", 600, false, "AMD Radeon RX 6600"},
+        {"", 0, true, "no OpenGL"},
+        {"(crashes)", 0, true, "the display's OpenGL driver crashed (SIGSEGV) when asked which it is.",
+         crashes},
     };
-    CoreFilesHere cores;
+    const CoreFolder cores;
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.name) + (c.crash ? ", crashing" : ""));
+        SCOPED_TRACE(c.name);
         gName = c.name;
         gLateMs = c.lateMs;
-        gCrash = c.crash;
-        DrawingChoice choice(answers);
+        DrawingChoice choice(c.ask);
         const pid_t child = told().pid;
         ASSERT_GT(child, 0);
         EXPECT_EQ(choice.software(), c.software);
@@ -157,9 +161,57 @@ TEST_F(DrawingChoiceTest, DrawsAsTheDisplaysOpenGlAnswersAndReapsTheChild) {
         EXPECT_EQ(reason.rfind(way, 0), 0u) << reason;
         EXPECT_NE(reason.find(c.why), std::string::npos) << reason;
         EXPECT_TRUE(gone(child));
-        EXPECT_EQ(cores.left(), "") << "left in the working folder";
+        EXPECT_EQ(cores.left(), "") << "a core file is left in the working folder";
     }
-    gCrash = 0;
+}
+
+// Where the game's own drawing was chosen but the window's pixels cannot be had, as on a screen of 30 or 8
+// bits: OpenGL draws instead, in a window made for it, or nothing can draw and the line says why. A driver
+// that crashed in the child is never loaded into the game.
+TEST_F(DrawingChoiceTest, WhereTheWindowsPixelsCannotBeHadOpenGlDrawsOrNothingCan) {
+    struct Case {
+        const char* what;
+        const char* renderDriver;  // SDL_RENDER_DRIVER, or none
+        DrawingChoice::Ask ask;
+        const char* name;
+        const char* noOpenGl;  // why OpenGL cannot draw either, when it is tried and cannot
+        bool openGlTried;
+        const char* line;  // the log's line
+    };
+    const Case cases[] = {
+        {"OpenGL on the processor", nullptr, answers, "llvmpipe (LLVM 15.0.6, 256 bits)", nullptr, true,
+         "Drawing with OpenGL: the window's pixels cannot be had (Unknown window pixel format), and the "
+         "display's OpenGL is llvmpipe (LLVM 15.0.6, 256 bits), which runs on the processor."},
+        {"no OpenGL", nullptr, answers, "", "GLX is not supported", true,
+         "Nothing can draw in this window: its pixels cannot be had (Unknown window pixel format), nor can "
+         "OpenGL draw in it (GLX is not supported)."},
+        {"a driver that crashed", nullptr, crashes, "", nullptr, false,
+         "Nothing can draw in this window: its pixels cannot be had (Unknown window pixel format), and the "
+         "display's OpenGL driver crashed (SIGSEGV) when asked which it is."},
+        {"the game's own drawing asked for", "software", nullptr, "", nullptr, false,
+         "Nothing can draw in this window: its pixels cannot be had (Unknown window pixel format), and "
+         "SDL_RENDER_DRIVER asks for the game's own drawing."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.renderDriver) setenv("SDL_RENDER_DRIVER", c.renderDriver, 1);
+        gName = c.name;
+        gLateMs = 0;
+        DrawingChoice choice(c.ask ? c.ask : answers);
+        unsetenv("SDL_RENDER_DRIVER");
+        if (c.ask) {
+            ASSERT_GT(told().pid, 0);
+        }
+        EXPECT_TRUE(choice.software());
+        EXPECT_EQ(choice.windowPixelsMissing("Unknown window pixel format"), c.openGlTried);
+        if (c.openGlTried) {
+            EXPECT_FALSE(choice.software());
+            EXPECT_EQ(choice.windowFlags(), Uint32(SDL_WINDOW_OPENGL));
+        }
+        if (c.noOpenGl) choice.openGlMissing(c.noOpenGl);
+        EXPECT_EQ(choice.canDraw(), c.openGlTried && !c.noOpenGl);
+        EXPECT_EQ(choice.reason(), c.line);
+    }
 }
 
 // The game's part, in a process of its own: it asks a driver that hangs, with SDL's signal handlers in

@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 #include <malloc.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -116,7 +117,6 @@ bool DesktopHost::start() {
         running_ = false;
         return true;
     }
-    eng::log("%s", drawing_->reason().c_str());
 
     // 1024 x 768, or the largest 4:3 window that fits the screen.
     int width = 1024, height = 768;
@@ -128,14 +128,49 @@ bool DesktopHost::start() {
     // Made for OpenGL at once where OpenGL draws: otherwise SDL's OpenGL renderer replaces the window with a
     // new one, and the window first shown would go away while the game already runs.
     const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    for (Uint32 more : {drawing_->windowFlags(), Uint32(0)})
-        if (!window_)
-            window_ = SDL_CreateWindow("Quenderfall", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                       height, flags | more);
+    auto createWindow = [&](Uint32 more) {
+        return SDL_CreateWindow("Quenderfall", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                flags | more);
+    };
+    auto cannotDraw = [&] {
+        std::string line = drawing_->reason();
+        line[0] = char(std::tolower((unsigned char)line[0]));
+        std::fprintf(stderr, "quenderfall: %s\n", line.c_str());
+        return false;
+    };
+    if (drawing_->software()) {
+        // The game's own drawing needs the window's pixels, which SDL cannot give on every screen (on none
+        // of 30 or 8 bits). They are asked for while the window is still hidden: where there are none, it
+        // goes before anything was shown and OpenGL draws in a window made for it, which stays.
+        window_ = createWindow(SDL_WINDOW_HIDDEN);
+        if (window_) {
+            // The pixels themselves, not an OpenGL texture standing for them.
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            if (SDL_GetWindowSurface(window_)) {
+                SDL_ShowWindow(window_);
+            } else {
+                const bool other = drawing_->windowPixelsMissing(SDL_GetError());
+                SDL_DestroyWindow(window_);
+                window_ = nullptr;
+                if (!other) return cannotDraw();
+                // Made at once, before the game starts, so that a window nothing can draw in ends it now.
+                window_ = createWindow(drawing_->windowFlags());
+                sdlRenderer_ = window_ ? drawing_->createRenderer(window_) : nullptr;
+                if (!sdlRenderer_) {
+                    drawing_->openGlMissing(SDL_GetError());
+                    return cannotDraw();
+                }
+            }
+        }
+    } else {
+        for (Uint32 more : {drawing_->windowFlags(), Uint32(0)})
+            if (!window_) window_ = createWindow(more);
+    }
     if (!window_) {
         std::fprintf(stderr, "quenderfall: no display available (%s)\n", SDL_GetError());
         return false;
     }
+    eng::log("%s", drawing_->reason().c_str());
     // With OpenGL the game starts before SDL's renderer is made, which takes a while: the first screen is
     // built and its pictures decode meanwhile, so its first frame comes sooner.
     const bool software = drawing_->software();
@@ -161,7 +196,7 @@ bool DesktopHost::start() {
     // Drawing into the window's pixels, a present only copies the frame to the window: frames are paced.
     bool vsync = false;
     if (!software) {
-        sdlRenderer_ = drawing_->createRenderer(window_);
+        if (!sdlRenderer_) sdlRenderer_ = drawing_->createRenderer(window_);
         if (!sdlRenderer_) {
             std::fprintf(stderr, "quenderfall: cannot draw in the window (%s)\n", SDL_GetError());
             return false;
@@ -296,6 +331,11 @@ void DesktopHost::liftAllFingers() {
 }
 
 void DesktopHost::handle(const SDL_Event& event) {
+    // A press in the window is the player back at the game, though no focus may come with it: without a
+    // window manager nothing gives the focus back to a window shown again.
+    const bool press = event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_FINGERDOWN ||
+                       (event.type == SDL_KEYDOWN && !event.key.repeat);
+    if (press && background_) enterForeground();
     switch (event.type) {
         case SDL_QUIT:
             running_ = false;

@@ -53,7 +53,7 @@ DrawingChoice::DrawingChoice(Ask ask) {
         // Killed with the game, however the game ends, even if that was before this line.
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != game) _exit(1);
-        // A driver that crashes here leaves no core file in the player's folder.
+        // A driver that crashes here leaves no core file in the player's folder: the game tells of the crash.
         const rlimit noCore{0, 0};
         setrlimit(RLIMIT_CORE, &noCore);
         close(pipeEnds[0]);
@@ -114,76 +114,105 @@ void DrawingChoice::awaitAnswer() {
         }
     }
     sigprocmask(SIG_SETMASK, &outside, nullptr);
-    // The pipe closes when the child ends: a driver that crashed closes it too, with or without a name.
-    const bool answered = how_ == Answer::Name || how_ == Answer::None;
-    crash_ = endChild(answered);
-    if (answered && crash_ != 0) how_ = Answer::Crashed;
     if (how_ != Answer::Name) openGl_.clear();
+    // A child that closed its end without a name found no OpenGL, or its driver crashed: its end tells,
+    // which follows at once.
+    if (how_ == Answer::None) {
+        int status = 0;
+        pid_t reaped;
+        while ((reaped = waitpid(child_, &status, WNOHANG)) == 0 && Clock::now() < until &&
+               !SDL_QuitRequested())
+            usleep(1000);
+        if (reaped == child_) {
+            child_ = -1;
+            if (WIFSIGNALED(status)) how_ = Answer::Crashed, crash_ = WTERMSIG(status);
+        }
+    }
+    endChild();
 }
 
-int DrawingChoice::endChild(bool answered) {
+void DrawingChoice::endChild() {
     if (answer_ >= 0) close(answer_);
     answer_ = -1;
-    if (child_ <= 0) return 0;
-    // Reaped as soon as it is gone: one that answered is on its way out and is let end by itself for half
-    // a second, so that how it ended shows; one that did not is killed. A child stuck inside the kernel
-    // dies only when it leaves it: the game does not wait for that past a second.
-    bool killed = false;
-    int status = 0;
-    pid_t reaped = 0;
+    if (child_ <= 0) return;
+    kill(child_, SIGKILL);
+    // Reaped as soon as it is gone. A child stuck inside the kernel dies only when it leaves it: the game
+    // does not wait for that past a second.
     for (int tries = 0; tries < 200; ++tries) {
-        if (!killed && (!answered || tries >= 100)) {
-            kill(child_, SIGKILL);
-            killed = true;
-        }
-        reaped = waitpid(child_, &status, WNOHANG);
+        const pid_t reaped = waitpid(child_, nullptr, WNOHANG);
         if (reaped != 0 && !(reaped < 0 && errno == EINTR)) break;
         usleep(5000);
     }
     child_ = -1;
-    if (reaped <= 0 || !WIFSIGNALED(status)) return 0;
-    const int died = WTERMSIG(status);
-    return killed && died == SIGKILL ? 0 : died;
 }
 
 bool DrawingChoice::software() {
+    if (!noPixels_.empty()) return false;
     if (!asked_.empty()) return SDL_strcasecmp(asked_.c_str(), "software") == 0;
     awaitAnswer();
     if (how_ == Answer::Unasked) return false;  // nothing could be asked: OpenGL, as SDL would choose
     return openGl_.empty() || isSoftwareRasteriser(openGl_);
 }
 
+bool DrawingChoice::windowPixelsMissing(const std::string& why) {
+    const bool ownAsked = !asked_.empty() && SDL_strcasecmp(asked_.c_str(), "software") == 0;
+    awaitAnswer();
+    noPixels_ = why.empty() ? "SDL gives no reason" : why;
+    // A driver that crashed in the child would crash the game.
+    canDraw_ = !ownAsked && how_ != Answer::Crashed;
+    return canDraw_;
+}
+
+void DrawingChoice::openGlMissing(const std::string& why) {
+    noOpenGl_ = why.empty() ? "SDL gives no reason" : why;
+    canDraw_ = false;
+}
+
+std::string DrawingChoice::openGlAnswer() const {
+    switch (how_) {
+        case Answer::Name:
+            return "the display's OpenGL is " + openGl_ +
+                   (isSoftwareRasteriser(openGl_) ? ", which runs on the processor" : ", on a graphics card");
+        case Answer::None:
+            return "the display gives no OpenGL";
+        case Answer::Crashed: {
+            const char* name = sigabbrev_np(crash_);
+            return "the display's OpenGL driver crashed (" +
+                   (name ? "SIG" + std::string(name) : "signal " + std::to_string(crash_)) +
+                   ") when asked which it is";
+        }
+        case Answer::Late:
+            return "the display's OpenGL gave no answer within " + std::to_string(kAnswerWaitMs / 1000) +
+                   " s";
+        case Answer::Quit:
+            return "the game was asked to quit before the display's OpenGL answered";
+        case Answer::Unasked:
+            break;
+    }
+    return "which OpenGL the display has could not be asked";
+}
+
 std::string DrawingChoice::reason() {
     const bool soft = software();
+    if (!canDraw_) {
+        std::string line = "Nothing can draw in this window: its pixels cannot be had (" + noPixels_ + ")";
+        if (!noOpenGl_.empty())
+            line += ", nor can OpenGL draw in it (" + noOpenGl_ + ")";
+        else if (!asked_.empty())
+            line += ", and SDL_RENDER_DRIVER asks for the game's own drawing";
+        else
+            line += ", and " + openGlAnswer();
+        return line + ".";
+    }
     if (!asked_.empty())
         return (soft ? std::string("Drawing into the window's pixels itself")
                      : "Drawing with SDL's " + asked_ + " renderer") +
                ", as SDL_RENDER_DRIVER asks.";
-    std::string line = soft ? "Drawing into the window's pixels itself" : "Drawing with OpenGL";
-    switch (how_) {
-        case Answer::Name:
-            line += ": the display's OpenGL is " + openGl_ +
-                    (soft ? ", which runs on the processor" : ", on a graphics card");
-            break;
-        case Answer::None:
-            line += ": the display gives no OpenGL";
-            break;
-        case Answer::Crashed:
-            line += std::string(": the display's OpenGL driver crashed (") + strsignal(crash_) +
-                    ") when asked what it is";
-            break;
-        case Answer::Late:
-            line +=
-                ": the display's OpenGL gave no answer within " + std::to_string(kAnswerWaitMs / 1000) + " s";
-            break;
-        case Answer::Quit:
-            line += ": the game was asked to quit before the display's OpenGL answered";
-            break;
-        case Answer::Unasked:
-            line += ": which OpenGL the display has could not be asked";
-            break;
-    }
-    if (soft) line += " (SDL_RENDER_DRIVER=opengl chooses OpenGL)";
+    std::string line = soft ? "Drawing into the window's pixels itself: " : "Drawing with OpenGL: ";
+    if (!noPixels_.empty()) line += "the window's pixels cannot be had (" + noPixels_ + "), and ";
+    line += openGlAnswer();
+    // OpenGL would load the driver that crashed into the game.
+    if (soft && how_ != Answer::Crashed) line += " (SDL_RENDER_DRIVER=opengl chooses OpenGL)";
     return line + ".";
 }
 
@@ -194,7 +223,8 @@ Uint32 DrawingChoice::windowFlags() {
 SDL_Renderer* DrawingChoice::createRenderer(SDL_Window* window) {
     SDL_Renderer* renderer =
         SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer) {
+    // SDL's software renderer draws into the window's pixels too.
+    if (!renderer && noPixels_.empty()) {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     }

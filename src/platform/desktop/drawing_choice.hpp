@@ -15,9 +15,12 @@
 // Which OpenGL the display gives is asked in a child process, started before SDL is: loading OpenGL into
 // the game would keep some 60 MiB of driver in memory that the game's own drawing never uses. A driver that
 // hangs there costs at most kAnswerWaitMs, whatever signals come meanwhile; a quit asked for meanwhile
-// (SDL turns Ctrl+C and SIGTERM into one) ends the wait at once; one that crashes leaves no core file and
-// is told apart from a display without OpenGL. The child never outlives the game, not even one killed
-// outright.
+// (SDL turns Ctrl+C and SIGTERM into one) ends the wait at once. The child never outlives the game, not
+// even one killed outright. A driver that crashes there leaves no core file, and the game draws its own
+// way, saying that the driver crashed.
+//
+// The game's own drawing needs the window's pixels, which SDL cannot give on every screen (on none of 30
+// or 8 bits a pixel): where they cannot be had, OpenGL draws, and where OpenGL cannot either, nothing can.
 class DrawingChoice {
   public:
     // What the child does: the name of the OpenGL renderer (GL_RENDERER) that an OpenGL window of this
@@ -35,12 +38,20 @@ class DrawingChoice {
 
     // Whether the game's own drawing draws (waits for the child's answer the first time).
     bool software();
+    // Where the game's own drawing was chosen but the window's pixels cannot be had (`why`, as SDL says):
+    // OpenGL draws instead, unless SDL_RENDER_DRIVER asks for the game's own drawing or the display's
+    // OpenGL driver crashed when asked. False when nothing can draw.
+    bool windowPixelsMissing(const std::string& why);
+    // Where OpenGL, drawing in place of the window's pixels, cannot draw either (`why`, as SDL says).
+    void openGlMissing(const std::string& why);
+    // Whether some way can still draw.
+    bool canDraw() const { return canDraw_; }
     // Flags for SDL_CreateWindow: OpenGL's where OpenGL will draw, so SDL never has to replace the window.
     Uint32 windowFlags();
     // SDL's renderer for the window where it does not draw by itself (not software()), with vsync; SDL's
-    // software renderer where no other can be made.
+    // software renderer where no other can be made and the window's pixels can be had.
     SDL_Renderer* createRenderer(SDL_Window* window);
-    // One line for the log: which way the window is drawn, and why.
+    // One line for the log: which way the window is drawn, and why; where nothing can draw, why not.
     std::string reason();
 
   private:
@@ -48,9 +59,9 @@ class DrawingChoice {
     // meanwhile, or not asked.
     enum class Answer { Name, None, Crashed, Late, Quit, Unasked };
     void awaitAnswer();
-    // Ends and reaps the child; one that `answered` (closed its end) is let end by itself. Gives the
-    // signal that ended it, if any other than the kill sent here.
-    int endChild(bool answered = false);
+    void endChild();
+    // What the display's OpenGL answered, for the log's line.
+    std::string openGlAnswer() const;
 
     std::string asked_;  // SDL_RENDER_DRIVER
     pid_t child_ = -1;
@@ -58,7 +69,10 @@ class DrawingChoice {
     bool answered_ = false;
     Answer how_ = Answer::Unasked;
     std::string openGl_;  // the OpenGL renderer the child found, "" when none
-    int crash_ = 0;       // the signal the child died of, for Answer::Crashed
+    int crash_ = 0;       // the signal that the child died of
+    // Why the window's pixels, and then OpenGL in their place, cannot draw; "" while they can.
+    std::string noPixels_, noOpenGl_;
+    bool canDraw_ = true;
 };
 
 // Whether an OpenGL renderer's name (GL_RENDERER) is that of a rasteriser running on the processor.
