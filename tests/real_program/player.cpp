@@ -1,10 +1,12 @@
 // The eyes and the fighting hands of the real-program test's player. It looks at the game's window and
-// knows what it shows by colour: the hero by his skin, zombies by their green skin, and the game's green
-// buttons. Points are the game's design space (1024 x 768, origin at the bottom left, as the window fills
-// it), at the places where the game puts its pictures.
+// knows what it shows by colour: the hero by his skin, zombies by their green skin, the game's green and
+// blue buttons, and the OK button of a message box. Points are the game's design space (1024 x 768, origin at
+// the bottom left, as the window fills it), at the places where the game puts its pictures.
 //
-//   player look WINDOW    prints "hero X Y" (when the hero is in sight), "zombie X Y" for each zombie and
-//                         "button X Y" for each green button in sight
+//   player look WINDOW    prints "hero X Y" (when the hero is in sight), "zombie X Y" for each zombie,
+//                         "button X Y" for each green button and "blue X Y" for each blue one in sight
+//                         (the main menu's music button while the music is on, for one), and "message X Y"
+//                         for the OK button of a message that the game shows over the window
 //   player fight WINDOW   holds Space (the saw) and walks the hero up or down with the arrow keys onto the
 //                         lane of the zombie coming next, until it is stopped (SIGTERM or SIGINT), then lets
 //                         go of every key; prints what it sees each time it walks the hero, and once a second
@@ -44,6 +46,13 @@ bool zombieSkin(Rgb c) {
 }
 bool buttonGreen(Rgb c) {
     return c.g > 90 && c.g - c.r >= 55 && c.g - c.b > 60;
+}
+bool buttonBlue(Rgb c) {
+    return c.b > 140 && c.b - c.r > 90 && c.b - c.g > 40;
+}
+// The message box's OK button is one flat orange, and nothing else in the game is drawn in it over so much.
+bool messageOk(Rgb c) {
+    return std::abs(c.r - 205) <= 8 && std::abs(c.g - 125) <= 8 && std::abs(c.b - 45) <= 8;
 }
 bool heroSkin(Rgb c) {
     return c.r > 150 && c.r - c.g >= 30 && c.r - c.g <= 80 && c.g - c.b >= 30 && c.g - c.b <= 65;
@@ -113,7 +122,7 @@ class Blobs {
 
 struct Sight {
     std::optional<Point> hero;
-    std::vector<Point> zombies, buttons;
+    std::vector<Point> zombies, buttons, blues, messages;
 };
 
 int channel(unsigned long pixel, unsigned long mask) {
@@ -136,7 +145,7 @@ std::optional<Sight> look(Display* display, Window window) {
 
     // Every other pixel of every other row is plenty for figures of a hundred pixels and more.
     constexpr int kStride = 2;
-    Blobs zombies(width, height), buttons(width, height);
+    Blobs zombies(width, height), buttons(width, height), blues(width, height), messages(width, height);
     std::vector<int> heroX, heroY;
     const bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst;
     for (int y = 0; y < height; y += kStride) {
@@ -147,6 +156,8 @@ std::optional<Sight> look(Display* display, Window window) {
                         channel(pixel, image->blue_mask)};
             if (zombieSkin(c)) zombies.add(x, y);
             if (buttonGreen(c)) buttons.add(x, y);
+            if (buttonBlue(c)) blues.add(x, y);
+            if (messageOk(c)) messages.add(x, y);
             if (heroSkin(c)) heroX.push_back(x), heroY.push_back(y);
         }
     }
@@ -166,8 +177,11 @@ std::optional<Sight> look(Display* display, Window window) {
         Point at = design(blob.x, blob.y);
         sight.zombies.push_back({at.x, at.y - kZombieGreenAbove});
     }
-    for (const Blobs::Blob& blob : buttons.blobs())
-        if (blob.pixels >= least) sight.buttons.push_back(design(blob.x, blob.y));
+    for (auto [blobs, seen] : {std::pair{&buttons, &sight.buttons}, std::pair{&blues, &sight.blues},
+                               std::pair{&messages, &sight.messages}}) {
+        for (const Blobs::Blob& blob : blobs->blobs())
+            if (blob.pixels >= least) seen->push_back(design(blob.x, blob.y));
+    }
     return sight;
 }
 
@@ -175,6 +189,8 @@ void print(const Sight& sight, FILE* out) {
     if (sight.hero) std::fprintf(out, "hero %d %d\n", sight.hero->x, sight.hero->y);
     for (Point z : sight.zombies) std::fprintf(out, "zombie %d %d\n", z.x, z.y);
     for (Point b : sight.buttons) std::fprintf(out, "button %d %d\n", b.x, b.y);
+    for (Point b : sight.blues) std::fprintf(out, "blue %d %d\n", b.x, b.y);
+    for (Point m : sight.messages) std::fprintf(out, "message %d %d\n", m.x, m.y);
 }
 
 volatile std::sig_atomic_t stopped = 0;

@@ -1,0 +1,239 @@
+#!/usr/bin/env bash
+# The real program quit while another program (a backup tool, say) holds the save's write lock. The desktop
+# build runs under a virtual X server, each case with a fresh save folder: on the main menu the other program
+# takes the lock, the player turns the music off (the game cannot save it), and the program is quit the way a
+# desktop session ends it (SIGTERM, which the host takes like the window's close button).
+#   - The lock kept: the window shows the message that the latest progress is not saved, over the menu, and
+#     the game stays; once the other program lets go the game saves and ends by itself, status 0.
+#   - The message closed (its OK button, Enter, or a second quit): the game ends at once, status 0, and the
+#     save keeps the music on.
+#   - The lock let go half a second after the quit: the game's patience at quit covers it, so it saves and
+#     ends with no message.
+# What the window shows is read by the test's player program (the message by its OK button, the music button
+# by its blue); the game is waited for with deadlines, so a busy machine only makes it slower. Exit 77
+# (skipped) when Xvfb or xdotool is missing.
+#
+# Usage: real_program_quit_test.sh PATH/TO/quenderfall PATH/TO/quenderfall_read_save
+#        PATH/TO/quenderfall_player PATH/TO/other_program
+set -uo pipefail
+
+GAME=${1:?the game program}
+READ_SAVE=${2:?the save reader}
+PLAYER=${3:?the program that looks for the player}
+OTHER_PROGRAM=${4:?the other program that holds the save}
+SOUND_KEY=SoundOn
+MESSAGE_LINE="the latest progress cannot be saved before the game closes"
+# The host ends soon after the save is written or the message closed: a step of its wait for events (0.1 s)
+# and the way out, a few tenths of a second on an idle machine. The time is printed; the deadline only tells
+# a game that ends from one that stays, with room for a busy machine (and the sanitizers) to stretch it.
+ENDS_WITHIN=5
+
+for tool in Xvfb xdotool; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "SKIPPED: $tool is not installed"
+        exit 77
+    fi
+done
+
+work=$(mktemp -d -t quenderfall-quit-XXXXXX)
+xvfb_pid="" game_pid="" holder_pid="" case_name="" case_dir=""
+cleanup() {
+    [[ -n $holder_pid ]] && kill "$holder_pid" 2>/dev/null
+    [[ -n $game_pid ]] && kill -KILL "$game_pid" 2>/dev/null
+    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAILED ($case_name): $*"
+    if [[ -n ${DISPLAY:-} ]] && command -v import >/dev/null; then
+        local shot
+        shot=$(mktemp -t --suffix=.png quenderfall-quit-failure-XXXXXX) &&
+            import -window root "$shot" 2>/dev/null && echo "the screen at the failure: $shot"
+    fi
+    if [[ -n $case_dir ]]; then
+        echo "--- the game's output ---"
+        cat "$case_dir/game.log"
+        echo "--- the other program's ---"
+        cat "$case_dir/holder.err" 2>/dev/null
+    fi
+    exit 1
+}
+
+# Waits up to $1 seconds for the command in the remaining arguments to succeed.
+wait_for() {
+    local deadline=$((SECONDS + $1))
+    shift
+    while ((SECONDS < deadline)); do
+        "$@" && return 0
+        sleep 0.05
+    done
+    return 1
+}
+now_ms() { echo $((${EPOCHREALTIME/./} / 1000)); }
+
+# A virtual screen larger than the window, so the game opens its full 1024 x 768 window. Xvfb picks a free
+# display number itself and reports it. -noreset: the server stays as it is when the game of a case goes.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+wait_for 10 test -s "$work/display" || fail "the virtual X server did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -n1 "$work/display")"
+
+window=""
+save=""
+saved() { "$READ_SAVE" "$save" "$1" 2>/dev/null; }
+running() { kill -0 "$game_pid" 2>/dev/null; }
+ended() { ! running; }
+# The game's status once it has ended; game_pid is cleared.
+status_of_game() {
+    wait "$game_pid"
+    local status=$?
+    game_pid=""
+    return $status
+}
+
+# A $1 ("button", "blue" or "message") in sight within 30 units of design point ($2, $3); a message anywhere
+# when no point is given.
+sees() {
+    "$PLAYER" look "$window" 2>/dev/null | awk -v kind="$1" -v x="${2:-}" -v y="${3:-}" \
+        '$1 == kind && (x == "" || ($2 - x) ^ 2 + ($3 - y) ^ 2 < 900) { found = 1 } END { exit !found }'
+}
+shows_not() { ! sees "$@"; }
+
+# The game lays out in a 1024 x 768 design space with its origin at the bottom left.
+click() {
+    local x=$(($1 * WIDTH / 1024)) y=$((HEIGHT - $2 * HEIGHT / 768))
+    xdotool mousemove --window "$window" "$x" "$y"
+    xdotool mousedown 1
+    sleep 0.1
+    xdotool mouseup 1
+}
+
+# A fresh save folder and the game on its main menu, the music on and saved so.
+start_game() {
+    case_name=$1
+    case_dir="$work/$case_name"
+    mkdir -p "$case_dir"
+    save="$case_dir/data/quenderfall"
+    XDG_DATA_HOME="$case_dir/data" SDL_AUDIODRIVER=dummy "$GAME" >"$case_dir/game.log" 2>&1 &
+    game_pid=$!
+    find_window() { window=$(xdotool search --onlyvisible --name '^Quenderfall$' 2>/dev/null | head -n1) && [[ -n $window ]]; }
+    wait_for 20 find_window || fail "the game's window did not appear"
+    eval "$(xdotool getwindowgeometry --shell "$window")" # sets WIDTH and HEIGHT
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    wait_for 60 sees button 680 135 || fail "the main menu's Play button did not show"
+    wait_for 10 sees blue 940 705 || fail "the main menu's music button does not show the music on"
+    music_saved_on() { [[ $(saved "$SOUND_KEY") == 1 ]]; }
+    wait_for 10 music_saved_on || fail "a fresh save should hold the music on, not '$(saved "$SOUND_KEY")'"
+}
+
+# The other program takes the save's write lock and keeps it until its standard input closes.
+hold_save() {
+    coproc HOLDER { exec "$OTHER_PROGRAM" "$save/progress.db" "BEGIN IMMEDIATE" hold 2>"$case_dir/holder.err"; }
+    holder_pid=$HOLDER_PID
+    local said=""
+    read -r -t 10 -u "${HOLDER[0]}" said
+    [[ $said == holding ]] || fail "the other program did not take the save's write lock"
+}
+# The other program lets go; true when it had held the lock to the end.
+let_go() {
+    local input=${HOLDER[1]}
+    exec {input}>&-
+    wait "$holder_pid"
+    local status=$?
+    holder_pid=""
+    return $status
+}
+
+# The player turns the music off at the main menu; the button shows it at once, but the game cannot save it.
+music_off_unsaved() {
+    click 940 705
+    wait_for 10 shows_not blue 940 705 || fail "the music button did not answer"
+    [[ $(saved "$SOUND_KEY") == 1 ]] || fail "the music was saved off while another program held the save"
+}
+
+# Quit, with the save held: the message shows over the menu, its OK button at design point (ok_x, ok_y).
+ok_x="" ok_y=""
+message_in_sight() { read -r _ ok_x ok_y < <("$PLAYER" look "$window" 2>/dev/null | grep -m1 '^message '); }
+quit_into_message() {
+    kill -TERM "$game_pid"
+    wait_for 30 message_in_sight || fail "no message showed after the quit, with the save held"
+    running || fail "the game ended with the message"
+    grep -q "$MESSAGE_LINE" "$case_dir/game.log" || fail "the game's log does not tell of the message"
+}
+
+# Waits for the game to end within ENDS_WITHIN seconds of time $1 (ms) and reports it.
+ends_soon() {
+    wait_for $((ENDS_WITHIN + 1)) ended || fail "the game did not end ($2)"
+    local took=$(($(now_ms) - $1))
+    status_of_game
+    local status=$?
+    ((status == 0)) || fail "the game ended with status $status"
+    echo "$case_name: ended ${took} ms after $2"
+    ((took <= ENDS_WITHIN * 1000)) || fail "the game took ${took} ms to end after $2"
+}
+
+# 1. The lock kept past the quit, then let go while the message shows.
+start_game "let-go-while-the-message-shows"
+hold_save
+music_off_unsaved
+quit_into_message
+# The message waits for the player, or for the other program: a few seconds on, it still shows.
+sleep 3
+running || fail "the game ended while the message showed and the save was held"
+sees message || fail "the message went by itself while the save was held"
+[[ $(saved "$SOUND_KEY") == 1 ]] || fail "the save changed while another program held it"
+let_go || fail "the other program failed: $(cat "$case_dir/holder.err")"
+ends_soon "$(now_ms)" "the other program let go"
+[[ $(saved "$SOUND_KEY") == 0 ]] || fail "the music off was not saved once the other program let go"
+
+# 2. The message closed while the lock is kept: the game quits without the change.
+close_message() {
+    case $1 in
+        ok-button) click "$ok_x" "$ok_y" ;;
+        enter-key) xdotool key Return ;;
+        second-quit) kill -TERM "$game_pid" ;;
+    esac
+}
+for way in ok-button enter-key second-quit; do
+    start_game "closed-by-$way"
+    hold_save
+    music_off_unsaved
+    quit_into_message
+    started=$(now_ms)
+    close_message "$way"
+    ends_soon "$started" "the message was closed ($way)"
+    let_go || fail "the other program failed: $(cat "$case_dir/holder.err")"
+    [[ $(saved "$SOUND_KEY") == 1 ]] || fail "the save holds '$(saved "$SOUND_KEY")', not the music on it had"
+done
+
+# 3. The lock let go half a second after the quit, within the game's patience at quit: saved, no message. The
+# other program must have let go well within that patience (1.5 s) for the case to tell anything; a machine
+# too busy for that has the case run again.
+for attempt in 1 2 3; do
+    start_game "let-go-soon-after-the-quit-$attempt"
+    hold_save
+    music_off_unsaved
+    quit_at=$(now_ms)
+    kill -TERM "$game_pid"
+    sleep 0.5
+    let_go || fail "the other program failed: $(cat "$case_dir/holder.err")"
+    free_after=$(($(now_ms) - quit_at))
+    wait_for 30 ended || fail "the game did not end after the other program let go"
+    took=$(($(now_ms) - quit_at))
+    status_of_game
+    status=$?
+    ((status == 0)) || fail "the game ended with status $status"
+    if ((free_after > 1200)); then
+        echo "$case_name: the other program let go only ${free_after} ms after the quit; once more"
+        continue
+    fi
+    echo "$case_name: let go ${free_after} ms after the quit, the game ended ${took} ms after it"
+    ! grep -q "$MESSAGE_LINE" "$case_dir/game.log" || fail "the message showed, though the save was let go in time"
+    [[ $(saved "$SOUND_KEY") == 0 ]] || fail "the music off was not saved at quit"
+    echo "PASSED"
+    exit 0
+done
+fail "the other program could not be made to let go within 1.2 s of the quit in 3 tries"
