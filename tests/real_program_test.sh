@@ -123,10 +123,21 @@ button_gone() { ! button_shows "$@"; }
 # The main menu: Play.
 wait_for 60 button_shows 680 135 || fail "the main menu's Play button did not show"
 # The window hidden and shown again, as on a switch to another desktop and back: with the focus the game runs
-# on; without it the game stays in the background, yet the window shows the menu again, and a click in it
-# brings the game back.
+# on; without it the game stays in the background, yet it writes again a save deleted while it is hidden, the
+# window shows the menu again, and a click in it brings the game back.
+first_run_saved() { [[ $(saved IsFirstAttttttt) == 1 ]]; }
 for focus in with without; do
     xdotool windowunmap --sync "$window"
+    if [[ $focus == without ]]; then
+        # In the background no game step runs, yet a save deleted meanwhile is written again from what the
+        # game holds. Twice: the first may be written again as the game goes into the background, the
+        # second only in the background.
+        for deleted in first second; do
+            rm -f "$save/progress.db" "$save/progress.db-wal" "$save/progress.db-shm"
+            wait_for 10 first_run_saved ||
+                fail "the save deleted while the window was hidden ($deleted time) was not written again"
+        done
+    fi
     xdotool windowmap --sync "$window"
     [[ $focus == with ]] && xdotool windowfocus --sync "$window"
     wait_for 10 button_shows 680 135 || fail "the window shown again $focus the focus stays blank"
