@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "engine/layer.hpp"
@@ -416,8 +417,8 @@ TEST_F(SaveFile, ASaveHeldInPlayIsWrittenMomentsAfterItIsLetGoAndAtQuitAChangeHe
 }
 
 // At quit the game waits a moment for a save that another program holds: one let go meanwhile is saved, and
-// the player is not told anything.
-TEST_F(SaveFile, AtQuitASaveLetGoAMomentLaterIsSavedWithoutAWord) {
+// the player is not told anything; nor when the save already holds everything.
+TEST_F(SaveFile, AtQuitASaveLetGoAMomentLaterOrHoldingNothingNewIsSavedWithoutAWord) {
     h.store().setInt("CoinValue", 100);
     h.step();
     auto other = std::make_unique<WriteLock>(file);
@@ -432,6 +433,13 @@ TEST_F(SaveFile, AtQuitASaveLetGoAMomentLaterIsSavedWithoutAWord) {
     EXPECT_TRUE(saved);
     EXPECT_TRUE(h.messages().empty());
     EXPECT_EQ(RawDatabase(file).value("CoinValue"), "130");
+
+    // A value written again as the save holds it keeps nothing back: the quit neither waits nor tells.
+    other = std::make_unique<WriteLock>(file);
+    h.store().setInt("CoinValue", 130);
+    h.step();
+    EXPECT_TRUE(Store::get().saveBeforeQuit());
+    EXPECT_TRUE(h.messages().empty());
 }
 
 // A save found damaged in play, gone from its folder, or whose journal is gone, loses nothing: the game holds
@@ -439,16 +447,39 @@ TEST_F(SaveFile, AtQuitASaveLetGoAMomentLaterIsSavedWithoutAWord) {
 // the lost journal held into the save itself) and goes on saving. It is noticed at the next change, within a
 // second while nothing changes, and at quit.
 TEST_F(SaveFile, ASaveDamagedOrGoneInPlayIsWrittenAfreshFromWhatTheGameHolds) {
-    enum class Spoilt { Gone, JournalGone, Damaged };
+    // Each spoils the save after a step, the damage after all of it is in the file itself.
+    auto overwrite = [&](uintmax_t from, uintmax_t to, auto byte) {
+        Store::get().flush();
+        std::fstream bytes(file, std::ios::binary | std::ios::in | std::ios::out);
+        bytes.seekp(std::streamoff(from));
+        for (uintmax_t i = from; i < std::min(to, fs::file_size(file)); ++i) bytes.put(char(byte(i)));
+    };
+    const struct {
+        const char* what;
+        bool damaged;
+        std::function<void()> spoil;
+        bool mendedByAChange = false;  // a change writes the damaged page anew before it is seen
+    } spoils[] = {
+        {"gone", false,
+         [&] {
+             for (const char* end : {"", "-wal", "-shm"}) fs::remove(file.string() + end);
+         }},
+        {"its journal gone", false, [&] { fs::remove(file.string() + "-wal"); }},  // the latest commits in it
+        {"damaged", true, [&] { overwrite(0, UINTMAX_MAX, [](uintmax_t i) { return i * 37 + 11; }); }},
+        {"damaged past its header", true, [&] { overwrite(4096, 8192, [](uintmax_t) { return 0; }); }, true},
+        {"emptied", true,
+         [&] {
+             Store::get().flush();
+             fs::resize_file(file, 0);
+         }},
+    };
     enum class Then { Change, NothingChanges, Quit };
     int kept = 0;
-    for (Spoilt spoilt : {Spoilt::Gone, Spoilt::JournalGone, Spoilt::Damaged}) {
-        const bool damaged = spoilt == Spoilt::Damaged;
+    for (const auto& spoilt : spoils) {
         for (Then then : {Then::Change, Then::NothingChanges, Then::Quit}) {
-            SCOPED_TRACE(std::string(damaged                  ? "damaged"
-                                     : spoilt == Spoilt::Gone ? "gone"
-                                                              : "its journal gone") +
-                         ", then " +
+            // A change may write the damaged page anew before the damage is seen; then nothing is told.
+            const bool toldOrNot = spoilt.mendedByAChange && then == Then::Change;
+            SCOPED_TRACE(std::string(spoilt.what) + ", then " +
                          (then == Then::Change ? "a change"
                           : then == Then::Quit ? "a quit"
                                                : "nothing changes"));
@@ -457,16 +488,7 @@ TEST_F(SaveFile, ASaveDamagedOrGoneInPlayIsWrittenAfreshFromWhatTheGameHolds) {
             h.store().setInt("CoinValue", 500);
             h.store().setBool("Gun2Purchase", true);
             h.step();
-            if (damaged) {
-                Store::get().flush();  // all of it in the file itself
-                const auto size = fs::file_size(file);
-                std::ofstream garbage(file, std::ios::binary | std::ios::in | std::ios::out);
-                for (uintmax_t i = 0; i < size; ++i) garbage.put(char(i * 37 + 11));
-            } else if (spoilt == Spoilt::Gone) {
-                for (const char* end : {"", "-wal", "-shm"}) fs::remove(file.string() + end);
-            } else {
-                fs::remove(file.string() + "-wal");  // with the latest commits in it
-            }
+            spoilt.spoil();
             int coins = 500;
             switch (then) {
                 case Then::Change:
@@ -489,6 +511,7 @@ TEST_F(SaveFile, ASaveDamagedOrGoneInPlayIsWrittenAfreshFromWhatTheGameHolds) {
             // In the file, for a process killed now, as for the next launch.
             EXPECT_EQ(RawDatabase(file).value("CoinValue"), std::to_string(coins));
             EXPECT_EQ(RawDatabase(file).value("Gun2Purchase"), "1");
+            const bool damaged = spoilt.damaged && (!toldOrNot || h.messages().size() > before);
             if (damaged) {
                 const std::string keptAs = "progress.db.damaged-" + std::to_string(++kept);
                 ASSERT_EQ(h.messages().size(), before + 1);
@@ -504,6 +527,30 @@ TEST_F(SaveFile, ASaveDamagedOrGoneInPlayIsWrittenAfreshFromWhatTheGameHolds) {
             EXPECT_EQ(h.messages().size(), before + (damaged ? 1 : 0));
         }
     }
+}
+
+// A save put in the save's place by another program (an older copy, put back by a backup tool) is taken as
+// found, as at the start, and what the session holds that it lacks is written to it: the game never shows
+// what the next start would not find.
+TEST_F(SaveFile, ASavePutBackByAnotherProgramIsTakenAsFoundAndGetsWhatItLacks) {
+    h.store().setInt("CoinValue", 100);
+    h.step();
+    Store::get().flush();
+    const fs::path older = h.saveFolder() / "older.db";
+    fs::copy_file(file, older);
+    RawDatabase(older).exec("UPDATE entries SET value = 90 WHERE key = 'CoinValue'");
+    h.store().setBool("Gun2Purchase", true);
+    h.step();
+    Store::get().flush();
+    fs::rename(older, file);
+    for (const char* end : {"-wal", "-shm"}) fs::remove(file.string() + end);
+    EXPECT_TRUE(Store::get().commitNow());
+    EXPECT_EQ(h.store().getInt("CoinValue"), 90);
+    EXPECT_EQ(RawDatabase(file).value("CoinValue"), "90");
+    EXPECT_EQ(RawDatabase(file).value("Gun2Purchase"), "1");
+    reopen();
+    EXPECT_EQ(h.store().getInt("CoinValue"), 90);
+    EXPECT_TRUE(h.store().getBool("Gun2Purchase"));
 }
 
 // Another program that opens the save and closes it again (a reader, a backup tool) takes nothing away

@@ -116,6 +116,7 @@ struct Store::Impl {
     ino_t inode = 0;                        // the open save's file, to notice it gone or replaced
     Clock::time_point lookedAt{};           // the last look at the file
     bool wal = false;                       // the open save keeps its journal beside it, as progress.db-wal
+    bool filled = false;                    // the open save's file has held its first pages
 
     ~Impl() {
         closeFile();
@@ -147,7 +148,7 @@ struct Store::Impl {
     // and would not see other bytes put over them until it reads them again, perhaps only at the next start.
     // Read through the connection's own file: opening and closing the file anew would drop the locks that
     // SQLite holds on it, and another program would then take the journal for its own and delete it.
-    bool headerIntact() const {
+    bool headerIntact() {
         constexpr std::string_view kHeader{"SQLite format 3\0", 16};
         sqlite3_file* handle = nullptr;
         if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &handle) != SQLITE_OK || !handle ||
@@ -155,8 +156,12 @@ struct Store::Impl {
             return true;  // what cannot be read here is for SQLite to tell
         char header[16];
         const int rc = handle->pMethods->xRead(handle, header, sizeof header, 0);
-        // A short read is a save not yet moved from its journal into the file, as a new one is.
-        return rc != SQLITE_OK || std::string_view(header, sizeof header) == kHeader;
+        // A short read is a save not yet moved from its journal into the file, as a new one is; or a file
+        // emptied by someone else, once it had held the save.
+        if (rc == SQLITE_IOERR_SHORT_READ) return !filled;
+        if (rc != SQLITE_OK) return true;
+        filled = true;
+        return std::string_view(header, sizeof header) == kHeader;
     }
 
     int exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
@@ -178,7 +183,7 @@ struct Store::Impl {
         }
         if (rc == SQLITE_OK) rc = exec("PRAGMA synchronous=NORMAL");
         Failure failure = rc == SQLITE_OK ? openEntries(read) : classify(rc);
-        if (failure == Failure::None) inode = inodeOnDisk();
+        if (failure == Failure::None) inode = inodeOnDisk(), filled = false;
         if (failure != Failure::None) {
             lastError = db ? sqlite3_extended_errcode(db) : rc;
             // A held file is tried again within moments; only other failures are worth a line each.
@@ -215,6 +220,13 @@ struct Store::Impl {
         sqlite3_reset(upsert);
         exec("ROLLBACK");
         return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+
+    // The whole save still reads as a sound one. The pages the connection read before are read again: other
+    // bytes put over them in the file would not show in them.
+    bool pagesIntact() {
+        sqlite3_db_release_memory(db);
+        return classify(quickCheck()) != Failure::Damaged;
     }
 
     int quickCheck() {
@@ -381,6 +393,10 @@ struct Store::Impl {
             failure = openReadWrite(read);
         }
         if (failure != Failure::None) return failure;
+        // What the session holds and the file lacks (a file put in its place holds less) is written to it, so
+        // that the game never shows what the next start would not find.
+        for (const auto& [key, value] : values)
+            if (!read.contains(key) && !pending.contains(key)) pending[key] = value;
         for (auto& [key, value] : read)
             if (!pending.contains(key)) values[key] = std::move(value);
         return Failure::None;
@@ -466,13 +482,15 @@ struct Store::Impl {
             pending.clear();
             return false;
         }
-        const bool writes = !pending.empty() || (now && !unsynced.empty());
-        if (!writes && (!upsert || (!now && Clock::now() - lookedAt < kLookEvery))) return true;
+        auto writes = [&] { return !pending.empty() || (now && !unsynced.empty()); };
+        // The whole file is looked at once a second, and at once when asked; a write looks at its header.
+        const bool lookDue = now || Clock::now() - lookedAt >= kLookEvery;
+        if (!writes() && (!upsert || !lookDue)) return true;
         if (!now && retryIn > 0) {
             --retryIn;
             return false;
         }
-        lookedAt = Clock::now();
+        if (lookDue) lookedAt = Clock::now();
         Failure failure = Failure::None;
         if (ino_t onDisk = inodeOnDisk(); onDisk == 0) {
             // Gone: written again from what the game holds, which is all of it; a file that another program
@@ -490,10 +508,11 @@ struct Store::Impl {
             sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
             closeFile();
             failure = attach();
-        } else if (!headerIntact()) {
+        } else if (!headerIntact() || (lookDue && !pagesIntact())) {
             failure = Failure::Damaged;
         }
-        if (failure == Failure::None && writes) failure = write(now);
+        // The look may have found more to write: what a file put in the save's place lacks.
+        if (failure == Failure::None && writes()) failure = write(now);
         if (failure == Failure::Damaged && upsert) failure = startAfresh(true);
         if (failure == Failure::None) {
             retryIn = 0;
@@ -515,8 +534,12 @@ struct Store::Impl {
         return saved;
     }
 
+    // A value that the key already holds changes nothing: it is not written again (so a save held by another
+    // program keeps nothing back for it at quit). The values of keys that wait for no write are the file's.
     void set(const std::string& key, Value value) {
-        values[key] = value;
+        auto [it, added] = values.try_emplace(key, value);
+        if (!added && it->second == value) return;
+        it->second = value;
         pending[key] = std::move(value);
     }
 
