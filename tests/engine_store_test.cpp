@@ -434,12 +434,18 @@ TEST_F(SaveFile, AtQuitASaveLetGoAMomentLaterOrHoldingNothingNewIsSavedWithoutAW
     EXPECT_TRUE(h.messages().empty());
     EXPECT_EQ(RawDatabase(file).value("CoinValue"), "130");
 
-    // A value written again as the save holds it keeps nothing back: the quit neither waits nor tells.
+    // A change committed before the other program took the save, and a value written again as the save holds
+    // it, keep nothing back: the quit puts the journal on the disk without the lock, and neither waits nor
+    // tells.
+    h.store().setInt("CoinValue", 140);
+    h.step();
     other = std::make_unique<WriteLock>(file);
-    h.store().setInt("CoinValue", 130);
+    h.store().setInt("CoinValue", 140);
     h.step();
     EXPECT_TRUE(Store::get().saveBeforeQuit());
     EXPECT_TRUE(h.messages().empty());
+    other.reset();
+    EXPECT_EQ(RawDatabase(file).value("CoinValue"), "140");
 }
 
 // A save found damaged in play, gone from its folder, or whose journal is gone, loses nothing: the game holds

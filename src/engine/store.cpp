@@ -166,6 +166,16 @@ struct Store::Impl {
 
     int exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
+    // Puts what the journal holds on the disk, through the connection's own file of it; where the save keeps
+    // no journal beside it, its commits are in the file itself.
+    bool syncJournal() {
+        sqlite3_file* file = nullptr;
+        const int which = wal ? SQLITE_FCNTL_JOURNAL_POINTER : SQLITE_FCNTL_FILE_POINTER;
+        if (sqlite3_file_control(db, "main", which, &file) != SQLITE_OK || !file || !file->pMethods)
+            return false;
+        return file->pMethods->xSync(file, SQLITE_SYNC_FULL) == SQLITE_OK;
+    }
+
     // Opens the file read-write, reads every entry into `read` and prepares the write; the first failure
     // tells what went wrong, and leaves the file closed.
     Failure openReadWrite(Entries& read) {
@@ -446,14 +456,23 @@ struct Store::Impl {
     }
 
     // `durable`: the commit is on the disk, not only in the journal, before this returns true, and so is
-    // every earlier commit (their entries are written again, so that the sync takes them too).
+    // every earlier commit. The journal holds them all, and its sync takes them along; with nothing new to
+    // commit the journal is synced by itself, which takes no lock, so that a save that another program
+    // holds keeps back only what was never committed.
     Failure write(bool durable) {
+        if (pending.empty()) {
+            if (!syncJournal()) {
+                lastError = SQLITE_IOERR_FSYNC;
+                return Failure::CannotWrite;
+            }
+            unsynced.clear();
+            return Failure::None;
+        }
         if (durable) exec("PRAGMA synchronous=FULL");
         // BEGIN IMMEDIATE takes the write lock first, so a busy file is left untouched.
         int rc = exec("BEGIN IMMEDIATE");
         if (rc == SQLITE_OK) {
-            if (durable) rc = writeEntries(upsert, unsynced);
-            if (rc == SQLITE_OK) rc = writeEntries(upsert, pending);
+            rc = writeEntries(upsert, pending);
             if (rc == SQLITE_OK) rc = exec("COMMIT");
             if (rc != SQLITE_OK) {
                 lastError = sqlite3_extended_errcode(db);
