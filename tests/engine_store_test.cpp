@@ -1,10 +1,12 @@
 // The save: one transaction per step, values of the wrong type, a damaged file, a folder or disk that
 // cannot be written, a second running copy, and a process killed in the middle of saving.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -610,6 +612,33 @@ TEST_F(SaveFile, ASecondRunningCopyNeverWritesOverTheFirstOnesSave) {
     ASSERT_EQ(h.messages().size(), 1u);
     EXPECT_NE(h.messages()[0].text.find("Another copy"), std::string::npos);
     EXPECT_EQ(RawDatabase(file).value("CoinValue"), "750");
+}
+
+// The lock that keeps a second copy from saving stays taken when its file is deleted, alone or with the
+// whole save folder: within a second it is made and taken again.
+TEST_F(SaveFile, TheLockThatKeepsASecondCopyFromSavingIsTakenAgainWhenDeleted) {
+    const fs::path lock = h.saveFolder() / "progress.db.lock";
+    for (bool wholeFolder : {false, true}) {
+        SCOPED_TRACE(wholeFolder ? "the whole folder deleted" : "the lock file deleted");
+        reopen();
+        h.store().setInt("CoinValue", 10);
+        h.step();
+        if (wholeFolder)
+            fs::remove_all(h.saveFolder());
+        else
+            fs::remove(lock);
+        for (int i = 0; i < 6; ++i) {
+            h.step(2);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        h.step();
+        // What another copy starting now does.
+        const int fd = ::open(lock.c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(fd, 0) << "no lock file";
+        EXPECT_NE(flock(fd, LOCK_EX | LOCK_NB), 0) << "another copy could take the lock";
+        ::close(fd);
+        EXPECT_EQ(RawDatabase(file).value("CoinValue"), "10");
+    }
 }
 
 // A save of another shape is kept aside and its entries carried over into a fresh one; a process killed

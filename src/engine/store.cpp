@@ -107,6 +107,7 @@ struct Store::Impl {
     int lockFd = -1;
     bool canSave = false;  // this copy owns the save; false for a second copy or an unwritable folder or file
     bool toldCannotSave = false;
+    bool toldLockLost = false;
     int retryIn = 0;
     int lastError = SQLITE_OK;
     int patienceMs = 0;  // how long a statement waits for a file that another program holds
@@ -124,6 +125,25 @@ struct Store::Impl {
     }
 
     std::filesystem::path file() const { return folder / kFileName; }
+    std::filesystem::path lockFile() const { return folder / (std::string(kFileName) + ".lock"); }
+
+    // The lock that tells another copy of the game that this one saves is on the file at its name: one
+    // deleted (the folder with it, say) is made and taken again, before another copy could take it.
+    void keepLock() {
+        struct stat held, named;
+        if (::fstat(lockFd, &held) == 0 && ::stat(lockFile().c_str(), &named) == 0 &&
+            held.st_ino == named.st_ino && held.st_dev == named.st_dev)
+            return;
+        const int fd = ::open(lockFile().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            ::close(lockFd);
+            lockFd = fd;
+            return;
+        }
+        if (fd >= 0) ::close(fd);
+        if (!toldLockLost) log("progress.db: the lock file was taken away and cannot be taken again");
+        toldLockLost = true;
+    }
 
     void closeFile() {
         if (upsert) sqlite3_finalize(upsert);
@@ -530,6 +550,8 @@ struct Store::Impl {
         } else if (!headerIntact() || (lookDue && !pagesIntact())) {
             failure = Failure::Damaged;
         }
+        // After the file, which may have had its folder made again: the lock beside it.
+        if (lookDue) keepLock();
         // The look may have found more to write: what a file put in the save's place lacks.
         if (failure == Failure::None && writes()) failure = write(now);
         if (failure == Failure::Damaged && upsert) failure = startAfresh(true);
@@ -582,8 +604,7 @@ void Store::open(const std::filesystem::path& folder) {
     std::filesystem::create_directories(folder, ignored);
 
     // One running copy saves; a second one plays from what the first had saved and keeps its hands off.
-    std::string lockPath = (folder / (std::string(kFileName) + ".lock")).string();
-    s.lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    s.lockFd = ::open(s.lockFile().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (s.lockFd < 0) {
         s.values = s.loadReadOnly();
         s.tellCannotSave("the save folder " + folder.string() + " cannot be written");
