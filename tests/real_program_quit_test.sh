@@ -28,12 +28,8 @@ MESSAGE_LINE="the latest progress cannot be saved before the game closes"
 # a game that ends from one that stays, with room for a busy machine (and the sanitizers) to stretch it.
 ENDS_WITHIN=5
 
-for tool in Xvfb xdotool; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIPPED: $tool is not installed"
-        exit 77
-    fi
-done
+source "$(dirname "${BASH_SOURCE[0]}")/real_program/common.sh"
+require_x_tools
 
 work=$(mktemp -d -t quenderfall-quit-XXXXXX)
 xvfb_pid="" game_pid="" holder_pid="" case_name="" case_dir=""
@@ -62,24 +58,9 @@ fail() {
     exit 1
 }
 
-# Waits up to $1 seconds for the command in the remaining arguments to succeed.
-wait_for() {
-    local deadline=$((SECONDS + $1))
-    shift
-    while ((SECONDS < deadline)); do
-        "$@" && return 0
-        sleep 0.05
-    done
-    return 1
-}
 now_ms() { echo $((${EPOCHREALTIME/./} / 1000)); }
 
-# A virtual screen larger than the window, so the game opens its full 1024 x 768 window. Xvfb picks a free
-# display number itself and reports it. -noreset: the server stays as it is when the game of a case goes.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-wait_for 10 test -s "$work/display" || fail "the virtual X server did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
+start_display || fail "the virtual X server did not start: $(cat "$work/xvfb.log")"
 
 window=""
 save=""
@@ -119,7 +100,6 @@ start_game() {
     save="$case_dir/data/quenderfall"
     XDG_DATA_HOME="$case_dir/data" SDL_AUDIODRIVER=dummy "$GAME" >"$case_dir/game.log" 2>&1 &
     game_pid=$!
-    find_window() { window=$(xdotool search --onlyvisible --name '^Quenderfall$' 2>/dev/null | head -n1) && [[ -n $window ]]; }
     wait_for 20 find_window || fail "the game's window did not appear"
     eval "$(xdotool getwindowgeometry --shell "$window")" # sets WIDTH and HEIGHT
     xdotool windowfocus --sync "$window" 2>/dev/null || true

@@ -25,12 +25,8 @@ PLAYER=${3:?the program that looks and fights for the player}
 NAME=${4:-real_program}
 COINS_KEY=cm.idc.cinvnre
 
-for tool in Xvfb xdotool; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIPPED: $tool is not installed"
-        exit 77
-    fi
-done
+source "$(dirname "${BASH_SOURCE[0]}")/real_program/common.sh"
+require_x_tools
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quenderfall-real-XXXXXX")
 xvfb_pid="" game_pid="" player_pid=""
@@ -59,31 +55,13 @@ fail() {
     exit 1
 }
 
-# Waits up to $1 seconds for the command in the remaining arguments to succeed.
-wait_for() {
-    local deadline=$((SECONDS + $1))
-    shift
-    while ((SECONDS < deadline)); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
-# A virtual screen larger than the window, so the game opens its full 1024 x 768 window. Xvfb picks a free
-# display number itself and reports it. It never resets: xdotool and the player connect and go all the
-# time, and an X server that resets when its last client goes drops one that connected meanwhile.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-wait_for 10 test -s "$work/display" || fail "the virtual X server did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
+start_display || fail "the virtual X server did not start: $(cat "$work/xvfb.log")"
 
 save="$work/data/quenderfall"
 XDG_DATA_HOME="$work/data" SDL_AUDIODRIVER=dummy "$GAME" >"$work/game.log" 2>&1 &
 game_pid=$!
 
 window=""
-find_window() { window=$(xdotool search --onlyvisible --name '^Quenderfall$' 2>/dev/null | head -n1) && [[ -n $window ]]; }
 wait_for 20 find_window || fail "the game's window did not appear"
 eval "$(xdotool getwindowgeometry --shell "$window")"  # sets WIDTH and HEIGHT
 echo "window $window: ${WIDTH} x ${HEIGHT}, display $DISPLAY"

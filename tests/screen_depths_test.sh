@@ -11,12 +11,8 @@ set -uo pipefail
 GAME=${1:?the game program}
 PLAYER=${2:?the program that looks for the player}
 
-for tool in Xvfb xdotool; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIPPED: $tool is not installed"
-        exit 77
-    fi
-done
+source "$(dirname "${BASH_SOURCE[0]}")/real_program/common.sh"
+require_x_tools
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quenderfall-depths-XXXXXX")
 xvfb_pid="" game_pid=""
@@ -36,27 +32,14 @@ failed() {
     failures=$((failures + 1))
 }
 
-wait_for() {
-    local deadline=$((SECONDS + $1))
-    shift
-    while ((SECONDS < deadline)); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
 
 # A virtual screen of $1 bits a pixel; false when Xvfb makes none.
 screen() {
-    rm -f "$work/display"
-    Xvfb -displayfd 3 -screen 0 "1280x1024x$1" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-    xvfb_pid=$!
-    if ! wait_for 10 test -s "$work/display"; then
+    if ! start_display "$1"; then
         echo "SKIPPED at $1 bits: Xvfb makes no such screen: $(tail -n 3 "$work/xvfb.log")"
         stop
         return 1
     fi
-    export DISPLAY=":$(head -n1 "$work/display")"
 }
 start_game() {
     XDG_DATA_HOME="$work/data-$depth" SDL_AUDIODRIVER=dummy "$GAME" >"$work/game.log" 2>&1 &
@@ -69,7 +52,6 @@ if screen $depth; then
     tried=$((tried + 1))
     start_game
     window=""
-    find_window() { window=$(xdotool search --onlyvisible --name '^Quenderfall$' 2>/dev/null | head -n1) && [[ -n $window ]]; }
     if ! wait_for 20 find_window; then
         failed "the game's window did not appear"
     else

@@ -1,0 +1,43 @@
+# What the scripts that run the real program under a virtual X server share. Sourced, not run; a script sets
+# `work`, its temporary folder, before it starts a display.
+
+# Exits 77 (skipped) when Xvfb or xdotool is missing.
+require_x_tools() {
+    local tool
+    for tool in Xvfb xdotool; do
+        if ! command -v "$tool" >/dev/null; then
+            echo "SKIPPED: $tool is not installed"
+            exit 77
+        fi
+    done
+}
+
+# Waits up to $1 seconds for the command in the remaining arguments to succeed.
+wait_for() {
+    local deadline=$((SECONDS + $1))
+    shift
+    while ((SECONDS < deadline)); do
+        "$@" && return 0
+        sleep 0.05
+    done
+    return 1
+}
+
+# Starts a virtual X server whose screen has $1 bits a pixel (24 when not given) and is larger than the
+# game's window, so the game opens its full 1024 x 768 window; sets xvfb_pid and DISPLAY. Xvfb picks a free
+# display number itself and reports it. It never resets: xdotool and the player connect and go all the time,
+# and an X server that resets when its last client goes drops one that connects meanwhile. False when it did
+# not start; what it said is in $work/xvfb.log.
+start_display() {
+    rm -f "$work/display"
+    Xvfb -displayfd 3 -screen 0 "1280x1024x${1:-24}" -nolisten tcp -noreset 3>"$work/display" \
+        2>"$work/xvfb.log" &
+    xvfb_pid=$!
+    wait_for 10 test -s "$work/display" || return 1
+    export DISPLAY=":$(head -n1 "$work/display")"
+}
+
+# The game's window, in `window`, once it shows.
+find_window() {
+    window=$(xdotool search --onlyvisible --name '^Quenderfall$' 2>/dev/null | head -n1) && [[ -n $window ]]
+}
