@@ -209,7 +209,6 @@ TEST_F(DrawingChoiceTest, WhereTheWindowsPixelsCannotBeHadOpenGlDrawsOrNothingCa
             EXPECT_EQ(choice.windowFlags(), Uint32(SDL_WINDOW_OPENGL));
         }
         if (c.noOpenGl) choice.openGlMissing(c.noOpenGl);
-        EXPECT_EQ(choice.canDraw(), c.openGlTried && !c.noOpenGl);
         EXPECT_EQ(choice.reason(), c.line);
     }
 }

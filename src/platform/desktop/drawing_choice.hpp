@@ -44,8 +44,6 @@ class DrawingChoice {
     bool windowPixelsMissing(const std::string& why);
     // Where OpenGL, drawing in place of the window's pixels, cannot draw either (`why`, as SDL says).
     void openGlMissing(const std::string& why);
-    // Whether some way can still draw.
-    bool canDraw() const { return canDraw_; }
     // Flags for SDL_CreateWindow: OpenGL's where OpenGL will draw, so SDL never has to replace the window.
     Uint32 windowFlags();
     // SDL's renderer for the window where it does not draw by itself (not software()), with vsync; SDL's
