@@ -213,7 +213,10 @@ struct Store::Impl {
         }
         if (rc == SQLITE_OK) rc = exec("PRAGMA synchronous=NORMAL");
         Failure failure = rc == SQLITE_OK ? openEntries(read) : classify(rc);
-        if (failure == Failure::None) inode = inodeOnDisk(), filled = false;
+        if (failure == Failure::None) {
+            inode = inodeOnDisk();
+            filled = false;
+        }
         if (failure != Failure::None) {
             lastError = db ? sqlite3_extended_errcode(db) : rc;
             // A held file is tried again within moments; only other failures are worth a line each.
