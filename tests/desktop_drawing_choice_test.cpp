@@ -1,9 +1,11 @@
 // The desktop host's choice of how to draw, with a stand-in driver in the child that asks the display: one
-// that answers a given name, soon or late, one that crashes and one that hangs. The answer decides the way;
-// a driver that crashes leaves no core file and is told from one that finds no OpenGL; a driver that
-// hangs costs the wait's limit, however many other signals come meanwhile; a Ctrl+C or SIGTERM ends the
-// wait at once; and the child is gone when the wait ends, or as soon as the game is killed outright. Where
-// the window's pixels cannot be had, OpenGL draws, or nothing can.
+// that answers a given name, soon or late, one that crashes, one that ends the process and one that hangs.
+// The answer decides the way; a driver that crashes leaves no core file, and one that crashes or ends the
+// process is told from one that finds no OpenGL; a driver that hangs costs the wait's limit, however many
+// other signals come meanwhile; a Ctrl+C or SIGTERM ends the wait at once; and the child is gone when the
+// wait ends, or as soon as the game is killed outright. Where the window's pixels cannot be had, OpenGL
+// draws, or nothing can; where OpenGL cannot, the window's pixels are drawn into. A broken driver is never
+// tried in the game.
 
 #include <gtest/gtest.h>
 
@@ -51,6 +53,15 @@ std::string answers() {
 std::string hangs() {
     tellPid();
     for (;;) pause();
+}
+// Ends the process before it answers, as a driver may that gives up: with a status of its own, or 0.
+std::string exits() {
+    tellPid();
+    _exit(3);
+}
+std::string exitsQuietly() {
+    tellPid();
+    _exit(0);
 }
 // Crashes as a driver does that has no handler of its own for the signal.
 std::string crashes() {
@@ -136,6 +147,7 @@ TEST_F(DrawingChoiceTest, DrawsAsTheDisplaysOpenGlAnswersAndReapsTheChild) {
         const char* why;  // in the log's line
         DrawingChoice::Ask ask = answers;
     };
+    constexpr const char* kSuggestion = "(SDL_RENDER_DRIVER=opengl chooses OpenGL)";
     const Case cases[] = {
         {"NVIDIA GeForce RTX 3060/PCIe/SSE2", 0, false, "NVIDIA GeForce RTX 3060/PCIe/SSE2"},
         {"llvmpipe (LLVM 15.0.6, 256 bits)", 0, true, "llvmpipe (LLVM 15.0.6, 256 bits)"},
@@ -145,6 +157,10 @@ TEST_F(DrawingChoiceTest, DrawsAsTheDisplaysOpenGlAnswersAndReapsTheChild) {
         {"", 0, true, "no OpenGL"},
         {"(crashes)", 0, true, "the display's OpenGL driver crashed (SIGSEGV) when asked which it is.",
          crashes},
+        {"(ends the process)", 0, true,
+         "the display's OpenGL driver ended the process that asked which it is (status 3).", exits},
+        {"(ends the process with status 0)", 0, true,
+         "the display's OpenGL driver ended the process that asked which it is (status 0).", exitsQuietly},
     };
     const CoreFolder cores;
     for (const Case& c : cases) {
@@ -160,6 +176,10 @@ TEST_F(DrawingChoiceTest, DrawsAsTheDisplaysOpenGlAnswersAndReapsTheChild) {
         const char* way = c.software ? "Drawing into the window's pixels itself" : "Drawing with OpenGL";
         EXPECT_EQ(reason.rfind(way, 0), 0u) << reason;
         EXPECT_NE(reason.find(c.why), std::string::npos) << reason;
+        // OpenGL is suggested where it runs, if only on the processor: not where there is none, nor where
+        // it would load a broken driver.
+        const bool works = c.software && c.ask == answers && *c.name;
+        EXPECT_EQ(reason.find(kSuggestion) != std::string::npos, works) << reason;
         EXPECT_TRUE(gone(child));
         EXPECT_EQ(cores.left(), "") << "a core file is left in the working folder";
     }
@@ -188,6 +208,12 @@ TEST_F(DrawingChoiceTest, WhereTheWindowsPixelsCannotBeHadOpenGlDrawsOrNothingCa
         {"a driver that crashed", nullptr, crashes, "", nullptr, false,
          "Nothing can draw in this window: its pixels cannot be had (Unknown window pixel format), and the "
          "display's OpenGL driver crashed (SIGSEGV) when asked which it is."},
+        {"a driver that ended the process", nullptr, exits, "", nullptr, false,
+         "Nothing can draw in this window: its pixels cannot be had (Unknown window pixel format), and the "
+         "display's OpenGL driver ended the process that asked which it is (status 3)."},
+        {"a driver that gave no answer", nullptr, hangs, "", nullptr, false,
+         "Nothing can draw in this window: its pixels cannot be had (Unknown window pixel format), and the "
+         "display's OpenGL gave no answer within 3 s."},
         {"the game's own drawing asked for", "software", nullptr, "", nullptr, false,
          "Nothing can draw in this window: its pixels cannot be had (Unknown window pixel format), and "
          "SDL_RENDER_DRIVER asks for the game's own drawing."},
@@ -209,6 +235,54 @@ TEST_F(DrawingChoiceTest, WhereTheWindowsPixelsCannotBeHadOpenGlDrawsOrNothingCa
             EXPECT_EQ(choice.windowFlags(), Uint32(SDL_WINDOW_OPENGL));
         }
         if (c.noOpenGl) choice.openGlMissing(c.noOpenGl);
+        EXPECT_EQ(choice.reason(), c.line);
+    }
+}
+
+// Where OpenGL was to draw but cannot (its window or renderer cannot be made), or SDL_RENDER_DRIVER asks for
+// OpenGL and the display's driver is broken, the game draws into the window's pixels instead and says why.
+// The display is asked about its OpenGL also when SDL_RENDER_DRIVER asks for it, so that a broken driver is
+// never loaded into the game.
+TEST_F(DrawingChoiceTest, WhereOpenGlCannotDrawTheWindowsPixelsAreDrawnInto) {
+    struct Case {
+        const char* what;
+        const char* renderDriver;  // SDL_RENDER_DRIVER, or none
+        DrawingChoice::Ask ask;
+        const char* name;
+        bool openGlTried;     // before the answer is known broken or OpenGL fails
+        const char* failure;  // why OpenGL cannot draw, when it is tried and cannot
+        const char* line;     // the log's line
+    };
+    const Case cases[] = {
+        {"OpenGL on a graphics card that cannot draw in the window", nullptr, answers,
+         "NVIDIA GeForce RTX 3060/PCIe/SSE2", true, "Could not create GL context",
+         "Drawing into the window's pixels itself: OpenGL cannot draw in the window (Could not create GL "
+         "context), and the display's OpenGL is NVIDIA GeForce RTX 3060/PCIe/SSE2, on a graphics card."},
+        {"OpenGL asked for where there is none", "opengl", answers, "", true, "GLX is not supported",
+         "Drawing into the window's pixels itself: SDL_RENDER_DRIVER asks for opengl, which cannot draw in "
+         "this window (GLX is not supported)."},
+        {"OpenGL asked for, with a driver that crashes", "opengl", crashes, "", false, nullptr,
+         "Drawing into the window's pixels itself: SDL_RENDER_DRIVER asks for opengl, but the display's "
+         "OpenGL driver crashed (SIGSEGV) when asked which it is."},
+        {"OpenGL ES asked for, with a driver that ends the process", "opengles2", exits, "", false, nullptr,
+         "Drawing into the window's pixels itself: SDL_RENDER_DRIVER asks for opengles2, but the display's "
+         "OpenGL driver ended the process that asked which it is (status 3)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.renderDriver) setenv("SDL_RENDER_DRIVER", c.renderDriver, 1);
+        gName = c.name;
+        gLateMs = 0;
+        DrawingChoice choice(c.ask);
+        unsetenv("SDL_RENDER_DRIVER");
+        ASSERT_GT(told().pid, 0) << "the display was not asked";
+        EXPECT_EQ(choice.software(), !c.openGlTried);
+        if (c.failure) {
+            EXPECT_TRUE(choice.openGlMissing(c.failure));
+        }
+        EXPECT_TRUE(choice.software());
+        EXPECT_EQ(choice.windowFlags(), 0u);
+        EXPECT_TRUE(choice.canDraw());
         EXPECT_EQ(choice.reason(), c.line);
     }
 }

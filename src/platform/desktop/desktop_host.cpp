@@ -125,8 +125,6 @@ bool DesktopHost::start() {
         float fit = std::min({1.0f, float(usable.w - 40) / 1024.0f, float(usable.h - 80) / 768.0f});
         if (fit > 0.2f) width = int(1024 * fit), height = int(768 * fit);
     }
-    // Made for OpenGL at once where OpenGL draws: otherwise SDL's OpenGL renderer replaces the window with a
-    // new one, and the window first shown would go away while the game already runs.
     const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     auto createWindow = [&](Uint32 more) {
         return SDL_CreateWindow("Quenderfall", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
@@ -138,41 +136,39 @@ bool DesktopHost::start() {
         std::fprintf(stderr, "quenderfall: %s\n", line.c_str());
         return false;
     };
-    if (drawing_->software()) {
-        // The game's own drawing needs the window's pixels, which SDL cannot give on every screen (on none
-        // of 30 or 8 bits). They are asked for while the window is still hidden: where there are none, it
-        // goes before anything was shown and OpenGL draws in a window made for it, which stays.
-        window_ = createWindow(SDL_WINDOW_HIDDEN);
-        if (window_) {
-            // The pixels themselves, not an OpenGL texture standing for them.
-            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-            if (SDL_GetWindowSurface(window_)) {
-                SDL_ShowWindow(window_);
-            } else {
-                const bool other = drawing_->windowPixelsMissing(SDL_GetError());
-                SDL_DestroyWindow(window_);
-                window_ = nullptr;
-                if (!other) return cannotDraw();
-                // Made at once, before the game starts, so that a window nothing can draw in ends it now.
-                window_ = createWindow(drawing_->windowFlags());
-                sdlRenderer_ = window_ ? drawing_->createRenderer(window_) : nullptr;
-                if (!sdlRenderer_) {
-                    drawing_->openGlMissing(SDL_GetError());
-                    return cannotDraw();
-                }
-            }
+    // The window, for the way the drawing choice gives; where that way cannot draw in it, the next one it
+    // gives, until one can or none is left. Each is tried while the window is hidden, so that the window
+    // shown is the one that stays.
+    while (!window_) {
+        if (!drawing_->canDraw()) return cannotDraw();
+        const bool software = drawing_->software();
+        // Made for OpenGL at once where OpenGL draws: SDL's OpenGL renderer would replace another window with
+        // a new one (and, where OpenGL fails, leave it broken).
+        window_ = createWindow(SDL_WINDOW_HIDDEN | (software ? 0 : SDL_WINDOW_OPENGL));
+        if (!window_) {
+            if (software) break;  // no display
+            drawing_->openGlMissing(SDL_GetError());
+            continue;
         }
-    } else {
-        for (Uint32 more : {drawing_->windowFlags(), Uint32(0)})
-            if (!window_) window_ = createWindow(more);
+        if (software) {
+            // The game's own drawing needs the window's pixels themselves, not an OpenGL texture standing for
+            // them, which SDL cannot give on every screen (on none of 30 or 8 bits).
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            if (SDL_GetWindowSurface(window_)) break;
+            drawing_->windowPixelsMissing(SDL_GetError());
+        } else {
+            sdlRenderer_ = drawing_->createRenderer(window_);
+            if (sdlRenderer_) break;
+        }
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
     }
     if (!window_) {
         std::fprintf(stderr, "quenderfall: no display available (%s)\n", SDL_GetError());
         return false;
     }
+    SDL_ShowWindow(window_);
     eng::log("%s", drawing_->reason().c_str());
-    // With OpenGL the game starts before SDL's renderer is made, which takes a while: the first screen is
-    // built and its pictures decode meanwhile, so its first frame comes sooner.
     const bool software = drawing_->software();
     if (software)
         renderer_ = std::make_unique<SoftwareRenderer>(window_, assets_);
@@ -196,12 +192,8 @@ bool DesktopHost::start() {
     // Drawing into the window's pixels, a present only copies the frame to the window: frames are paced.
     bool vsync = false;
     if (!software) {
-        if (!sdlRenderer_) sdlRenderer_ = drawing_->createRenderer(window_);
-        if (!sdlRenderer_) {
-            std::fprintf(stderr, "quenderfall: cannot draw in the window (%s)\n", SDL_GetError());
-            return false;
-        }
-        // SDL's software renderer always says it has vsync; its present only copies the frame too.
+        // SDL's software renderer (which SDL_RENDER_DRIVER may name) always says it has vsync; its present
+        // only copies the frame too.
         SDL_RendererInfo info;
         vsync = SDL_GetRendererInfo(sdlRenderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) &&
                 !(info.flags & SDL_RENDERER_SOFTWARE);

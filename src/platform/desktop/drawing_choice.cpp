@@ -44,7 +44,7 @@ std::string DrawingChoice::askDisplay() {
 
 DrawingChoice::DrawingChoice(Ask ask) {
     if (const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER)) asked_ = asked;
-    if (!asked_.empty()) return;
+    if (ownAsked()) return;
     int pipeEnds[2];
     if (pipe2(pipeEnds, O_CLOEXEC) != 0) return;
     const pid_t game = getpid();
@@ -60,7 +60,8 @@ DrawingChoice::DrawingChoice(Ask ask) {
         // The driver's own messages are the game's to give, if any; the child keeps quiet.
         int quiet = open("/dev/null", O_WRONLY);
         if (quiet >= 0) dup2(quiet, STDOUT_FILENO), dup2(quiet, STDERR_FILENO);
-        const std::string name = ask();
+        // The answer ends with a new line: a child that ends before it has not answered.
+        const std::string name = ask() + '\n';
         ssize_t written = write(pipeEnds[1], name.data(), name.size());
         _exit(written == ssize_t(name.size()) ? 0 : 1);
     }
@@ -109,15 +110,17 @@ void DrawingChoice::awaitAnswer() {
         ssize_t got;
         while ((got = read(answer_, part, sizeof part)) > 0) openGl_.append(part, size_t(got));
         if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
-            how_ = got == 0 && !openGl_.empty() ? Answer::Name : Answer::None;
+            const bool whole = got == 0 && !openGl_.empty() && openGl_.back() == '\n';
+            if (whole) openGl_.pop_back();
+            how_ = !whole ? Answer::Ended : openGl_.empty() ? Answer::None : Answer::Name;
             break;
         }
     }
     sigprocmask(SIG_SETMASK, &outside, nullptr);
     if (how_ != Answer::Name) openGl_.clear();
-    // A child that closed its end without a name found no OpenGL, or its driver crashed: its end tells,
-    // which follows at once.
-    if (how_ == Answer::None) {
+    // A child that closed its end without an answer was ended by its driver: how it ended tells whether the
+    // driver crashed, and follows at once.
+    if (how_ == Answer::Ended) {
         int status = 0;
         pid_t reaped;
         while ((reaped = waitpid(child_, &status, WNOHANG)) == 0 && Clock::now() < until &&
@@ -126,6 +129,7 @@ void DrawingChoice::awaitAnswer() {
         if (reaped == child_) {
             child_ = -1;
             if (WIFSIGNALED(status)) how_ = Answer::Crashed, crash_ = WTERMSIG(status);
+            if (WIFEXITED(status)) status_ = WEXITSTATUS(status);
         }
     }
     endChild();
@@ -146,26 +150,31 @@ void DrawingChoice::endChild() {
     child_ = -1;
 }
 
+bool DrawingChoice::ownAsked() const {
+    return SDL_strcasecmp(asked_.c_str(), "software") == 0;
+}
+
 bool DrawingChoice::software() {
-    if (!noPixels_.empty()) return false;
-    if (!asked_.empty()) return SDL_strcasecmp(asked_.c_str(), "software") == 0;
+    if (!noPixels_.empty()) return false;  // OpenGL draws in their place
+    if (!noOpenGl_.empty() || ownAsked()) return true;
     awaitAnswer();
-    if (how_ == Answer::Unasked) return false;  // nothing could be asked: OpenGL, as SDL would choose
+    if (broken()) return true;
+    // As asked; or, where nothing could be asked, OpenGL, as SDL would choose.
+    if (!asked_.empty() || how_ == Answer::Unasked) return false;
     return openGl_.empty() || isSoftwareRasteriser(openGl_);
 }
 
 bool DrawingChoice::windowPixelsMissing(const std::string& why) {
-    const bool ownAsked = !asked_.empty() && SDL_strcasecmp(asked_.c_str(), "software") == 0;
     awaitAnswer();
     noPixels_ = why.empty() ? "SDL gives no reason" : why;
-    // A driver that crashed in the child would crash the game.
-    canDraw_ = !ownAsked && how_ != Answer::Crashed;
+    canDraw_ = !ownAsked() && !broken() && noOpenGl_.empty();
     return canDraw_;
 }
 
-void DrawingChoice::openGlMissing(const std::string& why) {
+bool DrawingChoice::openGlMissing(const std::string& why) {
     noOpenGl_ = why.empty() ? "SDL gives no reason" : why;
-    canDraw_ = false;
+    canDraw_ = noPixels_.empty();
+    return canDraw_;
 }
 
 std::string DrawingChoice::openGlAnswer() const {
@@ -181,6 +190,9 @@ std::string DrawingChoice::openGlAnswer() const {
                    (name ? "SIG" + std::string(name) : "signal " + std::to_string(crash_)) +
                    ") when asked which it is";
         }
+        case Answer::Ended:
+            return "the display's OpenGL driver ended the process that asked which it is" +
+                   (status_ >= 0 ? " (status " + std::to_string(status_) + ")" : std::string());
         case Answer::Late:
             return "the display's OpenGL gave no answer within " + std::to_string(kAnswerWaitMs / 1000) +
                    " s";
@@ -198,21 +210,33 @@ std::string DrawingChoice::reason() {
         std::string line = "Nothing can draw in this window: its pixels cannot be had (" + noPixels_ + ")";
         if (!noOpenGl_.empty())
             line += ", nor can OpenGL draw in it (" + noOpenGl_ + ")";
-        else if (!asked_.empty())
+        else if (ownAsked())
             line += ", and SDL_RENDER_DRIVER asks for the game's own drawing";
         else
             line += ", and " + openGlAnswer();
         return line + ".";
     }
-    if (!asked_.empty())
-        return (soft ? std::string("Drawing into the window's pixels itself")
-                     : "Drawing with SDL's " + asked_ + " renderer") +
-               ", as SDL_RENDER_DRIVER asks.";
-    std::string line = soft ? "Drawing into the window's pixels itself: " : "Drawing with OpenGL: ";
+    const std::string way = soft ? "Drawing into the window's pixels itself"
+                            : made_.empty() || made_ == "opengl"
+                                ? "Drawing with OpenGL"
+                                : "Drawing with SDL's " + made_ + " renderer";
+    if (!asked_.empty()) {
+        if (ownAsked() && soft) return way + ", as SDL_RENDER_DRIVER asks.";
+        if (SDL_strcasecmp(made_.c_str(), asked_.c_str()) == 0)
+            return "Drawing with SDL's " + made_ + " renderer, as SDL_RENDER_DRIVER asks.";
+        return way + ": SDL_RENDER_DRIVER asks for " + asked_ + ", " +
+               (!noOpenGl_.empty() ? "which cannot draw in this window (" + noOpenGl_ + ")"
+                : broken()         ? "but " + openGlAnswer()
+                                   : "in whose place SDL chose this renderer") +
+               ".";
+    }
+    std::string line = way + ": ";
     if (!noPixels_.empty()) line += "the window's pixels cannot be had (" + noPixels_ + "), and ";
+    if (!noOpenGl_.empty()) line += "OpenGL cannot draw in the window (" + noOpenGl_ + "), and ";
     line += openGlAnswer();
-    // OpenGL would load the driver that crashed into the game.
-    if (soft && how_ != Answer::Crashed) line += " (SDL_RENDER_DRIVER=opengl chooses OpenGL)";
+    // Where OpenGL works, if only on the processor; never where it would load a broken driver.
+    if (soft && how_ == Answer::Name && noOpenGl_.empty())
+        line += " (SDL_RENDER_DRIVER=opengl chooses OpenGL)";
     return line + ".";
 }
 
@@ -221,12 +245,20 @@ Uint32 DrawingChoice::windowFlags() {
 }
 
 SDL_Renderer* DrawingChoice::createRenderer(SDL_Window* window) {
+    // That renderer alone, SDL_RENDER_DRIVER's or OpenGL's, not whichever of SDL's next makes a context:
+    // one of OpenGL ES, say, where the display's OpenGL gives none, can get colours that the screen does not
+    // show as they are.
+    const std::string wanted = asked_.empty() ? "opengl" : asked_;
+    int index = -1;
+    SDL_RendererInfo info;
+    for (int i = 0; i < SDL_GetNumRenderDrivers() && index < 0; ++i)
+        if (SDL_GetRenderDriverInfo(i, &info) == 0 && SDL_strcasecmp(info.name, wanted.c_str()) == 0)
+            index = i;
     SDL_Renderer* renderer =
-        SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    // SDL's software renderer draws into the window's pixels too.
-    if (!renderer && noPixels_.empty()) {
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    }
+        SDL_CreateRenderer(window, index, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer)
+        openGlMissing(SDL_GetError());
+    else if (SDL_GetRendererInfo(renderer, &info) == 0 && info.name)
+        made_ = info.name;
     return renderer;
 }
