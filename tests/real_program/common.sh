@@ -24,13 +24,15 @@ wait_for() {
 }
 
 # Starts a virtual X server whose screen has $1 bits a pixel (24 when not given) and is larger than the
-# game's window, so the game opens its full 1024 x 768 window; sets xvfb_pid and DISPLAY. Xvfb picks a free
+# game's window, so the game opens its full 1024 x 768 window, with the rest of the arguments as options of
+# its own (-extension GLX, say, for a server without OpenGL); sets xvfb_pid and DISPLAY. Xvfb picks a free
 # display number itself and reports it. It never resets: xdotool and the player connect and go all the time,
 # and an X server that resets when its last client goes drops one that connects meanwhile. False when it did
 # not start; what it said is in $work/xvfb.log.
 start_display() {
     rm -f "$work/display"
-    Xvfb -displayfd 3 -screen 0 "1280x1024x${1:-24}" -nolisten tcp -noreset 3>"$work/display" \
+    Xvfb -displayfd 3 -screen 0 "1280x1024x${1:-24}" -nolisten tcp -noreset "${@:2}" \
+        3>"$work/display" \
         2>"$work/xvfb.log" &
     xvfb_pid=$!
     wait_for 10 test -s "$work/display" || return 1

@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# The real program where OpenGL is missing or its driver broken. On a virtual X server without OpenGL (as
+# many remote desktops are), the game draws into the window's pixels, and its line of how it draws does not
+# suggest OpenGL; SDL_RENDER_DRIVER=opengl or =opengles2 there, which cannot draw, gets the game's own
+# drawing too, says so, and quits cleanly. With an OpenGL driver whose contexts never come, end the process
+# or fail (a stand-in library of the test's own), on a deep-colour screen whose pixels SDL cannot give the
+# game: the game ends at once with a non-zero status and says why, never a black window that no Ctrl+C
+# ends; and a driver found broken is never loaded into the game, not even where SDL_RENDER_DRIVER asks for
+# OpenGL. Exit 77 (skipped) when Xvfb or xdotool is missing, or Xvfb makes neither kind of screen.
+#
+# Usage: opengl_faults_test.sh PATH/TO/quenderfall PATH/TO/quenderfall_player PATH/TO/broken_gl.so
+set -uo pipefail
+
+GAME=${1:?the game program}
+PLAYER=${2:?the program that looks for the player}
+BROKEN_GL=${3:?the stand-in for a broken OpenGL driver}
+
+source "$(dirname "${BASH_SOURCE[0]}")/real_program/common.sh"
+require_x_tools
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/quenderfall-opengl-XXXXXX")
+xvfb_pid="" game_pid=""
+stop_game() {
+    [[ -n $game_pid ]] && kill -KILL "$game_pid" 2>/dev/null && wait "$game_pid" 2>/dev/null
+    game_pid=""
+}
+stop() {
+    stop_game
+    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    xvfb_pid=""
+}
+trap 'stop; rm -rf "$work"' EXIT
+
+failures=0 case_name=""
+failed() {
+    echo "FAILED ($case_name): $*"
+    echo "--- the game's output ---"
+    cat "$work/game.log"
+    failures=$((failures + 1))
+}
+
+# Starts the game with a fresh save folder and the given environment.
+start_game() {
+    case_name=${*:-as the game chooses}
+    echo "--- $case_name"
+    env "$@" XDG_DATA_HOME="$work/data-$RANDOM" SDL_AUDIODRIVER=dummy "$GAME" >"$work/game.log" 2>&1 &
+    game_pid=$!
+}
+line_said() { line=$(grep -m1 -E '^Drawing|^quenderfall: ' "$work/game.log") && [[ -n $line ]]; }
+play_shows() {
+    "$PLAYER" look "$window" | awk '$1 == "button" && ($2 - 680) ^ 2 + ($3 - 135) ^ 2 < 900 { f = 1 } END { exit !f }'
+}
+
+# The game draws its main menu and says $1 (a pattern) in its line of how it draws; SIGTERM then ends it
+# with status 0.
+draws_and_quits() {
+    window=""
+    if ! wait_for 20 find_window; then
+        failed "the game's window did not appear"
+        return
+    fi
+    wait_for 60 play_shows || failed "the main menu's Play button did not show"
+    line_said
+    echo "the game says: $line"
+    [[ $line == $1 ]] || failed "the line of how the game draws is not the one expected ($1)"
+    ! grep -q "$BROKEN_GL" "/proc/$game_pid/maps" 2>/dev/null || failed "the broken driver is loaded in the game"
+    kill -TERM "$game_pid"
+    wait_for 10 bash -c "! kill -0 $game_pid 2>/dev/null" || failed "the game did not quit on SIGTERM"
+    wait "$game_pid"
+    local status=$?
+    game_pid=""
+    ((status == 0)) || failed "the game ended with status $status"
+}
+
+# The game ends by itself within $1 seconds, with a non-zero status, saying $2 (a pattern).
+ends_saying() {
+    local started=$SECONDS
+    wait_for "$1" bash -c "! kill -0 $game_pid 2>/dev/null"
+    if kill -0 "$game_pid" 2>/dev/null; then
+        failed "the game still runs after $1 s, where nothing can draw in its window"
+        kill -TERM "$game_pid"
+        sleep 1
+        kill -0 "$game_pid" 2>/dev/null && failed "the game does not end on SIGTERM either"
+        stop_game
+        return
+    fi
+    wait "$game_pid"
+    local status=$?
+    game_pid=""
+    echo "the game ended with status $status after about $((SECONDS - started)) s: $(cat "$work/game.log")"
+    ((status == 1)) || failed "the game ended with status $status, not 1"
+    line_said
+    [[ $line == "quenderfall: "$2 ]] || failed "the game did not say why it cannot draw ($2)"
+}
+
+tried=0
+if start_display 24 -extension GLX; then
+    tried=$((tried + 1))
+    start_game
+    draws_and_quits "Drawing into the window's pixels itself: the display gives no OpenGL."
+    for driver in opengl opengles2; do
+        start_game SDL_RENDER_DRIVER=$driver
+        draws_and_quits "Drawing into the window's pixels itself: SDL_RENDER_DRIVER asks for $driver, which cannot draw in this window (*)."
+    done
+    stop
+else
+    echo "SKIPPED without OpenGL: Xvfb makes no such screen: $(tail -n 3 "$work/xvfb.log")"
+fi
+
+if start_display 30; then
+    tried=$((tried + 1))
+    broken() { start_game STAND_IN_GL_CONTEXT=$1 SDL_OPENGL_LIBRARY="$BROKEN_GL" "${@:2}"; }
+    pixels="its pixels cannot be had (*)"
+    # A driver that hangs costs the question's limit (3 s), then the game ends.
+    broken hangs
+    ends_saying 20 "nothing can draw in this window: $pixels, and the display's OpenGL gave no answer within 3 s."
+    broken exits
+    ends_saying 20 "nothing can draw in this window: $pixels, and the display's OpenGL driver ended the process that asked which it is (status 3)."
+    # Contexts that fail are tried in the game, which then ends.
+    broken fails
+    ends_saying 20 "nothing can draw in this window: $pixels, nor can OpenGL draw in it (*)."
+    broken hangs SDL_RENDER_DRIVER=opengl
+    ends_saying 20 "nothing can draw in this window: $pixels, and the display's OpenGL gave no answer within 3 s."
+    stop
+    # Where the window's pixels can be had, a broken driver that SDL_RENDER_DRIVER asks for gets the game's
+    # own drawing.
+    start_display 24
+    broken hangs SDL_RENDER_DRIVER=opengl
+    draws_and_quits "Drawing into the window's pixels itself: SDL_RENDER_DRIVER asks for opengl, but the display's OpenGL gave no answer within 3 s."
+    stop
+else
+    echo "SKIPPED at 30 bits: Xvfb makes no such screen: $(tail -n 3 "$work/xvfb.log")"
+fi
+
+((tried > 0)) || { echo "SKIPPED: Xvfb makes neither a screen without OpenGL nor one of 30 bits"; exit 77; }
+((failures == 0)) || exit 1
+echo "PASSED"
