@@ -4,13 +4,13 @@
 play_packages=(
   cmake ninja-build pkg-config g++
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
-  libsqlite3-dev libpugixml-dev
+  libsqlite3-dev libpugixml-dev libx11-dev
   librsvg2-dev libcairo2-dev libmp3lame-dev libjpeg-dev
   fonts-lobstertwo fonts-leckerli-one
 )
 check_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libmpg123-dev default-jdk-headless clang-format git
-  xvfb xdotool libx11-dev libxtst-dev
+  xvfb xdotool libxtst-dev
 )
 
 # Installs whichever of the given packages are missing, saying so first.

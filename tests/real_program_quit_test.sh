@@ -5,8 +5,8 @@
 # desktop session ends it (SIGTERM, which the host takes like the window's close button).
 #   - The lock kept: the window shows the message that the latest progress is not saved, over the menu, and
 #     the game stays; once the other program lets go the game saves and ends by itself, status 0.
-#   - The message closed (its OK button, Enter, or a second quit): the game ends at once, status 0, and the
-#     save keeps the music on.
+#   - The message closed (its OK button, Enter, Enter in the window hidden and shown again, or a second
+#     quit): the game ends at once, status 0, and the save keeps the music on.
 #   - The lock let go half a second after the quit: the game's patience at quit covers it, so it saves and
 #     ends with no message.
 # What the window shows is read by the test's player program (the message by its OK button, the music button
@@ -102,7 +102,6 @@ start_game() {
     game_pid=$!
     wait_for 20 find_window || fail "the game's window did not appear"
     eval "$(xdotool getwindowgeometry --shell "$window")" # sets WIDTH and HEIGHT
-    xdotool windowfocus --sync "$window" 2>/dev/null || true
     wait_for 60 sees button 680 135 || fail "the main menu's Play button did not show"
     wait_for 10 sees blue 940 705 || fail "the main menu's music button does not show the music on"
     music_saved_on() { [[ $(saved "$SOUND_KEY") == 1 ]]; }
@@ -169,19 +168,30 @@ let_go || fail "the other program failed: $(cat "$case_dir/holder.err")"
 ends_soon "$(now_ms)" "the other program let go"
 [[ $(saved "$SOUND_KEY") == 0 ]] || fail "the music off was not saved once the other program let go"
 
-# 2. The message closed while the lock is kept: the game quits without the change.
+# 2. The message closed while the lock is kept: the game quits without the change. Enter is pressed on the
+# keyboard (XTEST), which reaches the game only while its window has the focus: SDL gives it when it first
+# shows the window, and with the window hidden and shown again while the message shows (as on a switch to
+# another desktop and back), the game takes it again itself, there being no window manager to give it.
 close_message() {
     case $1 in
         ok-button) click "$ok_x" "$ok_y" ;;
-        enter-key) xdotool key Return ;;
+        enter-key | enter-key-after-hiding) xdotool key Return ;;
         second-quit) kill -TERM "$game_pid" ;;
     esac
 }
-for way in ok-button enter-key second-quit; do
+has_focus() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$window" ]]; }
+for way in ok-button enter-key enter-key-after-hiding second-quit; do
     start_game "closed-by-$way"
     hold_save
     music_off_unsaved
     quit_into_message
+    if [[ $way == enter-key-after-hiding ]]; then
+        xdotool windowunmap --sync "$window"
+        xdotool windowmap --sync "$window"
+        wait_for 10 sees message || fail "the window shown again does not show the message"
+        # The focus may come a moment after the picture; whether it came at all, the key tells.
+        wait_for 2 has_focus
+    fi
     started=$(now_ms)
     close_message "$way"
     ends_soon "$started" "the message was closed ($way)"

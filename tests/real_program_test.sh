@@ -6,9 +6,9 @@
 # until it walks into him and is cut down; the player's eyes and fighting hands are a small program of the
 # test's own, which knows the hero, the zombies and the green buttons by their colours. The program is then
 # quit the way a desktop session ends it (SIGTERM, which the host takes like the window's close button), and
-# the coins must be in the save. On the main menu the window is hidden and shown again, with the focus and
-# without it, and must show the menu each time; shown without the focus, it must answer the click on Play
-# though nothing gives the focus back. The game must draw the way it is meant to: with OpenGL when
+# the coins must be in the save. On the main menu the window is hidden and shown again, with the focus given
+# by another program and without, and must show the menu each time; shown again with no other program giving
+# the focus, it must answer the click on Play. The game must draw the way it is meant to: with OpenGL when
 # SDL_RENDER_DRIVER=opengl asks for it, and as it chooses otherwise, which on a virtual X server (whose
 # OpenGL always runs on the processor) is the game's own drawing into the window's pixels, with no OpenGL
 # loaded at all. Exit 77 (skipped) when Xvfb or xdotool is missing.
@@ -65,7 +65,6 @@ window=""
 wait_for 20 find_window || fail "the game's window did not appear"
 eval "$(xdotool getwindowgeometry --shell "$window")"  # sets WIDTH and HEIGHT
 echo "window $window: ${WIDTH} x ${HEIGHT}, display $DISPLAY"
-xdotool windowfocus --sync "$window" 2>/dev/null || true
 
 # OpenGL's libraries are loaded into the game only when it draws with OpenGL.
 drawing="its own drawing into the window's pixels"
@@ -100,9 +99,9 @@ button_gone() { ! button_shows "$@"; }
 
 # The main menu: Play.
 wait_for 60 button_shows 680 135 || fail "the main menu's Play button did not show"
-# The window hidden and shown again, as on a switch to another desktop and back: with the focus the game runs
-# on; without it the game stays in the background, yet it writes again a save deleted while it is hidden, the
-# window shows the menu again, and a click in it brings the game back.
+# The window hidden and shown again, as on a switch to another desktop and back: with the focus given by
+# another program the game runs on; without it the game is in the background while hidden, yet it writes again
+# a save deleted meanwhile, the window shows the menu again, and a click in it answers.
 first_run_saved() { [[ $(saved IsFirstAttttttt) == 1 ]]; }
 for focus in with without; do
     xdotool windowunmap --sync "$window"
@@ -121,9 +120,9 @@ for focus in with without; do
     wait_for 10 button_shows 680 135 || fail "the window shown again $focus the focus stays blank"
 done
 alive
-click 680 135 # Play, in the window shown again without the focus
+click 680 135 # Play, in the window shown again with no other program giving the focus
 # The level map (its Quests button shows): the board of level 1 opens the loadout.
-wait_for 60 button_shows 762 695 || fail "the level map did not show (Play was clicked without the focus)"
+wait_for 60 button_shows 762 695 || fail "the level map did not show (Play was clicked in the window shown again)"
 alive
 click 90 230 # level 1
 level_picked() { [[ $(saved LevelNumber) == 1 ]]; }

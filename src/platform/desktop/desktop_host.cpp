@@ -11,6 +11,7 @@
 #include <optional>
 #include <thread>
 
+#include "bare_x_server.hpp"
 #include "engine/director.hpp"
 #include "engine/platform_services.hpp"
 #include "engine/store.hpp"
@@ -323,8 +324,9 @@ void DesktopHost::liftAllFingers() {
 }
 
 void DesktopHost::handle(const SDL_Event& event) {
-    // A press in the window is the player back at the game, though no focus may come with it: without a
-    // window manager nothing gives the focus back to a window shown again.
+    // A press in the window is the player back at the game, though no focus may come with it: a click gives
+    // none without a window manager, and while the X server's focus is on the whole screen, keys reach the
+    // window under the pointer, which gets no focus of its own.
     const bool press = event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_FINGERDOWN ||
                        (event.type == SDL_KEYDOWN && !event.key.repeat);
     if (press && background_) enterForeground();
@@ -392,8 +394,13 @@ void DesktopHost::windowEvent(const SDL_WindowEvent& event) {
         case SDL_WINDOWEVENT_HIDDEN:  // unmapped without a window manager's say: nothing to draw for
             enterBackground();
             break;
-        case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SHOWN:
+            // Shown again where no window manager runs, the window takes the focus, as SDL gives it when it
+            // first shows the window there: nothing else would, and the X server would drop every key. Asked
+            // each time, as a window manager may have started or ended meanwhile.
+            if (onBareXServer(window_)) SDL_SetWindowInputFocus(window_);
+            [[fallthrough]];
+        case SDL_WINDOWEVENT_RESTORED:
             // What the window showed is not kept while it is away, nor where it was covered (EXPOSED).
             redraw_ = true;
             if (!hadFocus_) enterForeground();

@@ -17,9 +17,10 @@
 // The desktop program around the game: a window, drawing, sound, input and the life cycle. The mouse is one
 // finger, a touch screen gives real fingers, and the keyboard stands in for the battle's two fingers.
 // Losing focus or being minimised is the background moment, getting it back the foreground, and so is a
-// mouse button, a finger or a key pressed in the window, where no focus comes with it (as in a window shown
-// again under a bare X server); a window that never had focus simply runs. In the background no game step
-// runs, yet the window shows its last picture whenever it is shown or uncovered.
+// mouse button, a finger or a key pressed in the window, where no focus comes with it (a click gives none on
+// an X server with no window manager); a window that never had focus simply runs. Shown again on such an X
+// server, the window takes the focus itself, as nothing else would and every key would be dropped. In the
+// background no game step runs, yet the window shows its last picture whenever it is shown or uncovered.
 class DesktopHost {
   public:
     // Sets everything up; on failure prints one line and returns a non-zero exit code from run().
