@@ -537,28 +537,88 @@ TEST_F(SaveFile, ASaveDamagedOrGoneInPlayIsWrittenAfreshFromWhatTheGameHolds) {
     }
 }
 
-// A save put in the save's place by another program (an older copy, put back by a backup tool) is taken as
-// found, as at the start, and what the session holds that it lacks is written to it: the game never shows
-// what the next start would not find.
-TEST_F(SaveFile, ASavePutBackByAnotherProgramIsTakenAsFoundAndGetsWhatItLacks) {
-    h.store().setInt("CoinValue", 100);
-    h.step();
-    Store::get().flush();
-    const fs::path older = h.saveFolder() / "older.db";
-    fs::copy_file(file, older);
-    RawDatabase(older).exec("UPDATE entries SET value = 90 WHERE key = 'CoinValue'");
-    h.store().setBool("Gun2Purchase", true);
-    h.step();
-    Store::get().flush();
-    fs::rename(older, file);
-    for (const char* end : {"-wal", "-shm"}) fs::remove(file.string() + end);
-    EXPECT_TRUE(Store::get().commitNow());
-    EXPECT_EQ(h.store().getInt("CoinValue"), 90);
-    EXPECT_EQ(RawDatabase(file).value("CoinValue"), "90");
-    EXPECT_EQ(RawDatabase(file).value("Gun2Purchase"), "1");
-    reopen();
-    EXPECT_EQ(h.store().getInt("CoinValue"), 90);
-    EXPECT_TRUE(h.store().getBool("Gun2Purchase"));
+// A save put in the save's place by another program (an older copy, as restoring a backup puts it back, its
+// journal removed) is taken whole: what the game held that the file lacks is dropped from what it holds
+// too, and only what was written after it was put back goes into it. The game is told once that the values
+// changed, in play, not at quit. A copy that holds what the game holds (a sync tool's, renamed over the
+// save) changes nothing and tells nothing; a damaged one is kept aside, and the game keeps what it holds.
+TEST_F(SaveFile, ASavePutBackByAnotherProgramIsTakenWholeWithOnlyTheLaterChangesWrittenToIt) {
+    enum class Copy { Older, Same, Damaged };
+    enum class Then { Quit, Change, NothingChanges };
+    const struct {
+        const char* what;
+        Copy copy;
+        Then then;
+    } cases[] = {
+        {"an older copy, then a quit", Copy::Older, Then::Quit},
+        {"an older copy, then a change", Copy::Older, Then::Change},
+        {"an older copy, then nothing changes", Copy::Older, Then::NothingChanges},
+        {"a copy of what the game holds, then a change", Copy::Same, Then::Change},
+        {"a damaged copy, then a change", Copy::Damaged, Then::Change},
+    };
+    int told = 0;
+    Store::get().setReplacedListener([&] { ++told; });
+    const fs::path copy = h.saveFolder() / "copy.db";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Store::get().close();
+        for (const auto& entry : fs::directory_iterator(h.saveFolder()))
+            if (entry.path().filename().string().starts_with("progress.db")) fs::remove(entry.path());
+        Store::get().open(h.saveFolder());
+        told = 0;
+        const size_t messages = h.messages().size();
+        h.store().setInt("CoinValue", 100);
+        h.step();
+        Store::get().flush();
+        if (c.copy == Copy::Older) fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
+        // The purchase: committed to the journal of the save that is about to be replaced.
+        h.store().setInt("CoinValue", 60);
+        h.store().setBool("Gun2Purchase", true);
+        h.step();
+        if (c.copy == Copy::Same) {
+            Store::get().flush();
+            fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
+        } else if (c.copy == Copy::Damaged) {
+            std::ofstream garbage(copy, std::ios::binary | std::ios::trunc);
+            for (int i = 0; i < 200; ++i) garbage << "not a save file at all ";
+        }
+        fs::rename(copy, file);
+        for (const char* end : {"-wal", "-shm"}) fs::remove(file.string() + end);
+        switch (c.then) {
+            case Then::Quit:
+                EXPECT_TRUE(Store::get().saveBeforeQuit());
+                break;
+            case Then::Change:
+                h.store().setInt("StarValue", 3);
+                h.step();
+                break;
+            case Then::NothingChanges:
+                for (int i = 0; i < 6; ++i) {
+                    h.step(2);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                }
+                break;
+        }
+        const bool older = c.copy == Copy::Older;
+        const std::string coins = older ? "100" : "60", gun = older ? "-" : "1";
+        const std::string stars = c.then == Then::Change ? "3" : "-";
+        EXPECT_EQ(told, older && c.then != Then::Quit ? 1 : 0);
+        EXPECT_EQ(h.messages().size(), messages + (c.copy == Copy::Damaged ? 1 : 0));
+        EXPECT_EQ(fs::exists(h.saveFolder() / "progress.db.damaged-1"), c.copy == Copy::Damaged);
+        EXPECT_EQ(std::to_string(h.store().getInt("CoinValue")), coins);
+        EXPECT_EQ(h.store().getBool("Gun2Purchase"), !older);
+        {
+            RawDatabase saved(file);
+            EXPECT_EQ(saved.value("CoinValue"), coins);
+            EXPECT_EQ(saved.value("Gun2Purchase"), gun);
+            EXPECT_EQ(saved.value("StarValue"), stars);
+        }
+        reopen();
+        EXPECT_EQ(std::to_string(h.store().getInt("CoinValue")), coins);
+        EXPECT_EQ(h.store().getBool("Gun2Purchase"), !older);
+        EXPECT_EQ(h.store().getInt("StarValue"), c.then == Then::Change ? 3 : 0);
+    }
+    Store::get().setReplacedListener({});
 }
 
 // Another program that opens the save and closes it again (a reader, a backup tool) takes nothing away

@@ -1,16 +1,18 @@
 // Saves that are cut short, overwritten with garbage, cannot be written, or hold values of the wrong type
 // or out of range: the game starts on each and can be played through its screens, and nothing of the save
-// that could still be read is lost.
+// that could still be read is lost. And an older save put back while the game runs.
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <random>
+#include <thread>
 
 #include "battle/battle_layer.hpp"
 #include "common/game_state.hpp"
@@ -338,6 +340,140 @@ TEST_F(SpoiltSave, ValuesOfTheWrongTypeOrOutOfRangeAreSurvivedAndTheRestIsKept) 
         EXPECT_EQ(h.store().getInt(key::Coins), 12345);
         EXPECT_EQ(StarDatabase::starsPerLevel()[0], 3);
     }
+}
+
+// A played save copied aside before the launch, then put back while the game runs, as restoring a backup
+// does (moved into the save's place, its journal removed), after the Blue Gun was bought in the shop. It is
+// taken whole, as the next launch takes it: the file, what the game shows and keeps in memory, and the next
+// launch hold the copy's coins without the gun; the game goes on from its main menu, and what the player
+// does after that is saved into it. Put back in the shop, in a battle, which keeps the coin balance in
+// memory, or while the window is in the background, where the game stays silent; then a quit, or a later
+// purchase.
+TEST(SavePutBack, AnOlderCopyPutBackInPlayIsWhatTheGameShowsSavesAndStartsWith) {
+    const fs::path folder = fs::temp_directory_path() / ("quenderfall-put-back-" + std::to_string(getpid()));
+    const fs::path file = folder / "progress.db", played = folder / "played.db";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    {
+        // Played before: the first-run markers are set; no gun was bought, no quest done.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(played.c_str(), &db), SQLITE_OK);
+        const std::string sql = std::string("CREATE TABLE entries(key TEXT PRIMARY KEY, value); ") +
+                                "INSERT INTO entries VALUES ('IsFirstAttttttt', 1), ('isCoinValue', 1), " +
+                                "('isFirstTime', 1), ('SoundOn', 1), ('" + key::Coins + "', 4321)";
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    auto saved = [&](const char* key) {
+        sqlite3* db = nullptr;
+        sqlite3_stmt* select = nullptr;
+        std::string out = "-";
+        sqlite3_open(file.c_str(), &db);
+        sqlite3_prepare_v2(db, "SELECT value FROM entries WHERE key = ?", -1, &select, nullptr);
+        sqlite3_bind_text(select, 1, key, -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(select) == SQLITE_ROW)
+            out = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
+        sqlite3_finalize(select);
+        sqlite3_close(db);
+        return out;
+    };
+    auto openShop = [](Harness& h) -> ShopPopup* {
+        SceneManager::goLevelSelect();
+        h.step();
+        ChooseBunch3* map = screenOf<ChooseBunch3>(h);
+        if (!map) return nullptr;
+        h.tap(h.designCentre(map->button(ChooseBunch3::Shop)));
+        h.step();
+        return popupOf(h) ? dynamic_cast<ShopPopup*>(popupOf(h)->mode()) : nullptr;
+    };
+    enum class Where { Shop, Battle, Background };
+    enum class Then { Quit, Purchase };
+    const struct {
+        const char* what;
+        Where where;
+        Then then;
+    } cases[] = {
+        {"in the shop, then a quit", Where::Shop, Then::Quit},
+        {"in the shop, then a later purchase", Where::Shop, Then::Purchase},
+        {"in a battle, then a quit", Where::Battle, Then::Quit},
+        {"in the background, then a quit", Where::Background, Then::Quit},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* end : {"-wal", "-shm"}) fs::remove(file.string() + end);
+        fs::copy_file(played, file, fs::copy_options::overwrite_existing);
+        Harness h({.saveFolder = folder});
+        ShopPopup* shop = openShop(h);
+        ASSERT_NE(shop, nullptr);
+        h.tap(h.designCentre(shop->guns().card(3).buy.get()));
+        h.step(2);
+        ASSERT_TRUE(h.store().getBool(key::GunPurchase[3]));
+        ASSERT_EQ(h.store().getInt(key::Coins), 2371);  // 2000 paid, 50 back for the spending quest
+        if (c.where == Where::Battle) {
+            h.tap(h.designCentre(shop->guns().card(3).picture.get()));  // chosen
+            h.step();
+            h.tap({910, 70});  // the shop's play button: back on the map
+            h.step(30);
+            ASSERT_NE(screenOf<ChooseBunch3>(h), nullptr);
+            h.tap(h.designCentre(screenOf<ChooseBunch3>(h)->levelBoard(1)));
+            h.step(30);
+            h.tap({910, 70});  // the loadout's play button
+            h.step(90);
+            ASSERT_NE(screenOf<BattleLayer>(h), nullptr);
+            ASSERT_EQ(GunIndex, Gun::BlueGun);
+            ASSERT_EQ(CoinVal, 2371);
+        }
+        if (c.where == Where::Background) h.enterBackground();
+        const fs::path putBack = folder / "put-back.db";
+        fs::copy_file(played, putBack, fs::copy_options::overwrite_existing);
+        fs::rename(putBack, file);
+        for (const char* end : {"-wal", "-shm"}) fs::remove(file.string() + end);
+        // The save is looked at once a second while nothing is written; in the background, where no step
+        // runs, by the host's commits.
+        for (int i = 0; i < 6; ++i) {
+            if (c.where == Where::Background)
+                h.store().commit();
+            else
+                h.step(2);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        if (c.where == Where::Background) {
+            EXPECT_FALSE(h.sound().isMusicPlaying());
+            h.enterForeground();
+            EXPECT_TRUE(h.sound().isMusicPlaying());
+        }
+        h.step(2);
+
+        EXPECT_EQ(CoinVal, 4321);
+        EXPECT_EQ(h.store().getInt(key::Coins), 4321);
+        EXPECT_FALSE(h.store().getBool(key::GunPurchase[3]));
+        EXPECT_FALSE(h.store().getBool(key::GoldOiller));
+        EXPECT_EQ(saved(key::Coins), "4321");
+        for (const char* bought : {key::GunPurchase[3], key::SpentDoller, key::GoldOiller, key::CountQuest})
+            EXPECT_EQ(saved(bought), "-") << bought;
+        EXPECT_NE(screenOf<MainMenu3>(h), nullptr);
+        EXPECT_EQ(GunIndex, Gun::Saw);  // the gun bought since is no longer chosen
+        shop = openShop(h);
+        ASSERT_NE(shop, nullptr);
+        EXPECT_EQ(shop->coinLabel()->string(), "4321");
+        EXPECT_TRUE(shop->guns().card(3).buy->isVisible());
+        EXPECT_FALSE(shop->guns().card(3).upgrade->isVisible());
+
+        int coins = 4321;
+        if (c.then == Then::Purchase) {
+            h.tap(h.designCentre(shop->guns().card(2).buy.get()));
+            h.step(2);
+            coins = 4321 - 1500 + 50;
+            EXPECT_EQ(h.store().getInt(key::Coins), coins);
+        }
+        h.restart();
+        EXPECT_EQ(saved(key::Coins), std::to_string(coins));
+        EXPECT_EQ(h.store().getInt(key::Coins), coins);
+        EXPECT_FALSE(h.store().getBool(key::GunPurchase[3]));
+        EXPECT_EQ(saved(key::GunPurchase[3]), "-");
+        EXPECT_EQ(h.store().getBool(key::GunPurchase[2]), c.then == Then::Purchase);
+    }
+    fs::remove_all(folder);
 }
 
 }  // namespace

@@ -118,6 +118,8 @@ struct Store::Impl {
     Clock::time_point lookedAt{};           // the last look at the file
     bool wal = false;                       // the open save keeps its journal beside it, as progress.db-wal
     bool filled = false;                    // the open save's file has held its first pages
+    bool putBack = false;                   // a file put in the save's place by someone else, not yet taken
+    bool replaced = false;                  // the values were taken from such a file; the game not yet told
 
     ~Impl() {
         closeFile();
@@ -397,7 +399,8 @@ struct Store::Impl {
     // Opens the file for writing, at the start or, while another program held it then, at a later commit.
     // A damaged or unusable save is set aside and a fresh one gets what could still be read from it, with
     // what this session changed over that. Once open, the file's entries are read, and the session's own
-    // changes stand over them.
+    // changes stand over them. A sound file that another program put in the save's place is taken whole:
+    // only what was written since the last commit stands over it.
     Failure attach() {
         Entries read;
         Failure failure = openReadWrite(read);
@@ -423,11 +426,27 @@ struct Store::Impl {
                         keptAs + ".",
                     "Saved progress");
             }
+            // A damaged file put in the save's place is no save to go on from: what the game holds is kept
+            // over what could be read from it, as over any damaged save.
+            putBack = false;
             failure = openReadWrite(read);
         }
         if (failure != Failure::None) return failure;
-        // What the session holds and the file lacks (a file put in its place holds less) is written to it, so
-        // that the game never shows what the next start would not find.
+        if (putBack) {
+            // Put in the save's place by someone else, as restoring a backup does: the game takes what the
+            // file holds, as the next start would, and drops what it held that the file lacks. The commits
+            // made to the file it replaced went with that file.
+            putBack = false;
+            for (const auto& [key, value] : pending) read[key] = value;
+            replaced = read != values;
+            if (replaced) log("progress.db: put in its place by another program; the game goes on from it");
+            values = std::move(read);
+            unsynced.clear();
+            return Failure::None;
+        }
+        // What the game holds and the file lacks is written to it, so that it never shows what the
+        // next start would not find: the entries read while the file was busy at the start, and those of a
+        // journal deleted in play that its checkpoint could not put into the file.
         for (const auto& [key, value] : values)
             if (!read.contains(key) && !pending.contains(key)) pending[key] = value;
         for (auto& [key, value] : read)
@@ -465,7 +484,7 @@ struct Store::Impl {
         }
         Entries read;
         Failure failure = openReadWrite(read);
-        if (failure == Failure::None) pending.clear(), unsynced.clear();
+        if (failure == Failure::None) pending.clear(), unsynced.clear(), putBack = false;
         return failure;
     }
 
@@ -541,8 +560,9 @@ struct Store::Impl {
         } else if (!upsert) {
             failure = attach();
         } else if (onDisk != inode) {
-            // Put in its place by someone else: taken as found at the start.
+            // Put in its place by someone else: taken whole, now or, while it is busy, at a later try.
             closeFile();
+            putBack = true;
             failure = attach();
         } else if (!journalInPlace()) {
             // Its journal deleted: the commits it holds, and those to come, would be in a file that nothing
@@ -555,7 +575,7 @@ struct Store::Impl {
         }
         // After the file, which may have had its folder made again: the lock beside it.
         if (lookDue) keepLock();
-        // The look may have found more to write: what a file put in the save's place lacks.
+        // The look may have found more to write: what the file lacks of what the game holds.
         if (failure == Failure::None && writes()) failure = write(now);
         if (failure == Failure::Damaged && upsert) failure = startAfresh(true);
         if (failure == Failure::None) {
@@ -566,6 +586,12 @@ struct Store::Impl {
         retryIn = failure == Failure::Busy ? kRetryBusyAfterCommits : kRetryAfterCommits;
         if (failure != Failure::Busy) tellCannotSave(sqlite3_errstr(lastError));
         return false;
+    }
+
+    void flush() {
+        commit(true);
+        // In WAL mode a checkpoint syncs the journal and then the file.
+        if (db && canSave) sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
     }
 
     // At quit: what is left is committed, waiting a little for a file that another program holds.
@@ -643,7 +669,9 @@ void Store::open(const std::filesystem::path& folder) {
 bool Store::saveBeforeQuit() {
     if (!impl_) return true;
     Impl& s = *impl_;
-    if (s.commitBeforeQuit() || !s.canSave || s.toldCannotSave) return true;
+    const bool saved = s.commitBeforeQuit();
+    s.replaced = false;  // the game quits: nothing is shown from the values any more
+    if (saved || !s.canSave || s.toldCannotSave) return true;
     log("progress.db: the latest progress cannot be saved before the game closes: the file is held");
     messageBox(
         "Your latest progress is not saved: another program holds the save file. If it lets go while this "
@@ -654,16 +682,29 @@ bool Store::saveBeforeQuit() {
 
 void Store::close() {
     if (!impl_) return;
-    flush();
+    impl_->flush();
     impl_.reset();
 }
 
 void Store::commit() {
     if (impl_) impl_->commit(false);
+    tellIfReplaced();
 }
 
 bool Store::commitNow() {
-    return impl_ && impl_->commit(true);
+    const bool saved = impl_ && impl_->commit(true);
+    tellIfReplaced();
+    return saved;
+}
+
+void Store::setReplacedListener(std::function<void()> listener) {
+    replacedListener_ = std::move(listener);
+}
+
+void Store::tellIfReplaced() {
+    if (!impl_ || !impl_->replaced) return;
+    impl_->replaced = false;
+    if (replacedListener_) replacedListener_();
 }
 
 bool Store::canSave() const {
@@ -672,10 +713,8 @@ bool Store::canSave() const {
 
 void Store::flush() {
     if (!impl_) return;
-    impl_->commit(true);
-    // In WAL mode a checkpoint syncs the journal and then the file.
-    if (impl_->db && impl_->canSave)
-        sqlite3_wal_checkpoint_v2(impl_->db, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
+    impl_->flush();
+    tellIfReplaced();
 }
 
 bool Store::getBool(const std::string& key, bool fallback) const {
