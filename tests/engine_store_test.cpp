@@ -544,7 +544,7 @@ TEST_F(SaveFile, ASaveDamagedOrGoneInPlayIsWrittenAfreshFromWhatTheGameHolds) {
 // save) changes nothing and tells nothing; a damaged one is kept aside, and the game keeps what it holds.
 TEST_F(SaveFile, ASavePutBackByAnotherProgramIsTakenWholeWithOnlyTheLaterChangesWrittenToIt) {
     enum class Copy { Older, Same, Damaged };
-    enum class Then { Quit, Change, NothingChanges };
+    enum class Then { Quit, Change, NothingChanges, ChangeWhileHeld, QuitWhileHeld };
     const struct {
         const char* what;
         Copy copy;
@@ -553,6 +553,8 @@ TEST_F(SaveFile, ASavePutBackByAnotherProgramIsTakenWholeWithOnlyTheLaterChanges
         {"an older copy, then a quit", Copy::Older, Then::Quit},
         {"an older copy, then a change", Copy::Older, Then::Change},
         {"an older copy, then nothing changes", Copy::Older, Then::NothingChanges},
+        {"an older copy that another program holds, then a change", Copy::Older, Then::ChangeWhileHeld},
+        {"an older copy that another program holds, then a quit", Copy::Older, Then::QuitWhileHeld},
         {"a copy of what the game holds, then a change", Copy::Same, Then::Change},
         {"a damaged copy, then a change", Copy::Damaged, Then::Change},
     };
@@ -588,6 +590,12 @@ TEST_F(SaveFile, ASavePutBackByAnotherProgramIsTakenWholeWithOnlyTheLaterChanges
             case Then::Quit:
                 EXPECT_TRUE(Store::get().saveBeforeQuit());
                 break;
+            case Then::QuitWhileHeld: {
+                // Nothing that the game holds is missing from it: nothing to tell at quit.
+                WriteLock held(file);
+                EXPECT_TRUE(Store::get().saveBeforeQuit());
+                break;
+            }
             case Then::Change:
                 h.store().setInt("StarValue", 3);
                 h.step();
@@ -598,11 +606,31 @@ TEST_F(SaveFile, ASavePutBackByAnotherProgramIsTakenWholeWithOnlyTheLaterChanges
                     std::this_thread::sleep_for(std::chrono::milliseconds(200));
                 }
                 break;
+            case Then::ChangeWhileHeld: {
+                // Taken as it is at once, though it cannot be written: the game goes on from it meanwhile.
+                WriteLock held(file);
+                for (int i = 0; i < 6 && told == 0; ++i) {
+                    h.step(2);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                }
+                EXPECT_EQ(told, 1) << "the game was not told while the file was held";
+                EXPECT_EQ(h.store().getInt("CoinValue"), 100) << "the game goes on from what it held";
+                h.store().setInt("StarValue", 3);
+                h.step();
+                break;
+            }
+        }
+        // Written once it is free.
+        for (int i = 0;
+             i < 6 && RawDatabase(file).value("StarValue") != "3" && c.then == Then::ChangeWhileHeld; ++i) {
+            h.step(2);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
         const bool older = c.copy == Copy::Older;
         const std::string coins = older ? "100" : "60", gun = older ? "-" : "1";
-        const std::string stars = c.then == Then::Change ? "3" : "-";
-        EXPECT_EQ(told, older && c.then != Then::Quit ? 1 : 0);
+        const bool changed = c.then == Then::Change || c.then == Then::ChangeWhileHeld;
+        const std::string stars = changed ? "3" : "-";
+        EXPECT_EQ(told, older && c.then != Then::Quit && c.then != Then::QuitWhileHeld ? 1 : 0);
         EXPECT_EQ(h.messages().size(), messages + (c.copy == Copy::Damaged ? 1 : 0));
         EXPECT_EQ(fs::exists(h.saveFolder() / "progress.db.damaged-1"), c.copy == Copy::Damaged);
         EXPECT_EQ(std::to_string(h.store().getInt("CoinValue")), coins);
@@ -616,7 +644,7 @@ TEST_F(SaveFile, ASavePutBackByAnotherProgramIsTakenWholeWithOnlyTheLaterChanges
         reopen();
         EXPECT_EQ(std::to_string(h.store().getInt("CoinValue")), coins);
         EXPECT_EQ(h.store().getBool("Gun2Purchase"), !older);
-        EXPECT_EQ(h.store().getInt("StarValue"), c.then == Then::Change ? 3 : 0);
+        EXPECT_EQ(h.store().getInt("StarValue"), changed ? 3 : 0);
     }
     Store::get().setReplacedListener({});
 }

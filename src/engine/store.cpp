@@ -120,6 +120,7 @@ struct Store::Impl {
     bool filled = false;                    // the open save's file has held its first pages
     bool putBack = false;                   // a file put in the save's place by someone else, not yet taken
     bool replaced = false;                  // the values were taken from such a file; the game not yet told
+    bool heldHoldsAll = false;              // such a file, held by another program, holds all the game holds
 
     ~Impl() {
         closeFile();
@@ -281,8 +282,9 @@ struct Store::Impl {
     // entries that another running copy has saved but not yet moved from its journal into the file are
     // read too; only where the journal cannot be read (a folder that cannot be written, a file that another
     // program keeps to itself) is the file read on its own, which may miss the latest entries. `current`:
-    // what was read is the save as it stands (read with its journal, or there is no file).
-    Entries loadReadOnly(bool partly = false, bool* current = nullptr) {
+    // what was read is the save as it stands (read with its journal, or there is no file). A lock that
+    // another program holds is waited for up to `waitMs`.
+    Entries loadReadOnly(bool partly = false, bool* current = nullptr, int waitMs = 250) {
         Entries read;
         if (current) *current = true;
         if (!std::filesystem::exists(file())) return read;
@@ -290,7 +292,7 @@ struct Store::Impl {
             std::string uri = "file:" + file().string() + mode;
             int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
             if (rc == SQLITE_OK) {
-                sqlite3_busy_timeout(db, 250);
+                sqlite3_busy_timeout(db, waitMs);
                 rc = load(read);
             }
             sqlite3_close_v2(db);
@@ -402,6 +404,7 @@ struct Store::Impl {
     // changes stand over them. A sound file that another program put in the save's place is taken whole:
     // only what was written since the last commit stands over it.
     Failure attach() {
+        heldHoldsAll = false;
         Entries read;
         Failure failure = openReadWrite(read);
         if (failure == Failure::Damaged || failure == Failure::Unusable) {
@@ -431,17 +434,18 @@ struct Store::Impl {
             putBack = false;
             failure = openReadWrite(read);
         }
+        if (failure == Failure::Busy && putBack) {
+            // Held by another program (the one that put it there, say), it can still be read: the game goes
+            // on from it at once, rather than from what it held, and writes it once it is free.
+            bool current = true;
+            Entries held = loadReadOnly(false, &current, 0);
+            if (current) takeWhole(std::move(held));
+            heldHoldsAll = current && pending.empty();
+        }
         if (failure != Failure::None) return failure;
         if (putBack) {
-            // Put in the save's place by someone else, as restoring a backup does: the game takes what the
-            // file holds, as the next start would, and drops what it held that the file lacks. The commits
-            // made to the file it replaced went with that file.
             putBack = false;
-            for (const auto& [key, value] : pending) read[key] = value;
-            replaced = read != values;
-            if (replaced) log("progress.db: put in its place by another program; the game goes on from it");
-            values = std::move(read);
-            unsynced.clear();
+            takeWhole(std::move(read));
             return Failure::None;
         }
         // What the game holds and the file lacks is written to it, so that it never shows what the
@@ -452,6 +456,19 @@ struct Store::Impl {
         for (auto& [key, value] : read)
             if (!pending.contains(key)) values[key] = std::move(value);
         return Failure::None;
+    }
+
+    // A file put in the save's place by someone else, as restoring a backup does: the game takes what it
+    // holds, as the next start would, and drops what it held that the file lacks; only what was written since
+    // the last commit stands over it. The commits made to the file it replaced went with that file.
+    void takeWhole(Entries read) {
+        for (const auto& [key, value] : pending) read[key] = value;
+        if (read != values) {
+            replaced = true;
+            log("progress.db: put in its place by another program; the game goes on from it");
+        }
+        values = std::move(read);
+        unsynced.clear();
     }
 
     // The open save was found damaged in play, or gone from the folder. The session holds every entry, so
@@ -584,6 +601,7 @@ struct Store::Impl {
         }
         // Kept for a later try; meanwhile the game goes on from memory.
         retryIn = failure == Failure::Busy ? kRetryBusyAfterCommits : kRetryAfterCommits;
+        if (heldHoldsAll) return true;  // nothing to write into it yet
         if (failure != Failure::Busy) tellCannotSave(sqlite3_errstr(lastError));
         return false;
     }
