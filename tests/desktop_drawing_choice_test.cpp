@@ -261,6 +261,11 @@ TEST_F(DrawingChoiceTest, WhereOpenGlCannotDrawTheWindowsPixelsAreDrawnInto) {
         {"OpenGL asked for where there is none", "opengl", answers, "", true, "GLX is not supported",
          "Drawing into the window's pixels itself: SDL_RENDER_DRIVER asks for opengl, which cannot draw in "
          "this window (GLX is not supported)."},
+        {"a renderer that SDL does not have asked for where there is no OpenGL", "bogus", answers, "", true,
+         "GLX is not supported",
+         "Drawing into the window's pixels itself: SDL_RENDER_DRIVER asks for bogus, a renderer that SDL "
+         "does "
+         "not have, and OpenGL cannot draw in this window (GLX is not supported)."},
         {"OpenGL asked for, with a driver that crashes", "opengl", crashes, "", false, nullptr,
          "Drawing into the window's pixels itself: SDL_RENDER_DRIVER asks for opengl, but the display's "
          "OpenGL driver crashed (SIGSEGV) when asked which it is."},

@@ -150,6 +150,13 @@ void DrawingChoice::endChild() {
     child_ = -1;
 }
 
+int DrawingChoice::rendererIndex(const std::string& name) {
+    SDL_RendererInfo info;
+    for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i)
+        if (SDL_GetRenderDriverInfo(i, &info) == 0 && SDL_strcasecmp(info.name, name.c_str()) == 0) return i;
+    return -1;
+}
+
 bool DrawingChoice::ownAsked() const {
     return SDL_strcasecmp(asked_.c_str(), "software") == 0;
 }
@@ -224,6 +231,10 @@ std::string DrawingChoice::reason() {
         if (ownAsked() && soft) return way + ", as SDL_RENDER_DRIVER asks.";
         if (SDL_strcasecmp(made_.c_str(), asked_.c_str()) == 0)
             return "Drawing with SDL's " + made_ + " renderer, as SDL_RENDER_DRIVER asks.";
+        if (!ownAsked() && rendererIndex(asked_) < 0)
+            return way + ": SDL_RENDER_DRIVER asks for " + asked_ + ", a renderer that SDL does not have" +
+                   (noOpenGl_.empty() ? "" : ", and OpenGL cannot draw in this window (" + noOpenGl_ + ")") +
+                   ".";
         return way + ": SDL_RENDER_DRIVER asks for " + asked_ + ", " +
                (!noOpenGl_.empty() ? "which cannot draw in this window (" + noOpenGl_ + ")"
                 : broken()         ? "but " + openGlAnswer()
@@ -248,14 +259,9 @@ SDL_Renderer* DrawingChoice::createRenderer(SDL_Window* window) {
     // That renderer alone, SDL_RENDER_DRIVER's or OpenGL's, not whichever of SDL's next makes a context:
     // one of OpenGL ES, say, where the display's OpenGL gives none, can get colours that the screen does not
     // show as they are.
-    const std::string wanted = asked_.empty() ? "opengl" : asked_;
-    int index = -1;
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, rendererIndex(asked_.empty() ? "opengl" : asked_),
+                                                SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     SDL_RendererInfo info;
-    for (int i = 0; i < SDL_GetNumRenderDrivers() && index < 0; ++i)
-        if (SDL_GetRenderDriverInfo(i, &info) == 0 && SDL_strcasecmp(info.name, wanted.c_str()) == 0)
-            index = i;
-    SDL_Renderer* renderer =
-        SDL_CreateRenderer(window, index, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer)
         openGlMissing(SDL_GetError());
     else if (SDL_GetRendererInfo(renderer, &info) == 0 && info.name)

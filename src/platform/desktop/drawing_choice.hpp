@@ -67,6 +67,8 @@ class DrawingChoice {
     void awaitAnswer();
     void endChild();
     bool ownAsked() const;
+    // The index of SDL's renderer of that name, -1 where SDL has none.
+    static int rendererIndex(const std::string& name);
     // A driver that must never be loaded into the game.
     bool broken() const { return how_ == Answer::Crashed || how_ == Answer::Ended || how_ == Answer::Late; }
     // What the display's OpenGL answered, for the log's line.
