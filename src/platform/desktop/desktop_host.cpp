@@ -193,11 +193,8 @@ bool DesktopHost::start() {
     // Drawing into the window's pixels, a present only copies the frame to the window: frames are paced.
     bool vsync = false;
     if (!software) {
-        // SDL's software renderer (which SDL_RENDER_DRIVER may name) always says it has vsync; its present
-        // only copies the frame too.
         SDL_RendererInfo info;
-        vsync = SDL_GetRendererInfo(sdlRenderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) &&
-                !(info.flags & SDL_RENDERER_SOFTWARE);
+        vsync = SDL_GetRendererInfo(sdlRenderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
         static_cast<SdlRenderer&>(*renderer_).attach(sdlRenderer_);
     }
     pacer_ = std::make_unique<FramePacer>(eng::Director::kStep, vsync);
