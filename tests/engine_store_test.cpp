@@ -455,12 +455,17 @@ TEST_F(SaveFile, AtQuitASaveLetGoAMomentLaterOrHoldingNothingNewIsSavedWithoutAW
 // the lost journal held into the save itself) and goes on saving. It is noticed at the next change, within a
 // second while nothing changes, and at quit.
 TEST_F(SaveFile, ASaveDamagedOrGoneInPlayIsWrittenAfreshFromWhatTheGameHolds) {
-    // Each spoils the save after a step, the damage after all of it is in the file itself.
+    // Each spoils the save after a step, the damage after all of it is in the file itself. The damage is
+    // the disk's, not another program's: the file keeps its size and its time of change.
     auto overwrite = [&](uintmax_t from, uintmax_t to, auto byte) {
         Store::get().flush();
-        std::fstream bytes(file, std::ios::binary | std::ios::in | std::ios::out);
-        bytes.seekp(std::streamoff(from));
-        for (uintmax_t i = from; i < std::min(to, fs::file_size(file)); ++i) bytes.put(char(byte(i)));
+        const auto changed = fs::last_write_time(file);
+        {
+            std::fstream bytes(file, std::ios::binary | std::ios::in | std::ios::out);
+            bytes.seekp(std::streamoff(from));
+            for (uintmax_t i = from; i < std::min(to, fs::file_size(file)); ++i) bytes.put(char(byte(i)));
+        }
+        fs::last_write_time(file, changed);
     };
     const struct {
         const char* what;
@@ -475,11 +480,6 @@ TEST_F(SaveFile, ASaveDamagedOrGoneInPlayIsWrittenAfreshFromWhatTheGameHolds) {
         {"its journal gone", false, [&] { fs::remove(file.string() + "-wal"); }},  // the latest commits in it
         {"damaged", true, [&] { overwrite(0, UINTMAX_MAX, [](uintmax_t i) { return i * 37 + 11; }); }},
         {"damaged past its header", true, [&] { overwrite(4096, 8192, [](uintmax_t) { return 0; }); }, true},
-        {"emptied", true,
-         [&] {
-             Store::get().flush();
-             fs::resize_file(file, 0);
-         }},
     };
     enum class Then { Change, NothingChanges, Quit };
     int kept = 0;
@@ -537,65 +537,126 @@ TEST_F(SaveFile, ASaveDamagedOrGoneInPlayIsWrittenAfreshFromWhatTheGameHolds) {
     }
 }
 
-// A save put in the save's place by another program (an older copy, as restoring a backup puts it back, its
-// journal removed) is taken whole: what the game held that the file lacks is dropped from what it holds
-// too, and only what was written after it was put back goes into it. The game is told once that the values
-// changed, in play, not at quit. A copy that holds what the game holds (a sync tool's, renamed over the
-// save) changes nothing and tells nothing; a damaged one is kept aside, and the game keeps what it holds.
-TEST_F(SaveFile, ASavePutBackByAnotherProgramIsTakenWholeWithOnlyTheLaterChangesWrittenToIt) {
-    enum class Copy { Older, Same, Damaged };
-    enum class Then { Quit, Change, NothingChanges, ChangeWhileHeld, QuitWhileHeld };
+// While the game runs it owns its save. A file that another program puts in the save's place (a backup
+// restored, moved in with or without the game's journal beside it or with a journal of its own, put over the
+// save in place, an empty file, one that another program holds) is never gone on from nor mixed with what
+// the game holds: it is kept beside as progress.db.replaced-1 exactly as it was put there, and the game's own
+// save is written in its place, told once, whether the game then changes something at once (a purchase),
+// does nothing, or quits; so also where the save was busy from the start. Moved back while the game is
+// closed, the kept file is what the next start plays from. A copy that holds just what the game's save holds
+// is not kept, and nothing is told.
+TEST_F(SaveFile, AFilePutInTheSavesPlaceIsKeptBesideExactlyAsFoundAndTheGamesOwnSaveWrittenThere) {
+    enum class Put {
+        MovedBesideGamesJournal,
+        MovedAlone,
+        MovedWithItsJournal,
+        OverItInPlace,
+        Empty,
+        EmptiedInPlace,
+        MovedWhileHeld,
+        SameMoved
+    };
+    enum class Then { Change, NothingChanges, Quit };
     const struct {
         const char* what;
-        Copy copy;
+        Put put;
         Then then;
+        bool busyFromTheStart = false;
     } cases[] = {
-        {"an older copy, then a quit", Copy::Older, Then::Quit},
-        {"an older copy, then a change", Copy::Older, Then::Change},
-        {"an older copy, then nothing changes", Copy::Older, Then::NothingChanges},
-        {"an older copy that another program holds, then a change", Copy::Older, Then::ChangeWhileHeld},
-        {"an older copy that another program holds, then a quit", Copy::Older, Then::QuitWhileHeld},
-        {"a copy of what the game holds, then a change", Copy::Same, Then::Change},
-        {"a damaged copy, then a change", Copy::Damaged, Then::Change},
+        {"an older copy moved in, the game's journal beside it, then a quit", Put::MovedBesideGamesJournal,
+         Then::Quit},
+        {"an older copy moved in, the game's journal beside it, then a change", Put::MovedBesideGamesJournal,
+         Then::Change},
+        {"an older copy moved in alone, then a change", Put::MovedAlone, Then::Change},
+        {"an older copy moved in with a journal of its own, then nothing changes", Put::MovedWithItsJournal,
+         Then::NothingChanges},
+        {"an older copy put over it in place, then nothing changes", Put::OverItInPlace,
+         Then::NothingChanges},
+        {"an older copy put over it in place, then a change", Put::OverItInPlace, Then::Change},
+        {"an empty file moved in, then nothing changes", Put::Empty, Then::NothingChanges},
+        {"the save emptied in place, then a quit", Put::EmptiedInPlace, Then::Quit},
+        {"an older copy moved in that another program holds, then a change", Put::MovedWhileHeld,
+         Then::Change},
+        {"an older copy moved in that another program holds, then a quit", Put::MovedWhileHeld, Then::Quit},
+        {"an older copy moved in where the save was busy from the start, then a change", Put::MovedAlone,
+         Then::Change, true},
+        {"an older copy moved in where the save was busy from the start, then nothing changes",
+         Put::MovedAlone, Then::NothingChanges, true},
+        {"a copy of what the game's save holds moved in, then a change", Put::SameMoved, Then::Change},
     };
-    int told = 0;
-    Store::get().setReplacedListener([&] { ++told; });
-    const fs::path copy = h.saveFolder() / "copy.db";
+    const fs::path copy = h.saveFolder() / "copy.db", kept = h.saveFolder() / "progress.db.replaced-1";
+    auto bytes = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    // An older save of the player's, as a backup holds it: in the journal mode asked for, and with the
+    // entries in a journal of its own where `ownJournal`.
+    auto makeOlderCopy = [&](const char* mode, bool ownJournal) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(copy.c_str(), &db), SQLITE_OK);
+        const std::string sql = std::string("PRAGMA journal_mode=") + mode +
+                                "; CREATE TABLE entries(key TEXT PRIMARY KEY, value); "
+                                "INSERT INTO entries VALUES ('CoinValue', 100)";
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        if (ownJournal) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        sqlite3_close(db);
+        ASSERT_EQ(fs::exists(copy.string() + "-wal"), ownJournal);
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Store::get().close();
         for (const auto& entry : fs::directory_iterator(h.saveFolder()))
-            if (entry.path().filename().string().starts_with("progress.db")) fs::remove(entry.path());
+            if (entry.path().filename().string().starts_with("progress.db") ||
+                entry.path().filename().string().starts_with("copy.db"))
+                fs::remove(entry.path());
+        std::unique_ptr<WriteLock> busy;
+        if (c.busyFromTheStart) {
+            RawDatabase(file).exec(
+                "PRAGMA journal_mode=WAL; CREATE TABLE entries(key TEXT PRIMARY KEY, value)");
+            busy = std::make_unique<WriteLock>(file);
+        }
         Store::get().open(h.saveFolder());
-        told = 0;
         const size_t messages = h.messages().size();
-        h.store().setInt("CoinValue", 100);
+        h.store().setInt("CoinValue", 250);
         h.step();
         Store::get().flush();
-        if (c.copy == Copy::Older) fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
-        // The purchase: committed to the journal of the save that is about to be replaced.
+        // The purchase: committed to the game's journal (or, while busy, held for the next try).
         h.store().setInt("CoinValue", 60);
         h.store().setBool("Gun2Purchase", true);
         h.step();
-        if (c.copy == Copy::Same) {
+        if (c.put == Put::SameMoved) {
             Store::get().flush();
-            fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
-        } else if (c.copy == Copy::Damaged) {
-            std::ofstream garbage(copy, std::ios::binary | std::ios::trunc);
-            for (int i = 0; i < 200; ++i) garbage << "not a save file at all ";
+            fs::copy_file(file, copy);  // a sync tool's, say
         }
-        fs::rename(copy, file);
-        for (const char* end : {"-wal", "-shm"}) fs::remove(file.string() + end);
+        const bool older = c.put != Put::Empty && c.put != Put::EmptiedInPlace && c.put != Put::SameMoved;
+        if (older)
+            makeOlderCopy(c.put == Put::MovedWhileHeld ? "DELETE" : "WAL", c.put == Put::MovedWithItsJournal);
+        if (c.put == Put::Empty) std::ofstream(copy, std::ios::binary);
+        std::unique_ptr<WriteLock> held;
+        if (c.put == Put::MovedWhileHeld) held = std::make_unique<WriteLock>(copy, WriteLock::Exclusive);
+        const std::string found = c.put == Put::EmptiedInPlace ? std::string() : bytes(copy);
+        const std::string foundJournal = bytes(copy.string() + "-wal");
+        switch (c.put) {
+            case Put::OverItInPlace:
+                std::ofstream(file, std::ios::binary | std::ios::trunc) << found;  // as cp does
+                break;
+            case Put::EmptiedInPlace:
+                fs::resize_file(file, 0);
+                break;
+            case Put::MovedAlone:
+            case Put::SameMoved:
+                for (const char* end : {"-wal", "-shm"}) fs::remove(file.string() + end);
+                fs::rename(copy, file);
+                break;
+            case Put::MovedWithItsJournal:
+                fs::remove(file.string() + "-shm");
+                fs::rename(copy.string() + "-wal", file.string() + "-wal");
+                fs::rename(copy, file);
+                break;
+            default:
+                fs::rename(copy, file);
+        }
         switch (c.then) {
-            case Then::Quit:
-                EXPECT_TRUE(Store::get().saveBeforeQuit());
-                break;
-            case Then::QuitWhileHeld: {
-                // Nothing that the game holds is missing from it: nothing to tell at quit.
-                WriteLock held(file);
-                EXPECT_TRUE(Store::get().saveBeforeQuit());
-                break;
-            }
             case Then::Change:
                 h.store().setInt("StarValue", 3);
                 h.step();
@@ -606,47 +667,56 @@ TEST_F(SaveFile, ASavePutBackByAnotherProgramIsTakenWholeWithOnlyTheLaterChanges
                     std::this_thread::sleep_for(std::chrono::milliseconds(200));
                 }
                 break;
-            case Then::ChangeWhileHeld: {
-                // Taken as it is at once, though it cannot be written: the game goes on from it meanwhile.
-                WriteLock held(file);
-                for (int i = 0; i < 6 && told == 0; ++i) {
-                    h.step(2);
-                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-                }
-                EXPECT_EQ(told, 1) << "the game was not told while the file was held";
-                EXPECT_EQ(h.store().getInt("CoinValue"), 100) << "the game goes on from what it held";
-                h.store().setInt("StarValue", 3);
-                h.step();
+            case Then::Quit:
+                EXPECT_TRUE(Store::get().saveBeforeQuit());
                 break;
+        }
+        held.reset();
+        busy.reset();
+        if (c.busyFromTheStart) {
+            for (int i = 0; i < 6 && RawDatabase(file).value("Gun2Purchase") != "1"; ++i) {
+                h.step(2);
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
             }
         }
-        // Written once it is free.
-        for (int i = 0;
-             i < 6 && RawDatabase(file).value("StarValue") != "3" && c.then == Then::ChangeWhileHeld; ++i) {
-            h.step(2);
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-        const bool older = c.copy == Copy::Older;
-        const std::string coins = older ? "100" : "60", gun = older ? "-" : "1";
-        const bool changed = c.then == Then::Change || c.then == Then::ChangeWhileHeld;
-        const std::string stars = changed ? "3" : "-";
-        EXPECT_EQ(told, older && c.then != Then::Quit && c.then != Then::QuitWhileHeld ? 1 : 0);
-        EXPECT_EQ(h.messages().size(), messages + (c.copy == Copy::Damaged ? 1 : 0));
-        EXPECT_EQ(fs::exists(h.saveFolder() / "progress.db.damaged-1"), c.copy == Copy::Damaged);
-        EXPECT_EQ(std::to_string(h.store().getInt("CoinValue")), coins);
-        EXPECT_EQ(h.store().getBool("Gun2Purchase"), !older);
+        // The game goes on from what it held, and that is what the save holds.
+        const std::string stars = c.then == Then::Change ? "3" : "-";
+        EXPECT_EQ(h.store().getInt("CoinValue"), 60);
+        EXPECT_TRUE(h.store().getBool("Gun2Purchase"));
         {
             RawDatabase saved(file);
-            EXPECT_EQ(saved.value("CoinValue"), coins);
-            EXPECT_EQ(saved.value("Gun2Purchase"), gun);
+            EXPECT_EQ(saved.value("CoinValue"), "60");
+            EXPECT_EQ(saved.value("Gun2Purchase"), "1");
             EXPECT_EQ(saved.value("StarValue"), stars);
         }
+        // The file put there is kept as it was put there, with its own journal and never the game's.
+        if (c.put == Put::SameMoved) {
+            EXPECT_FALSE(fs::exists(kept));
+            EXPECT_EQ(h.messages().size(), messages);
+        } else {
+            EXPECT_TRUE(bytes(kept) == found) << "not kept as it was found";
+            EXPECT_EQ(fs::exists(kept.string() + "-wal"), c.put == Put::MovedWithItsJournal);
+            if (c.put == Put::MovedWithItsJournal) {
+                EXPECT_TRUE(bytes(kept.string() + "-wal") == foundJournal) << "its journal not kept as found";
+            }
+            EXPECT_FALSE(fs::exists(h.saveFolder() / "progress.db.replaced-2"));
+            ASSERT_EQ(h.messages().size(), messages + 1);
+            EXPECT_EQ(h.messages().back().title, "Saved progress");
+            EXPECT_NE(h.messages().back().text.find("progress.db.replaced-1"), std::string::npos);
+        }
         reopen();
-        EXPECT_EQ(std::to_string(h.store().getInt("CoinValue")), coins);
-        EXPECT_EQ(h.store().getBool("Gun2Purchase"), !older);
-        EXPECT_EQ(h.store().getInt("StarValue"), changed ? 3 : 0);
+        EXPECT_EQ(h.store().getInt("CoinValue"), 60);
+        EXPECT_EQ(h.store().getBool("StarValue"), c.then == Then::Change);
+        // Moved back while the game is closed, the older copy is what the game plays from.
+        if (older && fs::exists(kept)) {
+            Store::get().close();
+            fs::rename(kept, file);
+            if (c.put == Put::MovedWithItsJournal) fs::rename(kept.string() + "-wal", file.string() + "-wal");
+            Store::get().open(h.saveFolder());
+            EXPECT_EQ(h.store().getInt("CoinValue"), 100);
+            EXPECT_FALSE(h.store().getBool("Gun2Purchase"));
+        }
     }
-    Store::get().setReplacedListener({});
 }
 
 // Another program that opens the save and closes it again (a reader, a backup tool) takes nothing away

@@ -342,16 +342,18 @@ TEST_F(SpoiltSave, ValuesOfTheWrongTypeOrOutOfRangeAreSurvivedAndTheRestIsKept) 
     }
 }
 
-// A played save copied aside before the launch, then put back while the game runs, as restoring a backup
-// does (moved into the save's place, its journal removed), after the Blue Gun was bought in the shop. It is
-// taken whole, as the next launch takes it: the file, what the game shows and keeps in memory, and the next
-// launch hold the copy's coins without the gun; the game goes on from its main menu, and what the player
-// does after that is saved into it. Put back in the shop, in a battle, which keeps the coin balance in
-// memory, or while the window is in the background, where the game stays silent; then a quit, or a later
-// purchase.
-TEST(SavePutBack, AnOlderCopyPutBackInPlayIsWhatTheGameShowsSavesAndStartsWith) {
+// A played save copied aside before the launch, then put in the save's place while the game runs, the plain
+// ways a person restores a backup (moved in, the game's journal left beside it, or copied over the save in
+// place), after the Blue Gun was bought in the shop: in the shop, in a battle, which keeps the coin balance
+// in memory, or while the window is in the background. The game owns its save while it runs: it goes on
+// where the player is, from what it holds, and writes that into the save; the copy is kept beside as
+// progress.db.replaced-1 exactly as it was put there, and the player is told so once. A later purchase pays
+// no quest a second time, the next launch goes on from the session, and the kept copy moved back while the
+// game is closed is what the launch after that plays from.
+TEST(SavePutInPlace, ABackupPutInTheSavesPlaceInPlayIsKeptBesideAndTheGameGoesOnFromWhatItHolds) {
     const fs::path folder = fs::temp_directory_path() / ("quenderfall-put-back-" + std::to_string(getpid()));
     const fs::path file = folder / "progress.db", played = folder / "played.db";
+    const fs::path kept = folder / "progress.db.replaced-1";
     fs::remove_all(folder);
     fs::create_directories(folder);
     {
@@ -364,6 +366,11 @@ TEST(SavePutBack, AnOlderCopyPutBackInPlayIsWhatTheGameShowsSavesAndStartsWith) 
         EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
         sqlite3_close(db);
     }
+    auto bytes = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string backup = bytes(played);
     auto saved = [&](const char* key) {
         sqlite3* db = nullptr;
         sqlite3_stmt* select = nullptr;
@@ -386,92 +393,114 @@ TEST(SavePutBack, AnOlderCopyPutBackInPlayIsWhatTheGameShowsSavesAndStartsWith) 
         h.step();
         return popupOf(h) ? dynamic_cast<ShopPopup*>(popupOf(h)->mode()) : nullptr;
     };
+    enum class Put { Moved, CopiedOver };
     enum class Where { Shop, Battle, Background };
     enum class Then { Quit, Purchase };
     const struct {
         const char* what;
+        Put put;
         Where where;
         Then then;
     } cases[] = {
-        {"in the shop, then a quit", Where::Shop, Then::Quit},
-        {"in the shop, then a later purchase", Where::Shop, Then::Purchase},
-        {"in a battle, then a quit", Where::Battle, Then::Quit},
-        {"in the background, then a quit", Where::Background, Then::Quit},
+        {"moved in, in the shop, then a quit", Put::Moved, Where::Shop, Then::Quit},
+        {"copied over it, in the shop, then a later purchase", Put::CopiedOver, Where::Shop, Then::Purchase},
+        {"moved in, in a battle, then a quit", Put::Moved, Where::Battle, Then::Quit},
+        {"copied over it, in the background, then a later purchase", Put::CopiedOver, Where::Background,
+         Then::Purchase},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const char* end : {"-wal", "-shm"}) fs::remove(file.string() + end);
-        fs::copy_file(played, file, fs::copy_options::overwrite_existing);
-        Harness h({.saveFolder = folder});
-        ShopPopup* shop = openShop(h);
-        ASSERT_NE(shop, nullptr);
-        h.tap(h.designCentre(shop->guns().card(3).buy.get()));
-        h.step(2);
-        ASSERT_TRUE(h.store().getBool(key::GunPurchase[3]));
-        ASSERT_EQ(h.store().getInt(key::Coins), 2371);  // 2000 paid, 50 back for the spending quest
-        if (c.where == Where::Battle) {
-            h.tap(h.designCentre(shop->guns().card(3).picture.get()));  // chosen
-            h.step();
-            h.tap({910, 70});  // the shop's play button: back on the map
-            h.step(30);
-            ASSERT_NE(screenOf<ChooseBunch3>(h), nullptr);
-            h.tap(h.designCentre(screenOf<ChooseBunch3>(h)->levelBoard(1)));
-            h.step(30);
-            h.tap({910, 70});  // the loadout's play button
-            h.step(90);
-            ASSERT_NE(screenOf<BattleLayer>(h), nullptr);
-            ASSERT_EQ(GunIndex, Gun::BlueGun);
-            ASSERT_EQ(CoinVal, 2371);
-        }
-        if (c.where == Where::Background) h.enterBackground();
-        const fs::path putBack = folder / "put-back.db";
-        fs::copy_file(played, putBack, fs::copy_options::overwrite_existing);
-        fs::rename(putBack, file);
-        for (const char* end : {"-wal", "-shm"}) fs::remove(file.string() + end);
-        // The save is looked at once a second while nothing is written; in the background, where no step
-        // runs, by the host's commits.
-        for (int i = 0; i < 6; ++i) {
-            if (c.where == Where::Background)
-                h.store().commit();
-            else
-                h.step(2);
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-        if (c.where == Where::Background) {
-            EXPECT_FALSE(h.sound().isMusicPlaying());
-            h.enterForeground();
-            EXPECT_TRUE(h.sound().isMusicPlaying());
-        }
-        h.step(2);
-
-        EXPECT_EQ(CoinVal, 4321);
-        EXPECT_EQ(h.store().getInt(key::Coins), 4321);
-        EXPECT_FALSE(h.store().getBool(key::GunPurchase[3]));
-        EXPECT_FALSE(h.store().getBool(key::GoldOiller));
-        EXPECT_EQ(saved(key::Coins), "4321");
-        for (const char* bought : {key::GunPurchase[3], key::SpentDoller, key::GoldOiller, key::CountQuest})
-            EXPECT_EQ(saved(bought), "-") << bought;
-        EXPECT_NE(screenOf<MainMenu3>(h), nullptr);
-        EXPECT_EQ(GunIndex, Gun::Saw);  // the gun bought since is no longer chosen
-        shop = openShop(h);
-        ASSERT_NE(shop, nullptr);
-        EXPECT_EQ(shop->coinLabel()->string(), "4321");
-        EXPECT_TRUE(shop->guns().card(3).buy->isVisible());
-        EXPECT_FALSE(shop->guns().card(3).upgrade->isVisible());
-
-        int coins = 4321;
-        if (c.then == Then::Purchase) {
-            h.tap(h.designCentre(shop->guns().card(2).buy.get()));
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().filename().string().starts_with("progress.db")) fs::remove(entry.path());
+        fs::copy_file(played, file);
+        int coins = 2371;  // 2000 paid for the Blue Gun, 50 back for the spending quest
+        {
+            Harness h({.saveFolder = folder});
+            ShopPopup* shop = openShop(h);
+            ASSERT_NE(shop, nullptr);
+            h.tap(h.designCentre(shop->guns().card(3).buy.get()));
             h.step(2);
-            coins = 4321 - 1500 + 50;
+            ASSERT_TRUE(h.store().getBool(key::GunPurchase[3]));
+            ASSERT_EQ(h.store().getInt(key::Coins), coins);
+            if (c.where == Where::Battle) {
+                h.tap(h.designCentre(shop->guns().card(3).picture.get()));  // chosen
+                h.step();
+                h.tap({910, 70});  // the shop's play button: back on the map
+                h.step(30);
+                ASSERT_NE(screenOf<ChooseBunch3>(h), nullptr);
+                h.tap(h.designCentre(screenOf<ChooseBunch3>(h)->levelBoard(1)));
+                h.step(30);
+                h.tap({910, 70});  // the loadout's play button
+                h.step(90);
+                ASSERT_NE(screenOf<BattleLayer>(h), nullptr);
+                ASSERT_EQ(GunIndex, Gun::BlueGun);
+                ASSERT_EQ(CoinVal, coins);
+            }
+            // Hidden, the game puts its journal into the save.
+            if (c.where == Where::Background) h.enterBackground();
+            if (c.put == Put::Moved) {
+                fs::copy_file(played, folder / "put-back.db", fs::copy_options::overwrite_existing);
+                fs::rename(folder / "put-back.db", file);
+            } else {
+                std::ofstream(file, std::ios::binary | std::ios::trunc) << backup;
+            }
+            // The save is looked at once a second while nothing is written; in the background, where no
+            // step runs, by the host's commits.
+            for (int i = 0; i < 6; ++i) {
+                if (c.where == Where::Background)
+                    h.store().commit();
+                else
+                    h.step(2);
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            }
+            if (c.where == Where::Background) h.enterForeground();
+            h.step(2);
+
+            // Where the player was, on what the game held.
             EXPECT_EQ(h.store().getInt(key::Coins), coins);
+            EXPECT_TRUE(h.store().getBool(key::GunPurchase[3]));
+            if (c.where == Where::Battle) {
+                EXPECT_NE(screenOf<BattleLayer>(h), nullptr);
+                EXPECT_EQ(GunIndex, Gun::BlueGun);
+                EXPECT_EQ(CoinVal, coins);
+            } else {
+                ASSERT_NE(popupOf(h), nullptr);
+                EXPECT_EQ(dynamic_cast<ShopPopup*>(popupOf(h)->mode()), shop);
+                EXPECT_EQ(shop->coinLabel()->string(), std::to_string(coins));
+            }
+            EXPECT_EQ(saved(key::Coins), std::to_string(coins));
+            EXPECT_EQ(saved(key::GunPurchase[3]), "1");
+            EXPECT_TRUE(bytes(kept) == backup) << "the copy was not kept as it was put there";
+            EXPECT_FALSE(fs::exists(kept.string() + "-wal"));
+            ASSERT_EQ(h.messages().size(), 1u);
+            EXPECT_NE(h.messages()[0].text.find("progress.db.replaced-1"), std::string::npos);
+
+            if (c.then == Then::Purchase) {
+                h.tap(h.designCentre(shop->guns().card(2).buy.get()));
+                h.step(2);
+                coins -= 1500;  // the Pistol; the spending quest was paid already
+                EXPECT_EQ(h.store().getInt(key::Coins), coins);
+                EXPECT_EQ(shop->coinLabel()->string(), std::to_string(coins));
+            }
         }
-        h.restart();
+        // The next launch goes on from the session.
         EXPECT_EQ(saved(key::Coins), std::to_string(coins));
-        EXPECT_EQ(h.store().getInt(key::Coins), coins);
-        EXPECT_FALSE(h.store().getBool(key::GunPurchase[3]));
-        EXPECT_EQ(saved(key::GunPurchase[3]), "-");
-        EXPECT_EQ(h.store().getBool(key::GunPurchase[2]), c.then == Then::Purchase);
+        {
+            Harness h({.saveFolder = folder});
+            EXPECT_EQ(h.store().getInt(key::Coins), coins);
+            EXPECT_TRUE(h.store().getBool(key::GunPurchase[3]));
+            EXPECT_EQ(h.store().getBool(key::GunPurchase[2]), c.then == Then::Purchase);
+            EXPECT_TRUE(h.messages().empty());
+        }
+        // The kept copy, moved back while the game is closed, is what it plays from.
+        for (const char* end : {"-wal", "-shm"}) fs::remove(file.string() + end);
+        fs::rename(kept, file);
+        {
+            Harness h({.saveFolder = folder});
+            EXPECT_EQ(h.store().getInt(key::Coins), 4321);
+            EXPECT_FALSE(h.store().getBool(key::GunPurchase[3]));
+            EXPECT_FALSE(h.store().getBool(key::GunPurchase[2]));
+        }
     }
     fs::remove_all(folder);
 }

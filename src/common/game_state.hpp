@@ -5,9 +5,7 @@
 // Screens never hold pointers to each other. What one screen tells another lives in the plain globals
 // below, under the names the whole game uses. Nothing here is saved: every launch starts from the values
 // given in game_state.cpp (hero 1 and the saw, no popup request, no reply). Durable state lives in the
-// key-value store (persisted_keys.hpp) and in the star database (star_database.hpp). When another program
-// puts a save in the save's place in play, CoinVal and Star are read from it again and the choice goes back
-// to hero 1 and the saw (see GameApplication).
+// key-value store (persisted_keys.hpp) and in the star database (star_database.hpp).
 //
 // For the popup and battle code: the protocol between an opener and the popup layer is
 //   opener: AlertIndex = Popup::X; disable touches and menus; addChild(RingAlert::create(), 500)

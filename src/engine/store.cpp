@@ -8,9 +8,11 @@
 
 #include <chrono>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <variant>
+#include <vector>
 
 #include "platform_services.hpp"
 
@@ -93,6 +95,37 @@ int writeEntries(sqlite3_stmt* upsert, const Container& entries) {
     return SQLITE_OK;
 }
 
+// A file as the folder shows it: which file is at a name and, for the save, the last change made to it. A
+// program that writes the save (a copy put over it in place, say) changes its size or modification time;
+// one that puts another file at its name changes the inode. Readers and locks change none of them. Empty
+// (inode 0) where there is no file.
+struct FileId {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    int64_t modifiedNs = 0;
+
+    static FileId of(const std::filesystem::path& path) {
+        struct stat st;
+        if (::stat(path.c_str(), &st) != 0) return {};
+        return {st.st_dev, st.st_ino, st.st_size,
+                int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+    }
+    explicit operator bool() const { return inode != 0; }
+    bool sameFile(const FileId& other) const { return device == other.device && inode == other.inode; }
+    bool operator==(const FileId&) const = default;
+};
+
+// What a look finds at the save's name, in the order it is asked.
+enum class Found {
+    Gone,         // no file: written again from what the game holds
+    PutInPlace,   // another file, or the save written by another program: kept beside, the game's written
+    NotOpen,      // the game's file, not open for writing yet (busy at the start, say)
+    JournalGone,  // the open save's journal deleted: its commits go into the save itself
+    Damaged,      // the open save no longer reads as one
+    Open,         // the open save, as the game left it
+};
+
 constexpr const char* kCreateEntries = "CREATE TABLE IF NOT EXISTS entries(key TEXT PRIMARY KEY, value)";
 constexpr const char* kUpsert = "INSERT OR REPLACE INTO entries(key, value) VALUES(?, ?)";
 
@@ -114,13 +147,12 @@ struct Store::Impl {
     Entries values;
     std::map<std::string, Value> pending;   // written since the last commit
     std::map<std::string, Value> unsynced;  // committed since the last commit that reached the disk
-    ino_t inode = 0;                        // the open save's file, to notice it gone or replaced
+    Entries saved;                          // what the game's save holds, as the game left it
+    FileId left;                            // the save's file as the game left it, to notice another one
+    FileId ownJournal;                      // the open save's own journal, progress.db-wal
     Clock::time_point lookedAt{};           // the last look at the file
     bool wal = false;                       // the open save keeps its journal beside it, as progress.db-wal
     bool filled = false;                    // the open save's file has held its first pages
-    bool putBack = false;                   // a file put in the save's place by someone else, not yet taken
-    bool replaced = false;                  // the values were taken from such a file; the game not yet told
-    bool heldHoldsAll = false;              // such a file, held by another program, holds all the game holds
 
     ~Impl() {
         closeFile();
@@ -148,23 +180,42 @@ struct Store::Impl {
         toldLockLost = true;
     }
 
-    void closeFile() {
+    std::filesystem::path named(std::string_view end) const {
+        return folder / (std::string(kFileName) + std::string(end));
+    }
+
+    // Closing puts the journal's commits into the file and deletes the journal, unless `intoFile` is false:
+    // then neither the file nor the journal at its name is touched.
+    void closeFile(bool intoFile = true) {
         if (upsert) sqlite3_finalize(upsert);
         upsert = nullptr;
+        if (db && !intoFile) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         if (db) sqlite3_close_v2(db);
         db = nullptr;
     }
 
-    // The inode now at the save's name; 0 when there is no file.
-    ino_t inodeOnDisk() const {
-        struct stat st;
-        return ::stat(file().c_str(), &st) == 0 ? st.st_ino : 0;
+    // The open save's own journal is the one at its name.
+    bool ownJournalInPlace() const { return upsert && wal && FileId::of(named("-wal")).sameFile(ownJournal); }
+
+    // What is at the save's name, as a look finds it; `whole`: the open save is read through again.
+    Found look(bool whole) {
+        const FileId found = FileId::of(file());
+        if (!found) return Found::Gone;
+        if (found != left) return Found::PutInPlace;
+        if (!upsert) return Found::NotOpen;
+        if (wal && !FileId::of(named("-wal"))) return Found::JournalGone;
+        if (wal && !ownJournalInPlace()) return Found::PutInPlace;  // another journal put beside the save
+        if (!headerIntact() || (whole && !pagesIntact())) return Found::Damaged;
+        return Found::Open;
     }
 
-    // The open save's journal is still at its name, where the next start looks for it.
-    bool journalInPlace() const {
-        std::error_code error;
-        return !wal || std::filesystem::exists(folder / (std::string(kFileName) + "-wal"), error) || error;
+    // The journals at the save's name that are not the open save's own: they came with what was put there.
+    std::vector<std::string> othersJournals() const {
+        std::vector<std::string> found;
+        for (const char* end : {"-wal", "-journal"})
+            if (FileId::of(named(end)) && !(std::string_view(end) == "-wal" && ownJournalInPlace()))
+                found.emplace_back(end);
+        return found;
     }
 
     // The save still starts as an SQLite file does. The open connection works from the pages it read in
@@ -217,7 +268,8 @@ struct Store::Impl {
         if (rc == SQLITE_OK) rc = exec("PRAGMA synchronous=NORMAL");
         Failure failure = rc == SQLITE_OK ? openEntries(read) : classify(rc);
         if (failure == Failure::None) {
-            inode = inodeOnDisk();
+            left = FileId::of(file());
+            ownJournal = FileId::of(named("-wal"));
             filled = false;
         }
         if (failure != Failure::None) {
@@ -236,7 +288,7 @@ struct Store::Impl {
 
     Failure openEntries(Entries& read) {
         int rc = exec(kCreateEntries);
-        if (rc == SQLITE_OK) rc = load(read);
+        if (rc == SQLITE_OK) rc = load(db, read);
         // A damaged index reads like a sound file until the first write: look at the whole file once.
         if (rc == SQLITE_OK) rc = quickCheck();
         if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(db, kUpsert, -1, &upsert, nullptr);
@@ -283,8 +335,8 @@ struct Store::Impl {
     // read too; only where the journal cannot be read (a folder that cannot be written, a file that another
     // program keeps to itself) is the file read on its own, which may miss the latest entries. `current`:
     // what was read is the save as it stands (read with its journal, or there is no file). A lock that
-    // another program holds is waited for up to `waitMs`.
-    Entries loadReadOnly(bool partly = false, bool* current = nullptr, int waitMs = 250) {
+    // another program holds is waited for a moment.
+    Entries loadReadOnly(bool partly = false, bool* current = nullptr) {
         Entries read;
         if (current) *current = true;
         if (!std::filesystem::exists(file())) return read;
@@ -292,8 +344,8 @@ struct Store::Impl {
             std::string uri = "file:" + file().string() + mode;
             int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
             if (rc == SQLITE_OK) {
-                sqlite3_busy_timeout(db, waitMs);
-                rc = load(read);
+                sqlite3_busy_timeout(db, 250);
+                rc = load(db, read);
             }
             sqlite3_close_v2(db);
             db = nullptr;
@@ -305,9 +357,9 @@ struct Store::Impl {
     }
 
     // Reads every entry; a row without a key is skipped. SQLITE_OK once the last row has been read.
-    int load(Entries& read) {
+    static int load(sqlite3* from, Entries& read) {
         sqlite3_stmt* select = nullptr;
-        int rc = sqlite3_prepare_v2(db, "SELECT key, value FROM entries", -1, &select, nullptr);
+        int rc = sqlite3_prepare_v2(from, "SELECT key, value FROM entries", -1, &select, nullptr);
         if (rc == SQLITE_OK) {
             while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
                 auto* key = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
@@ -331,31 +383,35 @@ struct Store::Impl {
         }
     }
 
-    // Keeps a damaged or unusable save as progress.db.damaged-N (the first free N), with its journal, and
-    // puts a fresh save holding `entries` in its place. The fresh one is written in full beside it and then
-    // renamed over it, and the old one has its second name before that, so that a process ended on the way
-    // leaves the old save in place (to be kept aside again at the next start) or the new one, never none.
-    // False, with the old save left in place, when the fresh one cannot be written.
-    bool replaceWithFresh(const Entries& entries, std::string& keptAs) {
+    // Puts a fresh save holding `entries` in the save's place. Where `kind` is given, the file found there is
+    // kept first as progress.db.<kind>-N (the first free N), with those of the `journals` beside it that are
+    // there, in `keptAs`. The fresh one is written in full beside it and then renamed over it, and the old
+    // one has its second name before that, so that a process ended on the way leaves the old save in place
+    // (to be kept aside again) or the new one, never none. False, with the old save left in place, when the
+    // fresh one cannot be written.
+    bool replaceWithFresh(const Entries& entries, std::string_view kind,
+                          const std::vector<std::string>& journals, std::string& keptAs) {
         namespace fs = std::filesystem;
         std::error_code error;
-        const fs::path fresh = folder / (std::string(kFileName) + ".fresh");
+        const fs::path fresh = named(".fresh");
         fs::remove(fresh, error);
         fs::remove(fresh.string() + "-journal", error);
         if (!writeFresh(fresh, entries)) {
             fs::remove(fresh, error);
             return false;
         }
-        for (int n = 1;; ++n) {
-            keptAs = std::string(kFileName) + ".damaged-" + std::to_string(n);
-            if (!fs::exists(folder / keptAs, error)) break;
+        if (!kind.empty()) {
+            for (int n = 1;; ++n) {
+                keptAs = std::string(kFileName) + "." + std::string(kind) + "-" + std::to_string(n);
+                if (!fs::exists(folder / keptAs, error)) break;
+            }
+            if (!keepAs(file(), folder / keptAs)) return false;
+            for (const std::string& end : journals)
+                if (fs::exists(named(end), error) && !keepAs(named(end), folder / (keptAs + end)))
+                    return false;
         }
-        const fs::path wal = folder / (std::string(kFileName) + "-wal");
-        if (!keepAs(file(), folder / keptAs)) return false;
-        if (fs::exists(wal, error) && !keepAs(wal, folder / (keptAs + "-wal"))) return false;
-        // The old journal goes before the fresh file comes: it would otherwise be read into it.
-        fs::remove(wal, error);
-        fs::remove(folder / (std::string(kFileName) + "-shm"), error);
+        // The old journals go before the fresh file comes: they would otherwise be read into it.
+        for (const char* end : {"-wal", "-shm", "-journal"}) fs::remove(named(end), error);
         fs::rename(fresh, file(), error);
         if (error) return false;
         syncFolder();
@@ -391,6 +447,30 @@ struct Store::Impl {
         return rc == SQLITE_OK;
     }
 
+    // What the file at the save's name holds, read as the next start would read it with the game closed:
+    // with the `journals` that came with it, never with the game's own. Read from a copy, so that the file
+    // and its journals stay exactly as they are, whoever holds them; nothing where it is not a save.
+    std::optional<Entries> readAsFound(const std::vector<std::string>& journals) {
+        namespace fs = std::filesystem;
+        std::error_code error;
+        const fs::path copy = named(".look");
+        auto removeCopy = [&] {
+            for (const char* end : {"", "-wal", "-shm", "-journal"}) fs::remove(copy.string() + end, error);
+        };
+        removeCopy();
+        bool copied = fs::copy_file(file(), copy, error);
+        for (const std::string& end : journals)
+            copied = copied && fs::copy_file(named(end), copy.string() + end, error);
+        std::optional<Entries> read;
+        sqlite3* found = nullptr;
+        if (copied && sqlite3_open_v2(copy.c_str(), &found, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+            load(found, read.emplace()) != SQLITE_OK)
+            read.reset();
+        sqlite3_close_v2(found);
+        removeCopy();
+        return copied ? read : std::nullopt;
+    }
+
     void syncFolder() const {
         int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0) return;
@@ -401,17 +481,15 @@ struct Store::Impl {
     // Opens the file for writing, at the start or, while another program held it then, at a later commit.
     // A damaged or unusable save is set aside and a fresh one gets what could still be read from it, with
     // what this session changed over that. Once open, the file's entries are read, and the session's own
-    // changes stand over them. A sound file that another program put in the save's place is taken whole:
-    // only what was written since the last commit stands over it.
+    // changes stand over them.
     Failure attach() {
-        heldHoldsAll = false;
         Entries read;
         Failure failure = openReadWrite(read);
         if (failure == Failure::Damaged || failure == Failure::Unusable) {
             Entries salvaged = loadReadOnly(true);
             for (auto& [key, value] : values) salvaged[key] = value;
             std::string keptAs;
-            if (!replaceWithFresh(salvaged, keptAs)) {
+            if (!replaceWithFresh(salvaged, "damaged", {"-wal"}, keptAs)) {
                 values = std::move(salvaged);  // shown, though it cannot be saved
                 lastError = SQLITE_CANTOPEN;
                 return Failure::CannotWrite;
@@ -429,25 +507,10 @@ struct Store::Impl {
                         keptAs + ".",
                     "Saved progress");
             }
-            // A damaged file put in the save's place is no save to go on from: what the game holds is kept
-            // over what could be read from it, as over any damaged save.
-            putBack = false;
             failure = openReadWrite(read);
         }
-        if (failure == Failure::Busy && putBack) {
-            // Held by another program (the one that put it there, say), it can still be read: the game goes
-            // on from it at once, rather than from what it held, and writes it once it is free.
-            bool current = true;
-            Entries held = loadReadOnly(false, &current, 0);
-            if (current) takeWhole(std::move(held));
-            heldHoldsAll = current && pending.empty();
-        }
         if (failure != Failure::None) return failure;
-        if (putBack) {
-            putBack = false;
-            takeWhole(std::move(read));
-            return Failure::None;
-        }
+        saved = read;
         // What the game holds and the file lacks is written to it, so that it never shows what the
         // next start would not find: the entries read while the file was busy at the start, and those of a
         // journal deleted in play that its checkpoint could not put into the file.
@@ -458,50 +521,62 @@ struct Store::Impl {
         return Failure::None;
     }
 
-    // A file put in the save's place by someone else, as restoring a backup does: the game takes what it
-    // holds, as the next start would, and drops what it held that the file lacks; only what was written since
-    // the last commit stands over it. The commits made to the file it replaced went with that file.
-    void takeWhole(Entries read) {
-        for (const auto& [key, value] : pending) read[key] = value;
-        if (read != values) {
-            replaced = true;
-            log("progress.db: put in its place by another program; the game goes on from it");
-        }
-        values = std::move(read);
-        unsynced.clear();
-    }
-
-    // The open save was found damaged in play, or gone from the folder. The session holds every entry, so
-    // a damaged file is set aside and a fresh save written from what the session holds, which saving then
-    // goes on with; a file that is gone is written anew the same way.
-    // Until it succeeds, every entry waits to be written, so that the tries to come write it all.
-    Failure startAfresh(bool damaged) {
-        closeFile();
-        for (const auto& [key, value] : values) pending[key] = value;
+    // The save is written afresh from what the game holds, which is all of it: where it is gone from the
+    // folder, where it was found damaged in play (the damaged file kept beside as progress.db.damaged-N, with
+    // its journal), and where another program put a file in its place (a backup restored, a copy put over it
+    // in place, an empty file) or wrote into it. The game owns its save while it runs: such a file is neither
+    // gone on from nor mixed with the game's, but kept beside as progress.db.replaced-N exactly as it was
+    // found, with a journal that came with it and never with the game's own; one that holds just what the
+    // game's save held is not kept. Until it succeeds, every entry waits to be written, so that the tries to
+    // come write it all.
+    Failure startAfresh(Found found) {
+        const bool putInPlace = found == Found::PutInPlace;
+        const std::vector<std::string> journals =
+            putInPlace ? othersJournals() : std::vector<std::string>{"-wal"};
+        const bool ownJournalBeside = ownJournalInPlace();
+        // Closed without a word to the file found there, or to the journals at its name.
+        closeFile(!putInPlace);
         namespace fs = std::filesystem;
         std::error_code error;
+        if (putInPlace && ownJournalBeside) {
+            // The game's journal belongs to a file that is no longer there, and the next start would read it
+            // into the one that is.
+            fs::remove(named("-wal"), error);
+            fs::remove(named("-shm"), error);
+        }
+        for (const auto& [key, value] : values) pending[key] = value;
+        std::string kind;
+        if (found == Found::Damaged) {
+            kind = "damaged";
+        } else if (putInPlace) {
+            const std::optional<Entries> read = readAsFound(journals);
+            if (!read || (*read != saved && *read != values)) kind = "replaced";
+        } else {
+            log("progress.db: the save is not in its folder; writing it again from what the game holds");
+            fs::create_directories(folder, error);  // the folder may have gone with it
+        }
         std::string keptAs;
-        if (damaged) {
-            if (!replaceWithFresh(values, keptAs)) return Failure::CannotWrite;
+        if (!replaceWithFresh(values, kind, journals, keptAs)) return Failure::CannotWrite;
+        if (found == Found::Damaged) {
             messageBox(
                 "Your saved progress was found damaged while you played. The game holds all of it and has "
                 "saved it afresh; the damaged file was kept as " +
                     keptAs + ".",
                 "Saved progress");
-        } else {
-            log("progress.db: the save is not in its folder; writing it again from what the game holds");
-            fs::create_directories(folder, error);  // the folder may have gone with it
-            const fs::path fresh = folder / (std::string(kFileName) + ".fresh");
-            fs::remove(folder / (std::string(kFileName) + "-wal"), error);
-            fs::remove(folder / (std::string(kFileName) + "-shm"), error);
-            if (!writeFresh(fresh, values)) return Failure::CannotWrite;
-            fs::rename(fresh, file(), error);
-            if (error) return Failure::CannotWrite;
-            syncFolder();
+        } else if (!kind.empty()) {
+            log("progress.db: another program put a file in its place; kept as %s, the game's save written",
+                keptAs.c_str());
+            messageBox(
+                "Another program put a file in your save's place while the game was running. The game "
+                "kept that file as " +
+                    keptAs +
+                    " and saved your progress in its place. To play from that file, move it back to "
+                    "progress.db while the game is closed.",
+                "Saved progress");
         }
         Entries read;
         Failure failure = openReadWrite(read);
-        if (failure == Failure::None) pending.clear(), unsynced.clear(), putBack = false;
+        if (failure == Failure::None) pending.clear(), unsynced.clear(), saved = std::move(read);
         return failure;
     }
 
@@ -548,7 +623,9 @@ struct Store::Impl {
         } else {
             for (auto& [key, value] : pending) unsynced[key] = value;
         }
+        for (auto& [key, value] : pending) saved[key] = std::move(value);
         pending.clear();
+        left = FileId::of(file());  // a commit may have put the journal into the file
         return Failure::None;
     }
 
@@ -563,45 +640,45 @@ struct Store::Impl {
         auto writes = [&] { return !pending.empty() || (now && !unsynced.empty()); };
         // The whole file is looked at once a second, and at once when asked; a write looks at its header.
         const bool lookDue = now || Clock::now() - lookedAt >= kLookEvery;
-        if (!writes() && (!upsert || !lookDue)) return true;
+        if (!writes() && !lookDue) return true;
         if (!now && retryIn > 0) {
             --retryIn;
             return false;
         }
         if (lookDue) lookedAt = Clock::now();
         Failure failure = Failure::None;
-        if (ino_t onDisk = inodeOnDisk(); onDisk == 0) {
-            // Gone: written again from what the game holds, which is all of it; a file that another program
-            // held at the start, and has since taken away, too.
-            failure = startAfresh(false);
-        } else if (!upsert) {
-            failure = attach();
-        } else if (onDisk != inode) {
-            // Put in its place by someone else: taken whole, now or, while it is busy, at a later try.
-            closeFile();
-            putBack = true;
-            failure = attach();
-        } else if (!journalInPlace()) {
-            // Its journal deleted: the commits it holds, and those to come, would be in a file that nothing
-            // finds again. They go into the save itself, and the save is opened again with a new journal.
-            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
-            closeFile();
-            failure = attach();
-        } else if (!headerIntact() || (lookDue && !pagesIntact())) {
-            failure = Failure::Damaged;
+        switch (const Found found = look(lookDue); found) {
+            case Found::Gone:  // a file that another program held at the start, and has since taken away, too
+            case Found::PutInPlace:
+                failure = startAfresh(found);
+                break;
+            case Found::NotOpen:
+                failure = attach();
+                break;
+            case Found::JournalGone:
+                // The commits it holds, and those to come, would be in a file that nothing finds again. They
+                // go into the save itself, and the save is opened again with a new journal.
+                sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
+                closeFile();
+                failure = attach();
+                break;
+            case Found::Damaged:
+                failure = Failure::Damaged;
+                break;
+            case Found::Open:
+                break;
         }
         // After the file, which may have had its folder made again: the lock beside it.
         if (lookDue) keepLock();
         // The look may have found more to write: what the file lacks of what the game holds.
         if (failure == Failure::None && writes()) failure = write(now);
-        if (failure == Failure::Damaged && upsert) failure = startAfresh(true);
+        if (failure == Failure::Damaged && upsert) failure = startAfresh(Found::Damaged);
         if (failure == Failure::None) {
             retryIn = 0;
             return true;
         }
         // Kept for a later try; meanwhile the game goes on from memory.
         retryIn = failure == Failure::Busy ? kRetryBusyAfterCommits : kRetryAfterCommits;
-        if (heldHoldsAll) return true;  // nothing to write into it yet
         if (failure != Failure::Busy) tellCannotSave(sqlite3_errstr(lastError));
         return false;
     }
@@ -609,7 +686,10 @@ struct Store::Impl {
     void flush() {
         commit(true);
         // In WAL mode a checkpoint syncs the journal and then the file.
-        if (db && canSave) sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
+        if (db && canSave && upsert) {
+            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
+            left = FileId::of(file());
+        }
     }
 
     // At quit: what is left is committed, waiting a little for a file that another program holds.
@@ -673,8 +753,10 @@ void Store::open(const std::filesystem::path& folder) {
     if (s.values.empty()) s.values = s.loadReadOnly(false, &current);
     if (failure == Failure::Busy && current) {
         // Another program holds the file for now: the game plays from what it holds, and the commits try
-        // again, as in play, until it lets go.
+        // again, as in play, until it lets go. Another file put in its place meanwhile is not this one.
         log("progress.db: busy at the start; saving once it is free");
+        s.saved = s.values;
+        s.left = FileId::of(s.file());
         return;
     }
     // A save that is held so that its latest entries cannot be read is not saved over: what the game would
@@ -688,7 +770,6 @@ bool Store::saveBeforeQuit() {
     if (!impl_) return true;
     Impl& s = *impl_;
     const bool saved = s.commitBeforeQuit();
-    s.replaced = false;  // the game quits: nothing is shown from the values any more
     if (saved || !s.canSave || s.toldCannotSave) return true;
     log("progress.db: the latest progress cannot be saved before the game closes: the file is held");
     messageBox(
@@ -706,23 +787,10 @@ void Store::close() {
 
 void Store::commit() {
     if (impl_) impl_->commit(false);
-    tellIfReplaced();
 }
 
 bool Store::commitNow() {
-    const bool saved = impl_ && impl_->commit(true);
-    tellIfReplaced();
-    return saved;
-}
-
-void Store::setReplacedListener(std::function<void()> listener) {
-    replacedListener_ = std::move(listener);
-}
-
-void Store::tellIfReplaced() {
-    if (!impl_ || !impl_->replaced) return;
-    impl_->replaced = false;
-    if (replacedListener_) replacedListener_();
+    return impl_ && impl_->commit(true);
 }
 
 bool Store::canSave() const {
@@ -732,7 +800,6 @@ bool Store::canSave() const {
 void Store::flush() {
     if (!impl_) return;
     impl_->flush();
-    tellIfReplaced();
 }
 
 bool Store::getBool(const std::string& key, bool fallback) const {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,10 +16,11 @@ namespace eng {
 // holds and saves once it is free, trying again within moments and never waiting for it in play. A save
 // found damaged in play is set aside the same way and written afresh from what the session holds, which it
 // holds in full; one that is gone from its folder is written again, and what a deleted journal held is put
-// into the save itself. A sound save that another program puts in the save's place in play (an older copy,
-// restored from a backup) is taken whole, as the next start would take it: what the game held that it
-// lacks is dropped, only what was written after it came goes into it, and the game is told (see
-// setReplacedListener). The file is looked at once a second even while nothing is written, and at quit. When
+// into the save itself. While the game runs it owns its save: a file that another program puts in the save's
+// place, or a save that it writes into (a backup restored, a copy put over it, an empty file), is kept beside
+// as progress.db.replaced-N exactly as it was found, and a save of what the game holds takes its place (the
+// player is told); the game goes on as it was. The file is looked at once a second even while nothing is
+// written, and at quit. When
 // the folder or disk cannot be written the game goes on, says once that it cannot save, and leaves the
 // earlier save intact. commitNow() puts everything written so far on the disk. Missing keys read as false / 0
 // / 0.0 / "".
@@ -53,21 +53,13 @@ class Store {
     // host keeps the window open while the message shows, trying commitNow meanwhile); true otherwise.
     bool saveBeforeQuit();
 
-    // Called in play, after the commit that took a save put in the save's place by another program, when
-    // its values are not those the game had: the game reloads what it keeps of them beside the store. An
-    // empty function stops the calls.
-    void setReplacedListener(std::function<void()> listener);
-
     // Opens (or reopens) the store in a folder; the director's host calls it at start-up, tests per case.
     void open(const std::filesystem::path& folder);
     void close();
 
   private:
-    void tellIfReplaced();
-
     struct Impl;
     std::unique_ptr<Impl> impl_;
-    std::function<void()> replacedListener_;
 };
 
 }  // namespace eng

@@ -257,21 +257,24 @@ int DesktopHost::run() {
         const double wait = pacer_->afterPresent(presented, refreshRate_);
         if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
     }
-    if (!eng::Store::get().saveBeforeQuit()) tellUnsavedBeforeClosing();
+    const std::size_t shown = messageBox_->waiting();
+    const bool saved = eng::Store::get().saveBeforeQuit();
+    if (!saved || messageBox_->waiting() > shown) showBeforeClosing(!saved);
     return 0;
 }
 
-void DesktopHost::tellUnsavedBeforeClosing() {
-    // The store's message says what could not be saved. The window stays, showing the last picture with the
-    // message over it and running no game step, until the message is closed or the game is asked to quit
-    // once more; the save is tried again meanwhile, and the game closes as soon as it is written.
+void DesktopHost::showBeforeClosing(bool unsaved) {
+    // The store's message says what could not be saved, or where the save kept a file that another program
+    // put in its place. The window stays, showing the last picture with the message over it and running no
+    // game step, until the message is closed or the game is asked to quit once more; what is unsaved is tried
+    // again meanwhile, and the game closes as soon as it is written.
     running_ = true;
     liftAllFingers();
     while (running_ && messageBox_->isOpen()) {
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, 100)) handle(event);
         while (running_ && SDL_PollEvent(&event)) handle(event);
-        if (eng::Store::get().commitNow()) break;
+        if (unsaved && eng::Store::get().commitNow()) break;
         drawWithoutStep();
     }
 }

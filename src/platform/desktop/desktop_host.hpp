@@ -38,8 +38,9 @@ class DesktopHost {
     void finger(int id, eng::Vec2 point, Uint32 type);
     void liftAllFingers();
     void updateRefreshRate();
-    // At quit, when some progress cannot be saved: the message stays up until it is closed.
-    void tellUnsavedBeforeClosing();
+    // At quit, when some progress cannot be saved (`unsaved`) or the save told the player something: the
+    // message stays up until it is closed, or until what was unsaved is saved.
+    void showBeforeClosing(bool unsaved);
     // The scene as it stands and the message box, drawn and shown without a game step.
     void drawWithoutStep();
 

@@ -16,6 +16,8 @@ class WindowMessageBox : public eng::HostServices {
 
     void showMessageBox(const std::string& title, const std::string& text) override;
     bool isOpen() const { return !queue_.empty(); }
+    // How many messages are open or queued.
+    std::size_t waiting() const { return queue_.size(); }
     void draw();
     // A touch at a game point (origin top left); true when the box took it.
     bool touch(eng::Vec2 point, bool lifted);
