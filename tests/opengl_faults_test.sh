@@ -78,7 +78,7 @@ draws_and_quits() {
     if ! wait_for 20 window_or_end || ! find_window; then
         if game_ended; then
             wait "$game_pid"
-            failed "the game ended with status $? before its window appeared"
+            failed "the game ended with status $? before its window was seen"
             game_pid=""
         else
             failed "the game's window did not appear"
