@@ -70,8 +70,8 @@ play_shows() {
 
 game_ended() { ! kill -0 "$game_pid" 2>/dev/null; }
 # The game draws its main menu and says $1 (a pattern) in its line of how it draws; SIGTERM then ends it
-# with status 0. The stand-in driver is not in the game, unless $2 is "loaded": where it gives no sign of
-# being broken, the game learns that its contexts fail only by trying one.
+# with status 0. The stand-in driver is not in the game, unless $2 is "loaded": the question finds no harm
+# in one whose contexts work or fail, and the game learns that they fail only by trying one.
 draws_and_quits() {
     window=""
     window_or_end() { find_window || game_ended; }
