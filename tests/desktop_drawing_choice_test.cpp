@@ -1,11 +1,12 @@
 // The desktop host's choice of how to draw, with a stand-in driver in the child that asks the display: one
-// that answers a given name, soon or late, one that crashes, one that ends the process and one that hangs.
-// The answer decides the way; a driver that crashes leaves no core file, and one that crashes or ends the
-// process is told from one that finds no OpenGL; a driver that hangs costs the wait's limit, however many
-// other signals come meanwhile; a Ctrl+C or SIGTERM ends the wait at once; and the child is gone when the
-// wait ends, or as soon as the game is killed outright. Where the window's pixels cannot be had, OpenGL
-// draws, or nothing can; where OpenGL cannot, the window's pixels are drawn into. A broken driver is never
-// tried in the game.
+// that answers a given name, soon or late, one that crashes, one that ends the process and one that hangs;
+// and one that answers or crashes after starting a helper process that holds the child's files open. The
+// answer decides the way, as soon as it is whole or the child is gone, whoever else holds its pipe; a driver
+// that crashes leaves no core file, and one that crashes or ends the process is told from one that finds no
+// OpenGL; a driver that hangs costs the wait's limit, however many other signals come meanwhile; a Ctrl+C or
+// SIGTERM ends the wait at once; and the child is gone when the wait ends, or as soon as the game is killed
+// outright. Where the window's pixels cannot be had, OpenGL draws, or nothing can; where OpenGL cannot, the
+// window's pixels are drawn into. A broken driver is never tried in the game.
 
 #include <gtest/gtest.h>
 
@@ -64,11 +65,32 @@ std::string exitsQuietly() {
     _exit(0);
 }
 // Crashes as a driver does that has no handler of its own for the signal.
-std::string crashes() {
-    tellPid();
+[[noreturn]] void crash() {
     signal(SIGSEGV, SIG_DFL);
     raise(SIGSEGV);
-    return "never";
+    _exit(1);
+}
+std::string crashes() {
+    tellPid();
+    crash();
+}
+// A helper process that a driver starts, as some do: it holds every file of the child open, the pipe's end
+// among them, for longer than the wait's limit. It tells its id after the child's.
+void startHelper() {
+    if (fork() != 0) return;
+    tellPid();
+    sleep(5);
+    _exit(0);
+}
+std::string answersLeavingAHelper() {
+    tellPid();
+    startHelper();
+    return gName;
+}
+std::string crashesLeavingAHelper() {
+    tellPid();
+    startHelper();
+    crash();
 }
 
 // Gone for good: neither running nor left unreaped.
@@ -146,6 +168,7 @@ TEST_F(DrawingChoiceTest, DrawsAsTheDisplaysOpenGlAnswersAndReapsTheChild) {
         bool software;
         const char* why;  // in the log's line
         DrawingChoice::Ask ask = answers;
+        bool helper = false;  // the driver starts a helper process
     };
     constexpr const char* kSuggestion = "(SDL_RENDER_DRIVER=opengl chooses OpenGL)";
     const Case cases[] = {
@@ -161,6 +184,11 @@ TEST_F(DrawingChoiceTest, DrawsAsTheDisplaysOpenGlAnswersAndReapsTheChild) {
          "the display's OpenGL driver ended the process that asked which it is (status 3).", exits},
         {"(ends the process with status 0)", 0, true,
          "the display's OpenGL driver ended the process that asked which it is (status 0).", exitsQuietly},
+        {"Intel(R) UHD Graphics 630 (CFL GT2)", 0, false,
+         "Intel(R) UHD Graphics 630 (CFL GT2), on a graphics card", answersLeavingAHelper, true},
+        {"(crashes, leaving a helper)", 0, true,
+         "the display's OpenGL driver crashed (SIGSEGV) when asked which it is.", crashesLeavingAHelper,
+         true},
     };
     const CoreFolder cores;
     for (const Case& c : cases) {
@@ -170,7 +198,10 @@ TEST_F(DrawingChoiceTest, DrawsAsTheDisplaysOpenGlAnswersAndReapsTheChild) {
         DrawingChoice choice(c.ask);
         const pid_t child = told().pid;
         ASSERT_GT(child, 0);
+        const auto asked = Clock::now();
         EXPECT_EQ(choice.software(), c.software);
+        // Every one of them has answered or ended well within the limit.
+        EXPECT_LT(Clock::now() - asked, milliseconds(DrawingChoice::kAnswerWaitMs) / 2);
         EXPECT_EQ(choice.windowFlags(), c.software ? 0u : Uint32(SDL_WINDOW_OPENGL));
         const std::string reason = choice.reason();
         const char* way = c.software ? "Drawing into the window's pixels itself" : "Drawing with OpenGL";
@@ -182,6 +213,12 @@ TEST_F(DrawingChoiceTest, DrawsAsTheDisplaysOpenGlAnswersAndReapsTheChild) {
         EXPECT_EQ(reason.find(kSuggestion) != std::string::npos, works) << reason;
         EXPECT_TRUE(gone(child));
         EXPECT_EQ(cores.left(), "") << "a core file is left in the working folder";
+        if (c.helper) {
+            const pid_t helper = told().pid;
+            ASSERT_GT(helper, 0) << "the helper did not start";
+            EXPECT_FALSE(gone(helper)) << "the helper ended before the answer was taken";
+            kill(helper, SIGKILL);
+        }
     }
 }
 

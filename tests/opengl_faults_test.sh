@@ -6,7 +6,11 @@
 # or fail (a stand-in library of the test's own), on a deep-colour screen whose pixels SDL cannot give the
 # game: the game ends at once with a non-zero status and says why, never a black window that no Ctrl+C
 # ends; and a driver found broken is never loaded into the game, not even where SDL_RENDER_DRIVER asks for
-# OpenGL. Exit 77 (skipped) when Xvfb or xdotool is missing, or Xvfb makes neither kind of screen.
+# OpenGL. A driver that starts a helper process, which holds the question's pipe open, is no broken one:
+# the game draws with OpenGL there, as soon as the answer has come. Where the window's pixels can be had,
+# SDL_RENDER_DRIVER=opengl with a driver whose contexts fail gets the game's own drawing, as soon as SDL's
+# OpenGL renderer cannot be made. Exit 77 (skipped) when Xvfb or xdotool is missing, or Xvfb makes no
+# screen of any of the kinds tried.
 #
 # Usage: opengl_faults_test.sh PATH/TO/quenderfall PATH/TO/quenderfall_player PATH/TO/broken_gl.so
 set -uo pipefail
@@ -20,12 +24,24 @@ require_x_tools
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quenderfall-opengl-XXXXXX")
 xvfb_pid="" game_pid=""
+# The stand-in's helper processes, which it lists in $work/helpers: ended with the case that started them.
+gone() { [[ $(awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null) != [^ZX] ]]; }
+stop_helpers() {
+    [[ -f $work/helpers ]] || return 0
+    local pid
+    while read -r pid; do kill -KILL "$pid" 2>/dev/null; done <"$work/helpers"
+    for pid in $(cat "$work/helpers"); do
+        wait_for 5 gone "$pid" || failed "the helper process $pid still runs"
+    done
+    rm -f "$work/helpers"
+}
 stop_game() {
     [[ -n $game_pid ]] && kill -KILL "$game_pid" 2>/dev/null && wait "$game_pid" 2>/dev/null
     game_pid=""
 }
 stop() {
     stop_game
+    stop_helpers
     [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
     wait 2>/dev/null
     xvfb_pid=""
@@ -52,19 +68,30 @@ play_shows() {
     "$PLAYER" look "$window" | awk '$1 == "button" && ($2 - 680) ^ 2 + ($3 - 135) ^ 2 < 900 { f = 1 } END { exit !f }'
 }
 
+game_ended() { ! kill -0 "$game_pid" 2>/dev/null; }
 # The game draws its main menu and says $1 (a pattern) in its line of how it draws; SIGTERM then ends it
-# with status 0.
+# with status 0. The stand-in driver is not in the game, unless $2 is "loaded": the question finds no harm
+# in one whose contexts work or fail, and the game learns that they fail only by trying one.
 draws_and_quits() {
     window=""
-    if ! wait_for 20 find_window; then
-        failed "the game's window did not appear"
+    window_or_end() { find_window || game_ended; }
+    if ! wait_for 20 window_or_end || ! find_window; then
+        if game_ended; then
+            wait "$game_pid"
+            failed "the game ended with status $? before its window was seen"
+            game_pid=""
+        else
+            failed "the game's window did not appear"
+        fi
         return
     fi
-    wait_for 60 play_shows || failed "the main menu's Play button did not show"
+    menu_or_end() { play_shows || game_ended; }
+    wait_for 60 menu_or_end && play_shows || failed "the main menu's Play button did not show"
     line_said
     echo "the game says: $line"
     [[ $line == $1 ]] || failed "the line of how the game draws is not the one expected ($1)"
-    ! grep -q "$BROKEN_GL" "/proc/$game_pid/maps" 2>/dev/null || failed "the broken driver is loaded in the game"
+    [[ ${2:-} == loaded ]] || ! grep -q "$BROKEN_GL" "/proc/$game_pid/maps" 2>/dev/null ||
+        failed "the broken driver is loaded in the game"
     kill -TERM "$game_pid"
     wait_for 10 bash -c "! kill -0 $game_pid 2>/dev/null" || failed "the game did not quit on SIGTERM"
     wait "$game_pid"
@@ -108,9 +135,11 @@ else
     echo "SKIPPED without OpenGL: Xvfb makes no such screen: $(tail -n 3 "$work/xvfb.log")"
 fi
 
+broken() { start_game STAND_IN_GL_CONTEXT=$1 SDL_OPENGL_LIBRARY="$BROKEN_GL" "${@:2}"; }
+now_ms() { local now=${EPOCHREALTIME//[.,]/}; echo $((now / 1000)); }
+
 if start_display 30; then
     tried=$((tried + 1))
-    broken() { start_game STAND_IN_GL_CONTEXT=$1 SDL_OPENGL_LIBRARY="$BROKEN_GL" "${@:2}"; }
     pixels="its pixels cannot be had (*)"
     # A driver that hangs costs the question's limit (3 s), then the game ends.
     broken hangs
@@ -122,17 +151,37 @@ if start_display 30; then
     ends_saying 20 "nothing can draw in this window: $pixels, nor can OpenGL draw in it (*)."
     broken hangs SDL_RENDER_DRIVER=opengl
     ends_saying 20 "nothing can draw in this window: $pixels, and the display's OpenGL gave no answer within 3 s."
-    stop
-    # Where the window's pixels can be had, a broken driver that SDL_RENDER_DRIVER asks for gets the game's
-    # own drawing.
-    start_display 24
-    broken hangs SDL_RENDER_DRIVER=opengl
-    draws_and_quits "Drawing into the window's pixels itself: SDL_RENDER_DRIVER asks for opengl, but the display's OpenGL gave no answer within 3 s."
+    # A driver whose first context starts a helper process, which holds the question's pipe open for long
+    # after the answer: the answer is whole at its new line, so the game draws with OpenGL, and says so well
+    # before the question's limit.
+    broken helper STAND_IN_GL_HELPERS="$work/helpers"
+    started=$(now_ms)
+    wait_for 20 line_said
+    took=$(($(now_ms) - started))
+    echo "the line of how the game draws came after $took ms"
+    ((took < 2000)) || failed "the line of how the game draws came only after $took ms"
+    [[ -s $work/helpers ]] && ! gone "$(head -n1 "$work/helpers")" ||
+        failed "the driver's helper process did not start, or did not outlast the answer"
+    draws_and_quits "Drawing with OpenGL: the window's pixels cannot be had (*), and the display's OpenGL is *, which runs on the processor." loaded
     stop
 else
     echo "SKIPPED at 30 bits: Xvfb makes no such screen: $(tail -n 3 "$work/xvfb.log")"
 fi
 
-((tried > 0)) || { echo "SKIPPED: Xvfb makes neither a screen without OpenGL nor one of 30 bits"; exit 77; }
+# Where the window's pixels can be had, a broken driver that SDL_RENDER_DRIVER asks for gets the game's own
+# drawing; so does one whose contexts fail, which the game learns only when SDL's OpenGL renderer cannot be
+# made: it draws into the window's pixels at once, rather than end or make another of SDL's renderers.
+if start_display 24; then
+    tried=$((tried + 1))
+    broken hangs SDL_RENDER_DRIVER=opengl
+    draws_and_quits "Drawing into the window's pixels itself: SDL_RENDER_DRIVER asks for opengl, but the display's OpenGL gave no answer within 3 s."
+    broken fails SDL_RENDER_DRIVER=opengl
+    draws_and_quits "Drawing into the window's pixels itself: SDL_RENDER_DRIVER asks for opengl, which cannot draw in this window (*)." loaded
+    stop
+else
+    echo "SKIPPED at 24 bits with OpenGL: Xvfb makes no such screen: $(tail -n 3 "$work/xvfb.log")"
+fi
+
+((tried > 0)) || { echo "SKIPPED: Xvfb makes no screen of any kind tried"; exit 77; }
 ((failures == 0)) || exit 1
 echo "PASSED"

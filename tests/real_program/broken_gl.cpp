@@ -1,15 +1,37 @@
 // An OpenGL library that stands in for a broken driver: it is the system's GLX in everything but the making
 // of a context, which, as STAND_IN_GL_CONTEXT says, never returns ("hangs"), ends the process with status 3
-// ("exits") or gives no context ("fails"). SDL loads it by SDL_OPENGL_LIBRARY; what SDL looks up in it and
-// it does not define comes from the system's library, on which it depends.
+// ("exits") or gives no context ("fails"). With "helper" the contexts are the system's, but the first one
+// in a process starts a helper process first, as some drivers do, that keeps every file the process had
+// open (a pipe's end among them) for 10 s after; its id is added as a line to the file that
+// STAND_IN_GL_HELPERS names, if any. SDL loads the library by SDL_OPENGL_LIBRARY; what SDL looks up in it
+// and it does not define comes from the system's library, on which it depends.
 #include <GL/glx.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
+
+void startHelper() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    const pid_t helper = fork();
+    if (helper == 0) {
+        sleep(10);
+        _exit(0);
+    }
+    const char* list = std::getenv("STAND_IN_GL_HELPERS");
+    if (helper < 0 || !list) return;
+    const int file = open(list, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (file < 0) return;
+    dprintf(file, "%d\n", int(helper));
+    close(file);
+}
 
 // What the system's function of that name would do, or null when the context is not to be made.
 void* makeContext(const char* name) {
@@ -18,6 +40,7 @@ void* makeContext(const char* name) {
         for (;;) pause();  // deaf to every signal that it survives, as a driver stuck in the kernel
     if (how && !std::strcmp(how, "exits")) _exit(3);
     if (how && !std::strcmp(how, "fails")) return nullptr;
+    if (how && !std::strcmp(how, "helper")) startHelper();
     return dlsym(RTLD_NEXT, name);
 }
 

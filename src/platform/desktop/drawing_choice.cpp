@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -86,6 +87,10 @@ void DrawingChoice::awaitAnswer() {
     using Clock = std::chrono::steady_clock;
     const auto until = Clock::now() + std::chrono::milliseconds(kAnswerWaitMs);
     how_ = Answer::Late;
+    // The answer is whole at its new line, and the child's end is watched apart from its pipe: a process
+    // that the driver started in the child (a helper of its own) holds the pipe's end open for as long as
+    // it runs. Where the kernel has no process descriptors, the pipe's close alone tells of the end.
+    const int ending = int(syscall(SYS_pidfd_open, child_, 0));
     // A signal wakes the wait early; one that SDL takes for a quit (Ctrl+C, SIGTERM) ends it. Those two
     // come in only while the wait sleeps, so that neither slips in between the look and the sleep.
     sigset_t quits, outside;
@@ -102,24 +107,30 @@ void DrawingChoice::awaitAnswer() {
         if (left <= Clock::duration::zero()) break;
         const long long ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
         const timespec sleep{time_t(ns / 1000000000), long(ns % 1000000000)};
-        pollfd wait{answer_, POLLIN, 0};
-        const int ready = ppoll(&wait, 1, &sleep, &outside);
+        pollfd wait[2] = {{answer_, POLLIN, 0}, {ending, POLLIN, 0}};
+        const int ready = ppoll(wait, 2, &sleep, &outside);
         if (ready < 0 && errno != EINTR) break;
         if (ready <= 0) continue;
+        // All that the child wrote is in the pipe by the time it has ended.
         char part[256];
         ssize_t got;
         while ((got = read(answer_, part, sizeof part)) > 0) openGl_.append(part, size_t(got));
-        if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
-            const bool whole = got == 0 && !openGl_.empty() && openGl_.back() == '\n';
-            if (whole) openGl_.pop_back();
-            how_ = !whole ? Answer::Ended : openGl_.empty() ? Answer::None : Answer::Name;
+        const bool closed = got == 0 || (errno != EAGAIN && errno != EINTR);
+        if (const size_t line = openGl_.find('\n'); line != std::string::npos) {
+            openGl_.resize(line);
+            how_ = openGl_.empty() ? Answer::None : Answer::Name;
+            break;
+        }
+        if (closed || wait[1].revents) {
+            how_ = Answer::Ended;
             break;
         }
     }
     sigprocmask(SIG_SETMASK, &outside, nullptr);
+    if (ending >= 0) close(ending);
     if (how_ != Answer::Name) openGl_.clear();
-    // A child that closed its end without an answer was ended by its driver: how it ended tells whether the
-    // driver crashed, and follows at once.
+    // A child that ended without an answer was ended by its driver: how it ended tells whether the driver
+    // crashed, and follows at once.
     if (how_ == Answer::Ended) {
         int status = 0;
         pid_t reaped;
@@ -132,6 +143,7 @@ void DrawingChoice::awaitAnswer() {
             if (WIFEXITED(status)) status_ = WEXITSTATUS(status);
         }
     }
+    // One that answered is done with: ended now, should its driver still hold it up.
     endChild();
 }
 

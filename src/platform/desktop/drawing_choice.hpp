@@ -18,7 +18,9 @@
 // that hangs there costs at most kAnswerWaitMs, whatever signals come meanwhile; a quit asked for meanwhile
 // (SDL turns Ctrl+C and SIGTERM into one) ends the wait at once. The child never outlives the game, not
 // even one killed outright. A driver that hangs, crashes (leaving no core file) or ends the child before it
-// answers is broken: the game never loads it, and says so in its line.
+// answers is broken: the game never loads it, and says so in its line. The answer counts once its line is
+// whole, and the child's end once the child has ended, however long a process that the driver started there
+// keeps the child's pipe open; a child still there once it has answered is ended.
 //
 // One way failing, the next is tried. The game's own drawing needs the window's pixels, which SDL cannot
 // give on every screen (on none of 30 or 8 bits a pixel): where they cannot be had, OpenGL draws, unless
