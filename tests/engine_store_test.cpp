@@ -840,6 +840,59 @@ TEST(SaveFileKill, AProcessKilledWhileASaveIsKeptAsideLosesNothingItCarriedOver)
     EXPECT_GE(kills, 10);
 }
 
+// A process killed before any change of a file while it keeps aside a file put in the save's place leaves
+// either that file or the game's own save at the save's name, each whole and never mixed, and the file put
+// there is still there, at the save's name or kept beside.
+TEST(SaveFileKill, AProcessKilledWhileAFilePutInTheSavesPlaceIsKeptBesideNeverMixesTheTwo) {
+    const fs::path folder = fs::temp_directory_path() / ("quenderfall-replaced-" + std::to_string(getpid()));
+    const fs::path file = folder / "progress.db", copy = folder / "copy.db";
+    Store::get().close();
+    int kills = 0;
+    for (int change = 1;; ++change) {
+        ASSERT_LT(change, 500);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        RawDatabase(copy).exec(
+            "CREATE TABLE entries(key TEXT PRIMARY KEY, value); INSERT INTO entries VALUES ('CoinValue', "
+            "100)");
+        pid_t child = fork();
+        if (child == 0) {
+            if (!freopen("/dev/null", "w", stderr)) _exit(2);
+            Store::get().open(folder);
+            Store::get().setInt("CoinValue", 60);
+            Store::get().setBool("Gun2Purchase", true);
+            Store::get().commit();
+            fs::rename(copy, file);  // the game's journal left beside it
+            FaultyDisk disk;
+            disk.killBeforeChange(change);
+            Store::get().commitNow();
+            _exit(0);
+        }
+        ASSERT_GT(child, 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        SCOPED_TRACE(::testing::Message() << "killed before change " << change);
+        const bool keptBeside = fs::exists(folder / "progress.db.replaced-1");
+        testing::internal::CaptureStderr();
+        Store::get().open(folder);
+        testing::internal::GetCapturedStderr();
+        const bool games = Store::get().getBool("Gun2Purchase");
+        EXPECT_EQ(Store::get().getInt("CoinValue"), games ? 60 : 100);
+        if (games) {
+            EXPECT_TRUE(keptBeside) << "the file put there is gone";
+        }
+        Store::get().close();
+        if (!WIFSIGNALED(status)) {
+            EXPECT_TRUE(games && keptBeside);
+            break;  // every change has had its kill
+        }
+        ++kills;
+        if (HasFailure()) break;
+    }
+    fs::remove_all(folder);
+    EXPECT_GE(kills, 3);
+}
+
 TEST(SaveFileKill, AProcessKilledWhileSavingKeepsEveryPurchaseWhole) {
     fs::path folder = fs::temp_directory_path() / ("quenderfall-kill-" + std::to_string(getpid()));
     fs::remove_all(folder);
