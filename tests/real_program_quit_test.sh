@@ -7,6 +7,8 @@
 #     the game stays; once the other program lets go the game saves and ends by itself, status 0.
 #   - The message closed (its OK button, Enter, Enter in the window hidden and shown again, or a second
 #     quit): the game ends at once, status 0, and the save keeps the music on.
+#   - A backup moved into the save's place while that message shows: the game keeps the backup beside the
+#     save exactly as it came and saves in its place, and the message that says so stays until it is closed.
 #   - The lock let go half a second after the quit: the game's patience at quit covers it, so it saves and
 #     ends with no message.
 # What the window shows is read by the test's player program (the message by its OK button, the music button
@@ -199,7 +201,34 @@ for way in ok-button enter-key enter-key-after-hiding second-quit; do
     [[ $(saved "$SOUND_KEY") == 1 ]] || fail "the save holds '$(saved "$SOUND_KEY")', not the music on it had"
 done
 
-# 3. The lock let go half a second after the quit, within the game's patience at quit: saved, no message. The
+# 3. A backup moved into the save's place (the game's journal left beside it) while the message shows: the
+# game owns its save, so the backup is kept beside as it came and the game's progress saved in its place;
+# the game then tells where the backup was kept, and waits for that to be read.
+start_game "a-backup-moved-in-while-the-message-shows"
+cp "$save/progress.db" "$case_dir/backup.db"
+hold_save
+music_off_unsaved
+quit_into_message
+cp "$case_dir/backup.db" "$save/moved.db"
+mv "$save/moved.db" "$save/progress.db"
+kept_line() { grep -q "kept as progress.db.replaced-1" "$case_dir/game.log"; }
+wait_for 30 kept_line || fail "the game did not tell of the backup kept beside"
+sleep 1
+running || fail "the game ended before the message of the backup kept beside was read"
+sees message || fail "no message of the backup kept beside shows"
+cmp -s "$case_dir/backup.db" "$save/progress.db.replaced-1" || fail "the backup was not kept as it came"
+[[ $(saved "$SOUND_KEY") == 0 ]] || fail "the game's progress was not saved in the backup's place"
+# The first message, that the progress was not saved, and then the one of the backup.
+xdotool key Return
+sleep 0.5
+running || fail "the game ended with the message of the backup kept beside still to read"
+started=$(now_ms)
+xdotool key Return
+ends_soon "$started" "the message of the backup kept beside was closed"
+let_go || fail "the other program failed: $(cat "$case_dir/holder.err")"
+[[ $(saved "$SOUND_KEY") == 0 ]] || fail "the save holds '$(saved "$SOUND_KEY")', not the music off"
+
+# 4. The lock let go half a second after the quit, within the game's patience at quit: saved, no message. The
 # other program must have let go well within that patience (1.5 s) for the case to tell anything; a machine
 # too busy for that has the case run again.
 for attempt in 1 2 3; do

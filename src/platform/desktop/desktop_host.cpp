@@ -257,9 +257,9 @@ int DesktopHost::run() {
         const double wait = pacer_->afterPresent(presented, refreshRate_);
         if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
     }
-    const std::size_t shown = messageBox_->waiting();
+    const std::size_t shown = messageBox_->shown();
     const bool saved = eng::Store::get().saveBeforeQuit();
-    if (!saved || messageBox_->waiting() > shown) showBeforeClosing(!saved);
+    if (!saved || messageBox_->shown() > shown) showBeforeClosing(!saved);
     return 0;
 }
 
@@ -270,11 +270,15 @@ void DesktopHost::showBeforeClosing(bool unsaved) {
     // again meanwhile, and the game closes as soon as it is written.
     running_ = true;
     liftAllFingers();
+    const std::size_t told = messageBox_->shown();
     while (running_ && messageBox_->isOpen()) {
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, 100)) handle(event);
         while (running_ && SDL_PollEvent(&event)) handle(event);
-        if (unsaved && eng::Store::get().commitNow()) break;
+        if (unsaved && eng::Store::get().commitNow()) {
+            if (messageBox_->shown() == told) break;
+            unsaved = false;  // saved, with something more to tell: it stays until it is closed too
+        }
         drawWithoutStep();
     }
 }

@@ -15,6 +15,7 @@ WindowMessageBox::~WindowMessageBox() {
 void WindowMessageBox::showMessageBox(const std::string& title, const std::string& text) {
     eng::log("%s: %s", title.c_str(), text.c_str());
     queue_.push_back({title, text, std::nullopt, std::nullopt, std::nullopt});
+    ++shown_;
 }
 
 void WindowMessageBox::releaseImages(Shown& box) {

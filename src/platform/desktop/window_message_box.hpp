@@ -16,8 +16,8 @@ class WindowMessageBox : public eng::HostServices {
 
     void showMessageBox(const std::string& title, const std::string& text) override;
     bool isOpen() const { return !queue_.empty(); }
-    // How many messages are open or queued.
-    std::size_t waiting() const { return queue_.size(); }
+    // How many messages were shown so far, closed ones included.
+    std::size_t shown() const { return shown_; }
     void draw();
     // A touch at a game point (origin top left); true when the box took it.
     bool touch(eng::Vec2 point, bool lifted);
@@ -36,4 +36,5 @@ class WindowMessageBox : public eng::HostServices {
     std::deque<Shown> queue_;
     eng::Rect ok_;  // the OK button, game pixels, origin bottom left
     bool pressedOk_ = false;
+    std::size_t shown_ = 0;
 };
