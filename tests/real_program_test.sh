@@ -14,8 +14,8 @@
 # loaded at all. The game is then started again under a window manager (openbox), as on a desktop: another
 # program's window (xmessage) takes the focus by a click, and one click on Play in the game's window, which
 # gives it the focus, must open the level map, as a click does in any window whether or not it had the
-# focus; that part is skipped when openbox, xmessage or xprop is missing. Exit 77 (skipped) when Xvfb or
-# xdotool is missing.
+# focus; that part is skipped when openbox, xmessage, xprop or xwininfo is missing. Exit 77 (skipped) when
+# Xvfb or xdotool is missing.
 #
 # Usage: real_program_test.sh PATH/TO/quenderfall PATH/TO/quenderfall_read_save PATH/TO/quenderfall_player
 #                             [NAME]
@@ -183,7 +183,7 @@ rm -f "$work/fight.log"
 
 # Under a window manager, which gives a window the focus when it is clicked: another program's window is
 # clicked, then Play in the game's window, once.
-for tool in openbox xmessage xprop; do
+for tool in openbox xmessage xprop xwininfo; do
     if ! command -v "$tool" >/dev/null; then
         echo "SKIPPED under a window manager: $tool is not installed"
         echo "PASSED"
@@ -208,10 +208,12 @@ other_pid=$!
 other=""
 other_shows() { other=$(xdotool search --onlyvisible --name '^Another program$' 2>/dev/null | head -n1) && [[ -n $other ]]; }
 wait_for 20 other_shows || fail "the other program's window did not show: $(cat "$work/other.log")"
-eval "$(xdotool getwindowgeometry --shell --prefix OTHER_ "$other")"
 other_has_focus() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$other" ]]; }
-# A click on its message, above its button.
-xdotool mousemove $((OTHER_X + 10)) $((OTHER_Y + 5)) click 1
+# A click on its message, which fills the top of its window above its button (the window's place on the
+# screen as the X server tells it, under the window manager's frame).
+read -r other_x other_y other_width < <(xwininfo -id "$other" |
+    awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 } /Width:/ { w = $2 } END { print x, y, w }')
+xdotool mousemove $((other_x + other_width / 2)) $((other_y + 12)) click 1
 wait_for 10 other_has_focus || fail "the other program's window did not take the focus when clicked"
 alive
 click 680 135 # Play, once
