@@ -10,7 +10,7 @@ play_packages=(
 )
 check_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libmpg123-dev default-jdk-headless clang-format git
-  xvfb xdotool libxtst-dev
+  xvfb xdotool libxtst-dev openbox x11-utils
 )
 
 # Installs whichever of the given packages are missing, saying so first.

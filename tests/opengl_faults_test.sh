@@ -9,8 +9,9 @@
 # OpenGL. A driver that starts a helper process, which holds the question's pipe open, is no broken one:
 # the game draws with OpenGL there, as soon as the answer has come. Where the window's pixels can be had,
 # SDL_RENDER_DRIVER=opengl with a driver whose contexts fail gets the game's own drawing, as soon as SDL's
-# OpenGL renderer cannot be made. Exit 77 (skipped) when Xvfb or xdotool is missing, or Xvfb makes no
-# screen of any of the kinds tried.
+# OpenGL renderer cannot be made. Given a display that is not there (an X display or a Wayland one), the
+# game ends at once with status 1 and names it. Exit 77 (skipped) when Xvfb or xdotool is missing, or Xvfb
+# makes no screen of any of the kinds tried.
 #
 # Usage: opengl_faults_test.sh PATH/TO/quenderfall PATH/TO/quenderfall_player PATH/TO/broken_gl.so
 set -uo pipefail
@@ -105,7 +106,7 @@ ends_saying() {
     local started=$SECONDS
     wait_for "$1" bash -c "! kill -0 $game_pid 2>/dev/null"
     if kill -0 "$game_pid" 2>/dev/null; then
-        failed "the game still runs after $1 s, where nothing can draw in its window"
+        failed "the game still runs after $1 s, where it cannot draw"
         kill -TERM "$game_pid"
         sleep 1
         kill -0 "$game_pid" 2>/dev/null && failed "the game does not end on SIGTERM either"
@@ -120,6 +121,15 @@ ends_saying() {
     line_said
     [[ $line == "quenderfall: "$2 ]] || failed "the game did not say why it cannot draw ($2)"
 }
+
+# A display that is not there: a number that no X server of this machine has, and a Wayland display by a
+# name of the test's own.
+absent=1999
+while [[ -e /tmp/.X11-unix/X$absent || -e /tmp/.X$absent-lock ]]; do absent=$((absent + 1)); done
+start_game -u WAYLAND_DISPLAY DISPLAY=:$absent
+ends_saying 10 "cannot open the display :$absent"
+start_game -u DISPLAY WAYLAND_DISPLAY=quenderfall-absent XDG_RUNTIME_DIR="$work"
+ends_saying 10 "cannot open the Wayland display quenderfall-absent"
 
 tried=0
 if start_display 24 -extension GLX; then

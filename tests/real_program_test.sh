@@ -11,7 +11,11 @@
 # the focus, it must answer the click on Play. The game must draw the way it is meant to: with OpenGL when
 # SDL_RENDER_DRIVER=opengl asks for it, and as it chooses otherwise, which on a virtual X server (whose
 # OpenGL always runs on the processor) is the game's own drawing into the window's pixels, with no OpenGL
-# loaded at all. Exit 77 (skipped) when Xvfb or xdotool is missing.
+# loaded at all. The game is then started again under a window manager (openbox), as on a desktop: another
+# program's window (xmessage) takes the focus by a click, and one click on Play in the game's window, which
+# gives it the focus, must open the level map, as a click does in any window whether or not it had the
+# focus; that part is skipped when openbox, xmessage, xprop or xwininfo is missing. Exit 77 (skipped) when
+# Xvfb or xdotool is missing.
 #
 # Usage: real_program_test.sh PATH/TO/quenderfall PATH/TO/quenderfall_read_save PATH/TO/quenderfall_player
 #                             [NAME]
@@ -29,10 +33,12 @@ source "$(dirname "${BASH_SOURCE[0]}")/real_program/common.sh"
 require_x_tools
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quenderfall-real-XXXXXX")
-xvfb_pid="" game_pid="" player_pid=""
+xvfb_pid="" game_pid="" player_pid="" manager_pid="" other_pid=""
 cleanup() {
     [[ -n $player_pid ]] && kill "$player_pid" 2>/dev/null
     [[ -n $game_pid ]] && kill "$game_pid" 2>/dev/null
+    [[ -n $other_pid ]] && kill "$other_pid" 2>/dev/null
+    [[ -n $manager_pid ]] && kill "$manager_pid" 2>/dev/null
     [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
     wait 2>/dev/null
     rm -rf "$work"
@@ -160,13 +166,59 @@ coins=$(saved "$COINS_KEY")
 echo "a zombie was killed: $coins coins"
 
 # Quit. The host flushes the save on the way out and ends with status 0.
-kill -TERM "$game_pid"
-wait_for 10 bash -c "! kill -0 $game_pid 2>/dev/null" || fail "the game did not quit"
-wait "$game_pid"
-status=$?
-game_pid=""
-((status == 0)) || fail "the game ended with status $status"
+quit_game() {
+    kill -TERM "$game_pid"
+    wait_for 10 bash -c "! kill -0 $game_pid 2>/dev/null" || fail "the game did not quit"
+    wait "$game_pid"
+    local status=$?
+    game_pid=""
+    ((status == 0)) || fail "the game ended with status $status"
+}
+quit_game
 after=$(saved "$COINS_KEY")
 [[ $after -ge $coins && $after -gt 0 ]] || fail "the save holds '$after' coins after quitting, not $coins"
 echo "saved after quitting: $after coins"
+
+rm -f "$work/fight.log"
+
+# Under a window manager, which gives a window the focus when it is clicked: another program's window is
+# clicked, then Play in the game's window, once.
+for tool in openbox xmessage xprop xwininfo; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "SKIPPED under a window manager: $tool is not installed"
+        echo "PASSED"
+        exit 0
+    fi
+done
+XDG_CONFIG_HOME="$work/config" openbox --sm-disable >"$work/manager.log" 2>&1 &
+manager_pid=$!
+manager_runs() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wait_for 20 manager_runs || fail "the window manager did not start: $(cat "$work/manager.log")"
+XDG_DATA_HOME="$work/data" SDL_AUDIODRIVER=dummy "$GAME" >"$work/game.log" 2>&1 &
+game_pid=$!
+window=""
+wait_for 20 find_window || fail "the game's window did not appear under the window manager"
+managed() { xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='; }
+wait_for 20 managed || fail "the window manager does not manage the game's window"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+wait_for 60 button_shows 680 135 || fail "the main menu's Play button did not show under the window manager"
+# The other program's window at the top left, clear of the game's, which is in the middle of the screen.
+xmessage -geometry +0+0 -title "Another program" "Another program's window" 2>"$work/other.log" &
+other_pid=$!
+other=""
+other_shows() { other=$(xdotool search --onlyvisible --name '^Another program$' 2>/dev/null | head -n1) && [[ -n $other ]]; }
+wait_for 20 other_shows || fail "the other program's window did not show: $(cat "$work/other.log")"
+other_has_focus() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$other" ]]; }
+# A click on its message, which fills the top of its window above its button (the window's place on the
+# screen as the X server tells it, under the window manager's frame).
+read -r other_x other_y other_width < <(xwininfo -id "$other" |
+    awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 } /Width:/ { w = $2 } END { print x, y, w }')
+xdotool mousemove $((other_x + other_width / 2)) $((other_y + 12)) click 1
+wait_for 10 other_has_focus || fail "the other program's window did not take the focus when clicked"
+alive
+click 680 135 # Play, once
+wait_for 30 button_shows 762 695 ||
+    fail "one click on Play, with another program's window holding the focus, did not open the level map"
+echo "under the window manager, one click on Play opened the level map"
+quit_game
 echo "PASSED"

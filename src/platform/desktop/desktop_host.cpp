@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "bare_x_server.hpp"
@@ -97,6 +98,9 @@ bool DesktopHost::start() {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // A click in the window counts whether or not the window had the focus, as in other desktop programs:
+    // SDL would otherwise drop the one that gives the focus, Play on the menu or a shot in a battle.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "quenderfall: no display available (%s)\n", SDL_GetError());
         return false;
@@ -104,7 +108,21 @@ bool DesktopHost::start() {
     // SDL falls back to drawing off screen when there is no display; that is only wanted when asked for.
     std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     if ((driver == "offscreen" || driver == "dummy") && !std::getenv("SDL_VIDEODRIVER")) {
-        std::fprintf(stderr, "quenderfall: no display available (set DISPLAY or WAYLAND_DISPLAY)\n");
+        // A display named but not there is said by its name; only where none is named, how to name one.
+        auto named = [](const char* variable) {
+            const char* value = std::getenv(variable);
+            return std::string(value ? value : "");
+        };
+        std::string x = named("DISPLAY"), wayland = named("WAYLAND_DISPLAY");
+        if (x.empty() && wayland.empty())
+            std::fprintf(stderr, "quenderfall: no display available (set DISPLAY or WAYLAND_DISPLAY)\n");
+        else if (wayland.empty())
+            std::fprintf(stderr, "quenderfall: cannot open the display %s\n", x.c_str());
+        else if (x.empty())
+            std::fprintf(stderr, "quenderfall: cannot open the Wayland display %s\n", wayland.c_str());
+        else
+            std::fprintf(stderr, "quenderfall: cannot open the display %s, nor the Wayland display %s\n",
+                         x.c_str(), wayland.c_str());
         return false;
     }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
