@@ -489,7 +489,7 @@ struct Store::Impl {
             Entries salvaged = loadReadOnly(true);
             for (auto& [key, value] : values) salvaged[key] = value;
             std::string keptAs;
-            if (!replaceWithFresh(salvaged, "damaged", {"-wal"}, keptAs)) {
+            if (!replaceWithFresh(salvaged, "damaged", {"-wal", "-journal"}, keptAs)) {
                 values = std::move(salvaged);  // shown, though it cannot be saved
                 lastError = SQLITE_CANTOPEN;
                 return Failure::CannotWrite;
@@ -532,7 +532,7 @@ struct Store::Impl {
     Failure startAfresh(Found found) {
         const bool putInPlace = found == Found::PutInPlace;
         const std::vector<std::string> journals =
-            putInPlace ? othersJournals() : std::vector<std::string>{"-wal"};
+            putInPlace ? othersJournals() : std::vector<std::string>{"-wal", "-journal"};
         const bool ownJournalBeside = ownJournalInPlace();
         // Closed without a word to the file found there, or to the journals at its name.
         closeFile(!putInPlace);
