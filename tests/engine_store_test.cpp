@@ -542,9 +542,9 @@ TEST_F(SaveFile, ASaveDamagedOrGoneInPlayIsWrittenAfreshFromWhatTheGameHolds) {
 // save in place, an empty file, one that another program holds) is never gone on from nor mixed with what
 // the game holds: it is kept beside as progress.db.replaced-1 exactly as it was put there, and the game's own
 // save is written in its place, told once, whether the game then changes something at once (a purchase),
-// does nothing, or quits; so also where the save was busy from the start. Moved back while the game is
-// closed, the kept file is what the next start plays from. A copy that holds just what the game's save holds
-// is not kept, and nothing is told.
+// does nothing, or quits; so also where the save was busy from the start, or is held meanwhile. Moved back
+// while the game is closed, the kept file is what the next start plays from. A copy that holds just what the
+// game's save holds is not kept, and nothing is told.
 TEST_F(SaveFile, AFilePutInTheSavesPlaceIsKeptBesideExactlyAsFoundAndTheGamesOwnSaveWrittenThere) {
     enum class Put {
         MovedBesideGamesJournal,
@@ -557,11 +557,12 @@ TEST_F(SaveFile, AFilePutInTheSavesPlaceIsKeptBesideExactlyAsFoundAndTheGamesOwn
         SameMoved
     };
     enum class Then { Change, NothingChanges, Quit };
+    enum class Held { No, FromTheStart, InPlay };  // the game's own save, by another program
     const struct {
         const char* what;
         Put put;
         Then then;
-        bool busyFromTheStart = false;
+        Held held = Held::No;
     } cases[] = {
         {"an older copy moved in, the game's journal beside it, then a quit", Put::MovedBesideGamesJournal,
          Then::Quit},
@@ -579,9 +580,13 @@ TEST_F(SaveFile, AFilePutInTheSavesPlaceIsKeptBesideExactlyAsFoundAndTheGamesOwn
          Then::Change},
         {"an older copy moved in that another program holds, then a quit", Put::MovedWhileHeld, Then::Quit},
         {"an older copy moved in where the save was busy from the start, then a change", Put::MovedAlone,
-         Then::Change, true},
+         Then::Change, Held::FromTheStart},
         {"an older copy moved in where the save was busy from the start, then nothing changes",
-         Put::MovedAlone, Then::NothingChanges, true},
+         Put::MovedAlone, Then::NothingChanges, Held::FromTheStart},
+        {"an older copy moved in while another program holds the save, then a change", Put::MovedAlone,
+         Then::Change, Held::InPlay},
+        {"an older copy moved in while another program holds the save, then a quit", Put::MovedAlone,
+         Then::Quit, Held::InPlay},
         {"a copy of what the game's save holds moved in, then a change", Put::SameMoved, Then::Change},
     };
     const fs::path copy = h.saveFolder() / "copy.db", kept = h.saveFolder() / "progress.db.replaced-1";
@@ -610,7 +615,7 @@ TEST_F(SaveFile, AFilePutInTheSavesPlaceIsKeptBesideExactlyAsFoundAndTheGamesOwn
                 entry.path().filename().string().starts_with("copy.db"))
                 fs::remove(entry.path());
         std::unique_ptr<WriteLock> busy;
-        if (c.busyFromTheStart) {
+        if (c.held == Held::FromTheStart) {
             RawDatabase(file).exec(
                 "PRAGMA journal_mode=WAL; CREATE TABLE entries(key TEXT PRIMARY KEY, value)");
             busy = std::make_unique<WriteLock>(file);
@@ -628,6 +633,7 @@ TEST_F(SaveFile, AFilePutInTheSavesPlaceIsKeptBesideExactlyAsFoundAndTheGamesOwn
             Store::get().flush();
             fs::copy_file(file, copy);  // a sync tool's, say
         }
+        if (c.held == Held::InPlay) busy = std::make_unique<WriteLock>(file);
         const bool older = c.put != Put::Empty && c.put != Put::EmptiedInPlace && c.put != Put::SameMoved;
         if (older)
             makeOlderCopy(c.put == Put::MovedWhileHeld ? "DELETE" : "WAL", c.put == Put::MovedWithItsJournal);
@@ -673,7 +679,7 @@ TEST_F(SaveFile, AFilePutInTheSavesPlaceIsKeptBesideExactlyAsFoundAndTheGamesOwn
         }
         held.reset();
         busy.reset();
-        if (c.busyFromTheStart) {
+        if (c.held == Held::FromTheStart) {
             for (int i = 0; i < 6 && RawDatabase(file).value("Gun2Purchase") != "1"; ++i) {
                 h.step(2);
                 std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -799,44 +805,72 @@ TEST_F(SaveFile, TheLockThatKeepsASecondCopyFromSavingIsTakenAgainWhenDeleted) {
     }
 }
 
+// Kills a process of the game before each change of a file in turn: for n = 1, 2, ..., `prepare` lays out
+// `folder` afresh, and a child process runs `before`, then `during` on a disk that kills it just before its
+// n-th change (writes, syncs, deletes), until one runs to its end. After each, `check` looks at what the next
+// start finds, told whether the child was killed. Returns how many were.
+int killAtEachChange(const fs::path& folder, const std::function<void()>& prepare,
+                     const std::function<void()>& before, const std::function<void()>& during,
+                     const std::function<void(bool killed)>& check) {
+    Store::get().close();
+    int kills = 0;
+    for (int change = 1; change < 500; ++change) {
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        prepare();
+        pid_t child = fork();
+        if (child == 0) {
+            if (!freopen("/dev/null", "w", stderr)) _exit(2);
+            before();
+            FaultyDisk disk;
+            disk.killBeforeChange(change);
+            during();
+            _exit(0);
+        }
+        EXPECT_GT(child, 0);
+        int status = 0;
+        EXPECT_EQ(waitpid(child, &status, 0), child);
+        SCOPED_TRACE(::testing::Message() << "killed before change " << change);
+        const bool killed = WIFSIGNALED(status);
+        check(killed);
+        if (!killed) break;  // every change has had its kill
+        ++kills;
+        if (::testing::Test::HasFailure()) break;
+    }
+    fs::remove_all(folder);
+    return kills;
+}
+
+// The store opened on a folder as the next start opens it; what it says meanwhile is not the test's.
+void openQuietly(const fs::path& folder) {
+    testing::internal::CaptureStderr();
+    Store::get().open(folder);
+    testing::internal::GetCapturedStderr();
+}
+
 // A save of another shape is kept aside and its entries carried over into a fresh one; a process killed
 // before any change of a file on the way finds them again at the next start, in the old save or the new.
 TEST(SaveFileKill, AProcessKilledWhileASaveIsKeptAsideLosesNothingItCarriedOver) {
     const fs::path folder = fs::temp_directory_path() / ("quenderfall-aside-" + std::to_string(getpid()));
-    Store::get().close();
-    int kills = 0;
-    for (int change = 1;; ++change) {
-        ASSERT_LT(change, 500);
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        RawDatabase(folder / "progress.db")
-            .exec(
-                "CREATE TABLE stored(k, v); INSERT INTO stored VALUES ('CoinValue', 250), ('Guns', 2); "
-                "CREATE VIEW entries AS SELECT k AS key, v AS value FROM stored");
-        pid_t child = fork();
-        if (child == 0) {
-            if (!freopen("/dev/null", "w", stderr)) _exit(2);
-            FaultyDisk disk;
-            disk.killBeforeChange(change);
+    const int kills = killAtEachChange(
+        folder,
+        [&] {
+            RawDatabase(folder / "progress.db")
+                .exec(
+                    "CREATE TABLE stored(k, v); INSERT INTO stored VALUES ('CoinValue', 250), ('Guns', 2); "
+                    "CREATE VIEW entries AS SELECT k AS key, v AS value FROM stored");
+        },
+        [] {},
+        [&] {
             Store::get().open(folder);
             Store::get().close();
-            _exit(0);
-        }
-        ASSERT_GT(child, 0);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        SCOPED_TRACE(::testing::Message() << "killed before change " << change);
-        testing::internal::CaptureStderr();
-        Store::get().open(folder);
-        testing::internal::GetCapturedStderr();
-        EXPECT_EQ(Store::get().getInt("CoinValue"), 250);
-        EXPECT_EQ(Store::get().getInt("Guns"), 2);
-        Store::get().close();
-        if (!WIFSIGNALED(status)) break;  // every change has had its kill
-        ++kills;
-        if (HasFailure()) break;
-    }
-    fs::remove_all(folder);
+        },
+        [&](bool) {
+            openQuietly(folder);
+            EXPECT_EQ(Store::get().getInt("CoinValue"), 250);
+            EXPECT_EQ(Store::get().getInt("Guns"), 2);
+            Store::get().close();
+        });
     EXPECT_GE(kills, 10);
 }
 
@@ -846,50 +880,31 @@ TEST(SaveFileKill, AProcessKilledWhileASaveIsKeptAsideLosesNothingItCarriedOver)
 TEST(SaveFileKill, AProcessKilledWhileAFilePutInTheSavesPlaceIsKeptBesideNeverMixesTheTwo) {
     const fs::path folder = fs::temp_directory_path() / ("quenderfall-replaced-" + std::to_string(getpid()));
     const fs::path file = folder / "progress.db", copy = folder / "copy.db";
-    Store::get().close();
-    int kills = 0;
-    for (int change = 1;; ++change) {
-        ASSERT_LT(change, 500);
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        RawDatabase(copy).exec(
-            "CREATE TABLE entries(key TEXT PRIMARY KEY, value); INSERT INTO entries VALUES ('CoinValue', "
-            "100)");
-        pid_t child = fork();
-        if (child == 0) {
-            if (!freopen("/dev/null", "w", stderr)) _exit(2);
+    const int kills = killAtEachChange(
+        folder,
+        [&] {
+            RawDatabase(copy).exec(
+                "CREATE TABLE entries(key TEXT PRIMARY KEY, value); INSERT INTO entries VALUES ('CoinValue', "
+                "100)");
+        },
+        [&] {
             Store::get().open(folder);
             Store::get().setInt("CoinValue", 60);
             Store::get().setBool("Gun2Purchase", true);
             Store::get().commit();
             fs::rename(copy, file);  // the game's journal left beside it
-            FaultyDisk disk;
-            disk.killBeforeChange(change);
-            Store::get().commitNow();
-            _exit(0);
-        }
-        ASSERT_GT(child, 0);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        SCOPED_TRACE(::testing::Message() << "killed before change " << change);
-        const bool keptBeside = fs::exists(folder / "progress.db.replaced-1");
-        testing::internal::CaptureStderr();
-        Store::get().open(folder);
-        testing::internal::GetCapturedStderr();
-        const bool games = Store::get().getBool("Gun2Purchase");
-        EXPECT_EQ(Store::get().getInt("CoinValue"), games ? 60 : 100);
-        if (games) {
-            EXPECT_TRUE(keptBeside) << "the file put there is gone";
-        }
-        Store::get().close();
-        if (!WIFSIGNALED(status)) {
-            EXPECT_TRUE(games && keptBeside);
-            break;  // every change has had its kill
-        }
-        ++kills;
-        if (HasFailure()) break;
-    }
-    fs::remove_all(folder);
+        },
+        [] { Store::get().commitNow(); },
+        [&](bool killed) {
+            const bool keptBeside = fs::exists(folder / "progress.db.replaced-1");
+            openQuietly(folder);
+            const bool games = Store::get().getBool("Gun2Purchase");
+            EXPECT_EQ(Store::get().getInt("CoinValue"), games ? 60 : 100);
+            if (games || !killed) {
+                EXPECT_TRUE(games && keptBeside) << "the game's save, or the file put there, is gone";
+            }
+            Store::get().close();
+        });
     EXPECT_GE(kills, 3);
 }
 
