@@ -93,12 +93,7 @@ draws_and_quits() {
     [[ $line == $1 ]] || failed "the line of how the game draws is not the one expected ($1)"
     [[ ${2:-} == loaded ]] || ! grep -q "$BROKEN_GL" "/proc/$game_pid/maps" 2>/dev/null ||
         failed "the broken driver is loaded in the game"
-    kill -TERM "$game_pid"
-    wait_for 10 bash -c "! kill -0 $game_pid 2>/dev/null" || failed "the game did not quit on SIGTERM"
-    wait "$game_pid"
-    local status=$?
-    game_pid=""
-    ((status == 0)) || failed "the game ended with status $status"
+    quit_on_sigterm || failed "$quit_failure"
 }
 
 # The game ends by itself within $1 seconds, with a non-zero status, saying $2 (a pattern).

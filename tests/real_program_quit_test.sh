@@ -24,6 +24,7 @@ READ_SAVE=${2:?the save reader}
 PLAYER=${3:?the program that looks for the player}
 OTHER_PROGRAM=${4:?the other program that holds the save}
 SOUND_KEY=SoundOn
+COINS_KEY=cm.idc.cinvnre
 MESSAGE_LINE="the latest progress cannot be saved before the game closes"
 # The host ends soon after the save is written or the message closed: a step of its wait for events (0.1 s)
 # and the way out, a few tenths of a second on an idle machine. The time is printed; the deadline only tells
@@ -94,17 +95,22 @@ click() {
     xdotool mouseup 1
 }
 
+# The game started on the case's save folder, on its main menu.
+launch_game() {
+    XDG_DATA_HOME="$case_dir/data" SDL_AUDIODRIVER=dummy "$GAME" >>"$case_dir/game.log" 2>&1 &
+    game_pid=$!
+    wait_for 20 find_window || fail "the game's window did not appear"
+    eval "$(xdotool getwindowgeometry --shell "$window")" # sets WIDTH and HEIGHT
+    wait_for 60 sees button 680 135 || fail "the main menu's Play button did not show"
+}
+
 # A fresh save folder and the game on its main menu, the music on and saved so.
 start_game() {
     case_name=$1
     case_dir="$work/$case_name"
     mkdir -p "$case_dir"
     save="$case_dir/data/quenderfall"
-    XDG_DATA_HOME="$case_dir/data" SDL_AUDIODRIVER=dummy "$GAME" >"$case_dir/game.log" 2>&1 &
-    game_pid=$!
-    wait_for 20 find_window || fail "the game's window did not appear"
-    eval "$(xdotool getwindowgeometry --shell "$window")" # sets WIDTH and HEIGHT
-    wait_for 60 sees button 680 135 || fail "the main menu's Play button did not show"
+    launch_game
     wait_for 10 sees blue 940 705 || fail "the main menu's music button does not show the music on"
     music_saved_on() { [[ $(saved "$SOUND_KEY") == 1 ]]; }
     wait_for 10 music_saved_on || fail "a fresh save should hold the music on, not '$(saved "$SOUND_KEY")'"
@@ -203,9 +209,12 @@ done
 
 # 3. A backup moved into the save's place (the game's journal left beside it) while the message shows: the
 # game owns its save, so the backup is kept beside as it came and the game's progress saved in its place;
-# the game then tells where the backup was kept, and waits for that to be read.
+# the game then tells where the backup was kept, and waits for that to be read. Moved back with the game
+# closed, as the message says, the backup is what the game plays from.
 start_game "a-backup-moved-in-while-the-message-shows"
-cp "$save/progress.db" "$case_dir/backup.db"
+"$OTHER_PROGRAM" "$case_dir/backup.db" "CREATE TABLE entries(key TEXT PRIMARY KEY, value); INSERT INTO \
+    entries VALUES ('IsFirstAttttttt', 1), ('isCoinValue', 1), ('isFirstTime', 1), ('SoundOn', 1), \
+    ('$COINS_KEY', 777)" || fail "the backup could not be made"
 hold_save
 music_off_unsaved
 quit_into_message
@@ -227,6 +236,14 @@ xdotool key Return
 ends_soon "$started" "the message of the backup kept beside was closed"
 let_go || fail "the other program failed: $(cat "$case_dir/holder.err")"
 [[ $(saved "$SOUND_KEY") == 0 ]] || fail "the save holds '$(saved "$SOUND_KEY")', not the music off"
+mv "$save/progress.db.replaced-1" "$save/progress.db"
+launch_game
+wait_for 10 sees blue 940 705 || fail "the backup moved back does not play with its music on"
+[[ $(saved "$COINS_KEY") == 777 ]] || fail "the backup moved back holds '$(saved "$COINS_KEY")' coins, not 777"
+echo "$case_name: the backup moved back plays with its music on and 777 coins"
+started=$(now_ms)
+kill -TERM "$game_pid"
+ends_soon "$started" "the quit"
 
 # 4. The lock let go half a second after the quit, within the game's patience at quit: saved, no message. The
 # other program must have let go well within that patience (1.5 s) for the case to tell anything; a machine

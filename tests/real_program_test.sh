@@ -166,15 +166,7 @@ coins=$(saved "$COINS_KEY")
 echo "a zombie was killed: $coins coins"
 
 # Quit. The host flushes the save on the way out and ends with status 0.
-quit_game() {
-    kill -TERM "$game_pid"
-    wait_for 10 bash -c "! kill -0 $game_pid 2>/dev/null" || fail "the game did not quit"
-    wait "$game_pid"
-    local status=$?
-    game_pid=""
-    ((status == 0)) || fail "the game ended with status $status"
-}
-quit_game
+quit_on_sigterm || fail "$quit_failure"
 after=$(saved "$COINS_KEY")
 [[ $after -ge $coins && $after -gt 0 ]] || fail "the save holds '$after' coins after quitting, not $coins"
 echo "saved after quitting: $after coins"
@@ -220,5 +212,5 @@ click 680 135 # Play, once
 wait_for 30 button_shows 762 695 ||
     fail "one click on Play, with another program's window holding the focus, did not open the level map"
 echo "under the window manager, one click on Play opened the level map"
-quit_game
+quit_on_sigterm || fail "$quit_failure"
 echo "PASSED"

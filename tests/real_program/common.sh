@@ -43,3 +43,18 @@ start_display() {
 find_window() {
     window=$(xdotool search --onlyvisible --name '^Quenderfall$' 2>/dev/null | head -n1) && [[ -n $window ]]
 }
+
+# Quits the game ($game_pid) the way a desktop session ends it (SIGTERM) and waits up to 10 s for it to end;
+# clears game_pid. False when it did not end, or ended with a status other than 0: `quit_failure` says which.
+quit_on_sigterm() {
+    kill -TERM "$game_pid"
+    if ! wait_for 10 bash -c "! kill -0 $game_pid 2>/dev/null"; then
+        quit_failure="the game did not quit on SIGTERM"
+        return 1
+    fi
+    wait "$game_pid"
+    local status=$?
+    game_pid=""
+    quit_failure="the game ended with status $status"
+    ((status == 0))
+}
