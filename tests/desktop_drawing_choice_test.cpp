@@ -1,25 +1,31 @@
 // The desktop host's choice of how to draw, with a stand-in driver in the child that asks the display: one
 // that answers a given name, soon or late, one that crashes, one that ends the process and one that hangs;
 // and one that answers or crashes after starting a helper process that holds the child's files open. The
-// answer decides the way, as soon as it is whole or the child is gone, whoever else holds its pipe; a driver
-// that crashes leaves no core file, and one that crashes or ends the process is told from one that finds no
-// OpenGL; a driver that hangs costs the wait's limit, however many other signals come meanwhile; a Ctrl+C or
-// SIGTERM ends the wait at once; and the child is gone when the wait ends, or as soon as the game is killed
-// outright. Where the window's pixels cannot be had, OpenGL draws, or nothing can; where OpenGL cannot, the
-// window's pixels are drawn into. A broken driver is never tried in the game.
+// answer decides the way, as soon as it is whole or the child is gone, whoever else holds its pipe, and
+// where the kernel refuses process descriptors too; a driver that crashes leaves no core file, and one that
+// crashes or ends the process is told from one that finds no OpenGL; a driver that hangs costs the wait's
+// limit, however many other signals come meanwhile; a Ctrl+C or SIGTERM ends the wait at once; and the
+// child is gone when the wait ends, or as soon as the game is killed outright. Where the window's pixels
+// cannot be had, OpenGL draws, or nothing can; where OpenGL cannot, the window's pixels are drawn into. A
+// broken driver is never tried in the game.
 
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -161,6 +167,42 @@ class CoreFolder {
     std::filesystem::path folder_, home_;
 };
 
+// Runs `cases` in a process of its own whose pidfd_open the kernel refuses with ENOSYS, as one before Linux
+// 5.3 does and as a sandbox's filter may. The call has one number on every architecture, so the filter
+// need not look at which one made it. The process tells of its failures as they come, and ends with whether
+// there were any; where no filter can be set, it says so and the cases are not run.
+template <typename Cases>
+void withoutProcessDescriptors(Cases cases) {
+    constexpr int kNoFilter = 77;
+    const pid_t refusing = fork();
+    ASSERT_GE(refusing, 0);
+    if (refusing == 0) {
+        sock_filter refuse[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_pidfd_open, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        const sock_fprog filter{sizeof refuse / sizeof refuse[0], refuse};
+        if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+            prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter))
+            _exit(kNoFilter);
+        if (syscall(SYS_pidfd_open, getpid(), 0) != -1 || errno != ENOSYS) _exit(kNoFilter);
+        const testing::TestResult& result = *testing::UnitTest::GetInstance()->current_test_info()->result();
+        const int before = result.total_part_count();
+        cases();
+        std::fflush(stdout);
+        _exit(result.total_part_count() == before ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(refusing, &status, 0), refusing);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kNoFilter)
+        std::printf("No filter can refuse pidfd_open here: the cases ran with process descriptors only.\n");
+    else
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "the cases failed where pidfd_open is refused (status " << status << ")";
+}
+
 TEST_F(DrawingChoiceTest, DrawsAsTheDisplaysOpenGlAnswersAndReapsTheChild) {
     struct Case {
         const char* name;
@@ -191,35 +233,41 @@ TEST_F(DrawingChoiceTest, DrawsAsTheDisplaysOpenGlAnswersAndReapsTheChild) {
          true},
     };
     const CoreFolder cores;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        gName = c.name;
-        gLateMs = c.lateMs;
-        DrawingChoice choice(c.ask);
-        const pid_t child = told().pid;
-        ASSERT_GT(child, 0);
-        const auto asked = Clock::now();
-        EXPECT_EQ(choice.software(), c.software);
-        // Every one of them has answered or ended well within the limit.
-        EXPECT_LT(Clock::now() - asked, milliseconds(DrawingChoice::kAnswerWaitMs) / 2);
-        EXPECT_EQ(choice.windowFlags(), c.software ? 0u : Uint32(SDL_WINDOW_OPENGL));
-        const std::string reason = choice.reason();
-        const char* way = c.software ? "Drawing into the window's pixels itself" : "Drawing with OpenGL";
-        EXPECT_EQ(reason.rfind(way, 0), 0u) << reason;
-        EXPECT_NE(reason.find(c.why), std::string::npos) << reason;
-        // OpenGL is suggested where it runs, if only on the processor: not where there is none, nor where
-        // it would load a broken driver.
-        const bool works = c.software && c.ask == answers && *c.name;
-        EXPECT_EQ(reason.find(kSuggestion) != std::string::npos, works) << reason;
-        EXPECT_TRUE(gone(child));
-        EXPECT_EQ(cores.left(), "") << "a core file is left in the working folder";
-        if (c.helper) {
-            const pid_t helper = told().pid;
-            ASSERT_GT(helper, 0) << "the helper did not start";
-            EXPECT_FALSE(gone(helper)) << "the helper ended before the answer was taken";
-            kill(helper, SIGKILL);
+    auto askEach = [&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            gName = c.name;
+            gLateMs = c.lateMs;
+            DrawingChoice choice(c.ask);
+            const pid_t child = told().pid;
+            ASSERT_GT(child, 0);
+            const auto asked = Clock::now();
+            EXPECT_EQ(choice.software(), c.software);
+            // Every one of them has answered or ended well within the limit.
+            EXPECT_LT(Clock::now() - asked, milliseconds(DrawingChoice::kAnswerWaitMs) / 2);
+            EXPECT_EQ(choice.windowFlags(), c.software ? 0u : Uint32(SDL_WINDOW_OPENGL));
+            const std::string reason = choice.reason();
+            const char* way = c.software ? "Drawing into the window's pixels itself" : "Drawing with OpenGL";
+            EXPECT_EQ(reason.rfind(way, 0), 0u) << reason;
+            EXPECT_NE(reason.find(c.why), std::string::npos) << reason;
+            // OpenGL is suggested where it runs, if only on the processor: not where there is none, nor where
+            // it would load a broken driver.
+            const bool works = c.software && c.ask == answers && *c.name;
+            EXPECT_EQ(reason.find(kSuggestion) != std::string::npos, works) << reason;
+            EXPECT_TRUE(gone(child));
+            EXPECT_EQ(cores.left(), "") << "a core file is left in the working folder";
+            if (c.helper) {
+                const pid_t helper = told().pid;
+                ASSERT_GT(helper, 0) << "the helper did not start";
+                EXPECT_FALSE(gone(helper)) << "the helper ended before the answer was taken";
+                kill(helper, SIGKILL);
+            }
         }
-    }
+    };
+    askEach();
+    // Where the kernel gives no process descriptors, the child's end is seen as soon, helper or none.
+    SCOPED_TRACE("pidfd_open refused");
+    withoutProcessDescriptors(askEach);
 }
 
 // Where the game's own drawing was chosen but the window's pixels cannot be had, as on a screen of 30 or 8

@@ -89,7 +89,9 @@ void DrawingChoice::awaitAnswer() {
     how_ = Answer::Late;
     // The answer is whole at its new line, and the child's end is watched apart from its pipe: a process
     // that the driver started in the child (a helper of its own) holds the pipe's end open for as long as
-    // it runs. Where the kernel has no process descriptors, the pipe's close alone tells of the end.
+    // it runs. Where the kernel gives no process descriptor (before Linux 5.3, or in a sandbox that refuses
+    // the call), the wait looks for the end every kEndLookMs instead.
+    constexpr long long kEndLookMs = 20;
     const int ending = int(syscall(SYS_pidfd_open, child_, 0));
     // A signal wakes the wait early; one that SDL takes for a quit (Ctrl+C, SIGTERM) ends it. Those two
     // come in only while the wait sleeps, so that neither slips in between the look and the sleep.
@@ -105,13 +107,23 @@ void DrawingChoice::awaitAnswer() {
         }
         const auto left = until - Clock::now();
         if (left <= Clock::duration::zero()) break;
-        const long long ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+        long long ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+        if (ending < 0) ns = std::min(ns, kEndLookMs * 1000000);
         const timespec sleep{time_t(ns / 1000000000), long(ns % 1000000000)};
         pollfd wait[2] = {{answer_, POLLIN, 0}, {ending, POLLIN, 0}};
         const int ready = ppoll(wait, 2, &sleep, &outside);
         if (ready < 0 && errno != EINTR) break;
-        if (ready <= 0) continue;
-        // All that the child wrote is in the pipe by the time it has ended.
+        // The child's end is looked at before the pipe is read: all that it wrote is in the pipe by then.
+        bool gone = ready > 0 && wait[1].revents;
+        if (ending < 0) {
+            // Left unreaped, for how it ended to be read below; none to wait for is one reaped already
+            // (where SIGCHLD is ignored).
+            siginfo_t info{};
+            gone = waitid(P_PID, id_t(child_), &info, WEXITED | WNOHANG | WNOWAIT) == 0
+                       ? info.si_pid == child_
+                       : errno == ECHILD;
+        }
+        if (ready <= 0 && !gone) continue;
         char part[256];
         ssize_t got;
         while ((got = read(answer_, part, sizeof part)) > 0) openGl_.append(part, size_t(got));
@@ -121,7 +133,7 @@ void DrawingChoice::awaitAnswer() {
             how_ = openGl_.empty() ? Answer::None : Answer::Name;
             break;
         }
-        if (closed || wait[1].revents) {
+        if (closed || gone) {
             how_ = Answer::Ended;
             break;
         }
