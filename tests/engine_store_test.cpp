@@ -81,6 +81,7 @@ TEST_F(SaveFile, TheWritesOfAStepAreCommittedTogetherWhenItEnds) {
 }
 
 TEST_F(SaveFile, ValuesOfTheWrongTypeReadAsTheFallback) {
+    Store::get().close();  // a save editor's, with the game closed
     {
         RawDatabase other(file);
         other.exec(
@@ -139,6 +140,7 @@ TEST_F(SaveFile, ADamagedFileIsKeptUnderAnotherNameAndTheGameStartsAfresh) {
 }
 
 TEST_F(SaveFile, ARowWithoutAKeyIsSkippedAndTheRowsAfterItAreReadAndSaved) {
+    Store::get().close();  // a save editor's, with the game closed
     {
         RawDatabase other(file);
         // The row without a key is stored first, so every other row comes after it.
@@ -456,16 +458,11 @@ TEST_F(SaveFile, AtQuitASaveLetGoAMomentLaterOrHoldingNothingNewIsSavedWithoutAW
 // second while nothing changes, and at quit.
 TEST_F(SaveFile, ASaveDamagedOrGoneInPlayIsWrittenAfreshFromWhatTheGameHolds) {
     // Each spoils the save after a step, the damage after all of it is in the file itself. The damage is
-    // the disk's, not another program's: the file keeps its size and its time of change.
-    auto overwrite = [&](uintmax_t from, uintmax_t to, auto byte) {
+    // the disk's, not another program's: sectors that read back wrong, and no time of the file changes.
+    FaultyDisk disk;  // installed before the save is opened for each case, which it then reads through
+    auto overwrite = [&](uint64_t from, uint64_t to, auto byte) {
         Store::get().flush();
-        const auto changed = fs::last_write_time(file);
-        {
-            std::fstream bytes(file, std::ios::binary | std::ios::in | std::ios::out);
-            bytes.seekp(std::streamoff(from));
-            for (uintmax_t i = from; i < std::min(to, fs::file_size(file)); ++i) bytes.put(char(byte(i)));
-        }
-        fs::last_write_time(file, changed);
+        disk.spoilSectors(file, from, to, [byte](uint64_t i) { return char(byte(i)); });
     };
     const struct {
         const char* what;
@@ -478,8 +475,8 @@ TEST_F(SaveFile, ASaveDamagedOrGoneInPlayIsWrittenAfreshFromWhatTheGameHolds) {
              for (const char* end : {"", "-wal", "-shm"}) fs::remove(file.string() + end);
          }},
         {"its journal gone", false, [&] { fs::remove(file.string() + "-wal"); }},  // the latest commits in it
-        {"damaged", true, [&] { overwrite(0, UINTMAX_MAX, [](uintmax_t i) { return i * 37 + 11; }); }},
-        {"damaged past its header", true, [&] { overwrite(4096, 8192, [](uintmax_t) { return 0; }); }, true},
+        {"damaged", true, [&] { overwrite(0, UINT64_MAX, [](uint64_t i) { return i * 37 + 11; }); }},
+        {"damaged past its header", true, [&] { overwrite(4096, 8192, [](uint64_t) { return 0; }); }, true},
     };
     enum class Then { Change, NothingChanges, Quit };
     int kept = 0;

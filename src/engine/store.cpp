@@ -6,22 +6,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <future>
 #include <map>
-#include <optional>
 #include <string_view>
-#include <unordered_map>
-#include <variant>
 #include <vector>
 
+#include "kept_beside.hpp"
 #include "platform_services.hpp"
+#include "save_entries.hpp"
+#include "save_stamp.hpp"
 
 namespace eng {
 
 namespace {
-
-// A stored value as SQLite typed it: nothing, an integer (ints and bools), a real or a text.
-using Value = std::variant<std::monostate, int64_t, double, std::string>;
 
 constexpr const char* kFileName = "progress.db";
 // After a failed write the next try comes after this many commits: soon for a file that another program
@@ -34,104 +33,19 @@ constexpr int kQuitPatienceMs = 1500;
 // The save is looked at this often also while nothing is written, so that one deleted, damaged or put back
 // while the player only looks on is noticed all the same.
 constexpr auto kLookEvery = std::chrono::seconds(1);
+// This long after the last commit, the journal is emptied into the save, so that the file alone holds it.
+constexpr auto kIntoFileAfter = std::chrono::seconds(1);
 using Clock = std::chrono::steady_clock;
 
-// Unusable: the file is a database, but its entries are not a table that takes the store's writes (a view,
-// or a table of other columns).
-enum class Failure { None, Damaged, Unusable, CannotWrite, Busy };
-
-Failure classify(int rc) {
-    switch (rc & 0xff) {
-        case SQLITE_OK:
-        case SQLITE_DONE:
-        case SQLITE_ROW:
-            return Failure::None;
-        case SQLITE_NOTADB:
-        case SQLITE_CORRUPT:
-        case SQLITE_FORMAT:
-            return Failure::Damaged;
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED:
-            return Failure::Busy;
-        default:
-            return Failure::CannotWrite;
-    }
-}
-
-// A failure of a statement on the entries table. An SQL error, a broken constraint or a type mismatch
-// comes from the file's own schema, which no retry mends; the file system and locks never give these.
-Failure classifyEntries(int rc) {
-    switch (rc & 0xff) {
-        case SQLITE_ERROR:
-        case SQLITE_CONSTRAINT:
-        case SQLITE_MISMATCH:
-            return Failure::Unusable;
-        default:
-            return classify(rc);
-    }
-}
-
-// Writes each key and value with the prepared "INSERT OR REPLACE"; SQLITE_OK, or the first failure.
-template <typename Container>
-int writeEntries(sqlite3_stmt* upsert, const Container& entries) {
-    for (const auto& [key, value] : entries) {
-        sqlite3_reset(upsert);
-        sqlite3_bind_text(upsert, 1, key.c_str(), int(key.size()), SQLITE_TRANSIENT);
-        if (auto* i = std::get_if<int64_t>(&value))
-            sqlite3_bind_int64(upsert, 2, *i);
-        else if (auto* d = std::get_if<double>(&value))
-            sqlite3_bind_double(upsert, 2, *d);
-        else if (auto* s = std::get_if<std::string>(&value))
-            sqlite3_bind_text(upsert, 2, s->c_str(), int(s->size()), SQLITE_TRANSIENT);
-        else
-            sqlite3_bind_null(upsert, 2);
-        int rc = sqlite3_step(upsert);
-        if (rc != SQLITE_DONE) {
-            sqlite3_reset(upsert);
-            return rc;
-        }
-    }
-    sqlite3_reset(upsert);
-    return SQLITE_OK;
-}
-
-// A file as the folder shows it: which file is at a name and, for the save, the last change made to it. A
-// program that writes the save (a copy put over it in place, say) changes its size or modification time;
-// one that puts another file at its name changes the inode. Readers and locks change none of them. Empty
-// (inode 0) where there is no file.
-struct FileId {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    int64_t modifiedNs = 0;
-
-    static FileId of(const std::filesystem::path& path) {
-        struct stat st;
-        if (::stat(path.c_str(), &st) != 0) return {};
-        return {st.st_dev, st.st_ino, st.st_size,
-                int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
-    }
-    explicit operator bool() const { return inode != 0; }
-    bool sameFile(const FileId& other) const { return device == other.device && inode == other.inode; }
-    bool operator==(const FileId&) const = default;
-};
-
-// What a look finds at the save's name, in the order it is asked.
+// What the game does with the file found at the save's name before it writes its own there.
 enum class Found {
-    Gone,         // no file: written again from what the game holds
-    PutInPlace,   // another file, or the save written by another program: kept beside, the game's written
-    NotOpen,      // the game's file, not open for writing yet (busy at the start, say)
-    JournalGone,  // the open save's journal deleted: its commits go into the save itself
-    Damaged,      // the open save no longer reads as one
-    Open,         // the open save, as the game left it
+    Gone,      // none there: written again from what the game holds
+    Damaged,   // the game's own, no longer a save: kept beside as progress.db.damaged-N
+    Same,      // another's, holding what the game's save holds: the game's written over it
+    Replaced,  // another's: kept beside as progress.db.replaced-N
 };
-
-constexpr const char* kCreateEntries = "CREATE TABLE IF NOT EXISTS entries(key TEXT PRIMARY KEY, value)";
-constexpr const char* kUpsert = "INSERT OR REPLACE INTO entries(key, value) VALUES(?, ?)";
 
 }  // namespace
-
-using Entries = std::unordered_map<std::string, Value>;
 
 struct Store::Impl {
     std::filesystem::path folder;
@@ -142,25 +56,36 @@ struct Store::Impl {
     bool toldCannotSave = false;
     bool toldLockLost = false;
     int retryIn = 0;
-    int lastError = SQLITE_OK;
-    int patienceMs = 0;  // how long a statement waits for a file that another program holds
+    std::string whyNot;       // why the last write failed, as the player is told
+    bool othersFile = false;  // the last write failed with another program's file at the save's name
+    int patienceMs = 0;       // how long a statement waits for a file that another program holds
     Entries values;
     std::map<std::string, Value> pending;   // written since the last commit
     std::map<std::string, Value> unsynced;  // committed since the last commit that reached the disk
     Entries saved;                          // what the game's save holds, as the game left it
-    FileId left;                            // the save's file as the game left it, to notice another one
-    FileId ownJournal;                      // the open save's own journal, progress.db-wal
+    SaveStamp gameLeft;                     // the save's files as the game left them
+    int64_t dataVersion = 0;                // the connection's count of other programs' commits
+    std::vector<Entries> keptThisSession;   // what each file kept beside as replaced held
     Clock::time_point lookedAt{};           // the last look at the file
+    Clock::time_point committedAt{};        // the last commit
     bool wal = false;                       // the open save keeps its journal beside it, as progress.db-wal
     bool filled = false;                    // the open save's file has held its first pages
+    bool journalHolds = false;              // the journal holds commits that are not in the file yet
+    // The journal emptied into the file off the game's thread, which has the connection back with the
+    // save's files as the checkpoint left them.
+    std::future<SaveStamp> intoFile;
 
     ~Impl() {
+        awaitIntoFile();
         closeFile();
         if (lockFd >= 0) ::close(lockFd);
     }
 
     std::filesystem::path file() const { return folder / kFileName; }
     std::filesystem::path lockFile() const { return folder / (std::string(kFileName) + ".lock"); }
+    std::filesystem::path named(std::string_view end) const {
+        return folder / (std::string(kFileName) + std::string(end));
+    }
 
     // The lock that tells another copy of the game that this one saves is on the file at its name: one
     // deleted (the folder with it, say) is made and taken again, before another copy could take it.
@@ -180,10 +105,6 @@ struct Store::Impl {
         toldLockLost = true;
     }
 
-    std::filesystem::path named(std::string_view end) const {
-        return folder / (std::string(kFileName) + std::string(end));
-    }
-
     // Closing puts the journal's commits into the file and deletes the journal, unless `intoFile` is false:
     // then neither the file nor the journal at its name is touched.
     void closeFile(bool intoFile = true) {
@@ -194,28 +115,24 @@ struct Store::Impl {
         db = nullptr;
     }
 
-    // The open save's own journal is the one at its name.
-    bool ownJournalInPlace() const { return upsert && wal && FileId::of(named("-wal")).sameFile(ownJournal); }
+    int exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
-    // What is at the save's name, as a look finds it; `whole`: the open save is read through again.
-    Found look(bool whole) {
-        const FileId found = FileId::of(file());
-        if (!found) return Found::Gone;
-        if (found != left) return Found::PutInPlace;
-        if (!upsert) return Found::NotOpen;
-        if (wal && !FileId::of(named("-wal"))) return Found::JournalGone;
-        if (wal && !ownJournalInPlace()) return Found::PutInPlace;  // another journal put beside the save
-        if (!headerIntact() || (whole && !pagesIntact())) return Found::Damaged;
-        return Found::Open;
+    // How many commits of other programs the connection has seen; 0 where it cannot tell.
+    int64_t othersCommits() {
+        sqlite3_stmt* version = nullptr;
+        int64_t count = 0;
+        if (sqlite3_prepare_v2(db, "PRAGMA data_version", -1, &version, nullptr) == SQLITE_OK &&
+            sqlite3_step(version) == SQLITE_ROW)
+            count = sqlite3_column_int64(version, 0);
+        sqlite3_finalize(version);
+        return count;
     }
+    bool othersCommitted() { return upsert && othersCommits() != dataVersion; }
 
-    // The journals at the save's name that are not the open save's own: they came with what was put there.
-    std::vector<std::string> othersJournals() const {
-        std::vector<std::string> found;
-        for (const char* end : {"-wal", "-journal"})
-            if (FileId::of(named(end)) && !(std::string_view(end) == "-wal" && ownJournalInPlace()))
-                found.emplace_back(end);
-        return found;
+    // The save's files as the game leaves them now, after a change of its own.
+    void leaveStamp() {
+        gameLeft = SaveStamp::take(file());
+        if (upsert) dataVersion = othersCommits();
     }
 
     // The save still starts as an SQLite file does. The open connection works from the pages it read in
@@ -238,7 +155,12 @@ struct Store::Impl {
         return std::string_view(header, sizeof header) == kHeader;
     }
 
-    int exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+    // The whole save still reads as a sound one. The pages the connection read before are read again: other
+    // bytes put over them in the file would not show in them.
+    bool pagesIntact() {
+        sqlite3_db_release_memory(db);
+        return classify(quickCheck(db)) != Failure::Damaged;
+    }
 
     // Puts what the journal holds on the disk, through the connection's own file of it; where the save keeps
     // no journal beside it, its commits are in the file itself.
@@ -268,29 +190,27 @@ struct Store::Impl {
         if (rc == SQLITE_OK) rc = exec("PRAGMA synchronous=NORMAL");
         Failure failure = rc == SQLITE_OK ? openEntries(read) : classify(rc);
         if (failure == Failure::None) {
-            left = FileId::of(file());
-            ownJournal = FileId::of(named("-wal"));
             filled = false;
+            leaveStamp();
+            journalHolds = gameLeft.journal.size > 0;  // a session ended before it was emptied, say
+            return failure;
         }
-        if (failure != Failure::None) {
-            lastError = db ? sqlite3_extended_errcode(db) : rc;
-            // A held file is tried again within moments; only other failures are worth a line each.
-            if (failure != Failure::Busy)
-                log("progress.db: %s", db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
-            if (upsert) sqlite3_finalize(upsert);
-            upsert = nullptr;
-            sqlite3_close_v2(db);
-            db = nullptr;
-            read.clear();
-        }
+        whyNot = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        // A held file is tried again within moments; only other failures are worth a line each.
+        if (failure != Failure::Busy) log("progress.db: %s", whyNot.c_str());
+        if (upsert) sqlite3_finalize(upsert);
+        upsert = nullptr;
+        sqlite3_close_v2(db);
+        db = nullptr;
+        read.clear();
         return failure;
     }
 
     Failure openEntries(Entries& read) {
         int rc = exec(kCreateEntries);
-        if (rc == SQLITE_OK) rc = load(db, read);
+        if (rc == SQLITE_OK) rc = loadEntries(db, read);
         // A damaged index reads like a sound file until the first write: look at the whole file once.
-        if (rc == SQLITE_OK) rc = quickCheck();
+        if (rc == SQLITE_OK) rc = quickCheck(db);
         if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(db, kUpsert, -1, &upsert, nullptr);
         if (rc == SQLITE_OK) rc = tryWrite();
         return classifyEntries(rc);
@@ -310,25 +230,6 @@ struct Store::Impl {
         return rc == SQLITE_DONE ? SQLITE_OK : rc;
     }
 
-    // The whole save still reads as a sound one. The pages the connection read before are read again: other
-    // bytes put over them in the file would not show in them.
-    bool pagesIntact() {
-        sqlite3_db_release_memory(db);
-        return classify(quickCheck()) != Failure::Damaged;
-    }
-
-    int quickCheck() {
-        sqlite3_stmt* check = nullptr;
-        int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &check, nullptr);
-        if (rc == SQLITE_OK) rc = sqlite3_step(check);
-        if (rc == SQLITE_ROW) {
-            auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
-            rc = verdict && std::string_view(verdict) == "ok" ? SQLITE_OK : SQLITE_CORRUPT;
-        }
-        sqlite3_finalize(check);
-        return rc;
-    }
-
     // Reads what the save holds without writing anything: for a session that cannot save, one that waits
     // for a busy file, or (with `partly`) every entry that a damaged file yields before the damage. The
     // entries that another running copy has saved but not yet moved from its journal into the file are
@@ -345,7 +246,7 @@ struct Store::Impl {
             int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
             if (rc == SQLITE_OK) {
                 sqlite3_busy_timeout(db, 250);
-                rc = load(db, read);
+                rc = loadEntries(db, read);
             }
             sqlite3_close_v2(db);
             db = nullptr;
@@ -356,126 +257,42 @@ struct Store::Impl {
         return read;
     }
 
-    // Reads every entry; a row without a key is skipped. SQLITE_OK once the last row has been read.
-    static int load(sqlite3* from, Entries& read) {
-        sqlite3_stmt* select = nullptr;
-        int rc = sqlite3_prepare_v2(from, "SELECT key, value FROM entries", -1, &select, nullptr);
-        if (rc == SQLITE_OK) {
-            while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
-                auto* key = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
-                if (key) read[key] = column(select, 1);
-            }
-        }
-        sqlite3_finalize(select);
-        return rc == SQLITE_DONE ? SQLITE_OK : rc;
-    }
-
-    static Value column(sqlite3_stmt* select, int i) {
-        switch (sqlite3_column_type(select, i)) {
-            case SQLITE_INTEGER:
-                return int64_t(sqlite3_column_int64(select, i));
-            case SQLITE_FLOAT:
-                return sqlite3_column_double(select, i);
-            case SQLITE_TEXT:
-                return std::string(reinterpret_cast<const char*>(sqlite3_column_text(select, i)));
-            default:
-                return std::monostate{};
-        }
-    }
-
     // Puts a fresh save holding `entries` in the save's place. Where `kind` is given, the file found there is
-    // kept first as progress.db.<kind>-N (the first free N), with those of the `journals` beside it that are
-    // there, in `keptAs`. The fresh one is written in full beside it and then renamed over it, and the old
-    // one has its second name before that, so that a process ended on the way leaves the old save in place
-    // (to be kept aside again) or the new one, never none. False, with the old save left in place, when the
+    // kept first as progress.db.<kind>-N, with those of the `journals` beside it that are there, in `kept`.
+    // The fresh one is written in full beside it and then renamed over it, and the old one has its second
+    // name before that, so that a process ended on the way leaves the old save in place (to be kept aside
+    // again) or the new one, never none. False, with the old save left in place and `whyNot` told, when the
     // fresh one cannot be written.
     bool replaceWithFresh(const Entries& entries, std::string_view kind,
-                          const std::vector<std::string>& journals, std::string& keptAs) {
+                          const std::vector<std::string>& journals, std::vector<std::string>& kept) {
         namespace fs = std::filesystem;
         std::error_code error;
         const fs::path fresh = named(".fresh");
         fs::remove(fresh, error);
         fs::remove(fresh.string() + "-journal", error);
-        if (!writeFresh(fresh, entries)) {
+        if (!writeFreshSave(fresh, entries, whyNot)) {
             fs::remove(fresh, error);
             return false;
         }
         if (!kind.empty()) {
-            for (int n = 1;; ++n) {
-                keptAs = std::string(kFileName) + "." + std::string(kind) + "-" + std::to_string(n);
-                if (!fs::exists(folder / keptAs, error)) break;
+            KeptBeside::Names names = KeptBeside::keep(file(), kind, journals);
+            if (!names) {
+                whyNot = "the file found there cannot be kept: " + names.failure;
+                fs::remove(fresh, error);
+                return false;
             }
-            if (!keepAs(file(), folder / keptAs)) return false;
-            for (const std::string& end : journals)
-                if (fs::exists(named(end), error) && !keepAs(named(end), folder / (keptAs + end)))
-                    return false;
+            kept = std::move(names.kept);
         }
         // The old journals go before the fresh file comes: they would otherwise be read into it.
         for (const char* end : {"-wal", "-shm", "-journal"}) fs::remove(named(end), error);
         fs::rename(fresh, file(), error);
-        if (error) return false;
-        syncFolder();
-        return true;
-    }
-
-    // A second name for a file: a hard link, or a copy where the disk has none.
-    static bool keepAs(const std::filesystem::path& from, const std::filesystem::path& to) {
-        std::error_code error;
-        std::filesystem::create_hard_link(from, to, error);
-        if (error) std::filesystem::copy_file(from, to, error);
-        return !error;
-    }
-
-    // A complete save in a file of its own, on the disk when this returns true.
-    bool writeFresh(const std::filesystem::path& path, const Entries& entries) {
-        sqlite3* fresh = nullptr;
-        sqlite3_stmt* insert = nullptr;
-        int rc = sqlite3_open_v2(path.string().c_str(), &fresh, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                                 nullptr);
-        auto run = [&](const char* sql) {
-            if (rc == SQLITE_OK) rc = sqlite3_exec(fresh, sql, nullptr, nullptr, nullptr);
-        };
-        run("PRAGMA synchronous=FULL");
-        run("BEGIN");
-        run(kCreateEntries);
-        if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(fresh, kUpsert, -1, &insert, nullptr);
-        if (rc == SQLITE_OK) rc = writeEntries(insert, entries);
-        sqlite3_finalize(insert);
-        run("COMMIT");
-        if (rc != SQLITE_OK) log("progress.db: the fresh save cannot be written: %s", sqlite3_errmsg(fresh));
-        sqlite3_close_v2(fresh);
-        return rc == SQLITE_OK;
-    }
-
-    // What the file at the save's name holds, read as the next start would read it with the game closed:
-    // with the `journals` that came with it, never with the game's own. Read from a copy, so that the file
-    // and its journals stay exactly as they are, whoever holds them; nothing where it is not a save.
-    std::optional<Entries> readAsFound(const std::vector<std::string>& journals) {
-        namespace fs = std::filesystem;
-        std::error_code error;
-        const fs::path copy = named(".look");
-        auto removeCopy = [&] {
-            for (const char* end : {"", "-wal", "-shm", "-journal"}) fs::remove(copy.string() + end, error);
-        };
-        removeCopy();
-        bool copied = fs::copy_file(file(), copy, error);
-        for (const std::string& end : journals)
-            copied = copied && fs::copy_file(named(end), copy.string() + end, error);
-        std::optional<Entries> read;
-        sqlite3* found = nullptr;
-        if (copied && sqlite3_open_v2(copy.c_str(), &found, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
-            load(found, read.emplace()) != SQLITE_OK)
-            read.reset();
-        sqlite3_close_v2(found);
-        removeCopy();
-        return copied ? read : std::nullopt;
-    }
-
-    void syncFolder() const {
+        if (error) {
+            whyNot = error.message();
+            return false;
+        }
         int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) return;
-        ::fsync(fd);
-        ::close(fd);
+        if (fd >= 0) ::fsync(fd), ::close(fd);
+        return true;
     }
 
     // Opens the file for writing, at the start or, while another program held it then, at a later commit.
@@ -488,25 +305,17 @@ struct Store::Impl {
         if (failure == Failure::Damaged || failure == Failure::Unusable) {
             Entries salvaged = loadReadOnly(true);
             for (auto& [key, value] : values) salvaged[key] = value;
-            std::string keptAs;
-            if (!replaceWithFresh(salvaged, "damaged", {"-wal", "-journal"}, keptAs)) {
+            std::vector<std::string> kept;
+            if (!replaceWithFresh(salvaged, "damaged", {SaveStamp::kJournal, SaveStamp::kRollback}, kept)) {
                 values = std::move(salvaged);  // shown, though it cannot be saved
-                lastError = SQLITE_CANTOPEN;
                 return Failure::CannotWrite;
             }
-            if (salvaged.empty()) {
-                messageBox(
-                    "Your saved progress was damaged and could not be read, so the game starts afresh. The "
-                    "old file was kept as " +
-                        keptAs + ".",
-                    "Saved progress");
-            } else {
-                messageBox(
-                    "Your saved progress was damaged. What could still be read was kept; the old file was "
-                    "kept as " +
-                        keptAs + ".",
-                    "Saved progress");
-            }
+            const std::string what =
+                salvaged.empty() ? "Your saved progress was damaged and could not be read, so the game "
+                                   "starts afresh. The old file was kept as "
+                                 : "Your saved progress was damaged. What could still be read was kept; "
+                                   "the old file was kept as ";
+            messageBox(what + KeptBeside::keptAs(kept) + ".", "Saved progress");
             failure = openReadWrite(read);
         }
         if (failure != Failure::None) return failure;
@@ -521,62 +330,77 @@ struct Store::Impl {
         return Failure::None;
     }
 
+    // Another program changed the save: put another file in its place (a backup restored, a copy moved or
+    // put over it in place, an empty file), or wrote into it or its journal (a save editor's commit, a copy
+    // of a journal). The game owns its save while it runs: what the files at the save's name hold, read
+    // together as the next start would read them, is neither gone on from nor mixed with the game's. Where
+    // it is what the game's save holds, or what a file kept beside in this session held, the game's save is
+    // written in its place without a word; otherwise it is kept beside first as progress.db.replaced-N, with
+    // the journals that go with it, exactly as found.
+    Failure changedByAnother(const SaveLook& look) {
+        const std::optional<Entries> read = readAsFound(file(), look.journals);
+        Found found = Found::Replaced;
+        if (read && (*read == saved || *read == values)) found = Found::Same;
+        for (const Entries& kept : keptThisSession)
+            if (read && *read == kept) found = Found::Same;
+        return startAfresh(found, look, read);
+    }
+
     // The save is written afresh from what the game holds, which is all of it: where it is gone from the
-    // folder, where it was found damaged in play (the damaged file kept beside as progress.db.damaged-N, with
-    // its journal), and where another program put a file in its place (a backup restored, a copy put over it
-    // in place, an empty file) or wrote into it. The game owns its save while it runs: such a file is neither
-    // gone on from nor mixed with the game's, but kept beside as progress.db.replaced-N exactly as it was
-    // found, with a journal that came with it and never with the game's own; one that holds just what the
-    // game's save held is not kept. Until it succeeds, every entry waits to be written, so that the tries to
-    // come write it all.
-    Failure startAfresh(Found found) {
-        const bool putInPlace = found == Found::PutInPlace;
-        const std::vector<std::string> journals =
-            putInPlace ? othersJournals() : std::vector<std::string>{"-wal", "-journal"};
-        const bool ownJournalBeside = ownJournalInPlace();
+    // folder, found damaged in play (the damaged file kept beside as progress.db.damaged-N, with its
+    // journal), or changed by another program. Until it succeeds, every entry waits to be written, so that
+    // the tries to come write it all.
+    Failure startAfresh(Found found, const SaveLook& look = {}, const std::optional<Entries>& read = {}) {
+        const bool another = found == Found::Same || found == Found::Replaced;
         // Closed without a word to the file found there, or to the journals at its name.
-        closeFile(!putInPlace);
+        closeFile(!another);
         namespace fs = std::filesystem;
         std::error_code error;
-        if (putInPlace && ownJournalBeside) {
+        if (another && look.found.journal &&
+            std::find(look.journals.begin(), look.journals.end(), SaveStamp::kJournal) ==
+                look.journals.end()) {
             // The game's journal belongs to a file that is no longer there, and the next start would read it
             // into the one that is.
-            fs::remove(named("-wal"), error);
+            fs::remove(named(SaveStamp::kJournal), error);
             fs::remove(named("-shm"), error);
         }
         for (const auto& [key, value] : values) pending[key] = value;
         std::string kind;
+        std::vector<std::string> journals = look.journals;
         if (found == Found::Damaged) {
             kind = "damaged";
-        } else if (putInPlace) {
-            const std::optional<Entries> read = readAsFound(journals);
-            if (!read || (*read != saved && *read != values)) kind = "replaced";
-        } else {
+            journals = {SaveStamp::kJournal, SaveStamp::kRollback};
+        } else if (found == Found::Replaced) {
+            kind = "replaced";
+        } else if (found == Found::Gone) {
             log("progress.db: the save is not in its folder; writing it again from what the game holds");
             fs::create_directories(folder, error);  // the folder may have gone with it
         }
-        std::string keptAs;
-        if (!replaceWithFresh(values, kind, journals, keptAs)) return Failure::CannotWrite;
+        std::vector<std::string> kept;
+        othersFile = another;
+        if (!replaceWithFresh(values, kind, journals, kept)) return Failure::CannotWrite;
+        othersFile = false;
         if (found == Found::Damaged) {
             messageBox(
                 "Your saved progress was found damaged while you played. The game holds all of it and has "
                 "saved it afresh; the damaged file was kept as " +
-                    keptAs + ".",
+                    KeptBeside::keptAs(kept) + ".",
                 "Saved progress");
-        } else if (!kind.empty()) {
+        } else if (found == Found::Replaced) {
+            if (read) keptThisSession.push_back(*read);
             log("progress.db: another program put a file in its place; kept as %s, the game's save written",
-                keptAs.c_str());
+                KeptBeside::keptAs(kept).c_str());
             messageBox(
                 "Another program put a file in your save's place while the game was running. The game "
                 "kept that file as " +
-                    keptAs +
-                    " and saved your progress in its place. To play from that file, move it back to "
-                    "progress.db while the game is closed.",
+                    KeptBeside::keptAs(kept) + " and saved your progress in its place. To play from " +
+                    (kept.size() > 1 ? "them, " : "that file, ") + KeptBeside::moveBack(file(), kept) +
+                    " while the game is closed.",
                 "Saved progress");
         }
-        Entries read;
-        Failure failure = openReadWrite(read);
-        if (failure == Failure::None) pending.clear(), unsynced.clear(), saved = std::move(read);
+        Entries reopened;
+        Failure failure = openReadWrite(reopened);
+        if (failure == Failure::None) pending.clear(), unsynced.clear(), saved = std::move(reopened);
         return failure;
     }
 
@@ -584,19 +408,24 @@ struct Store::Impl {
         if (toldCannotSave) return;
         toldCannotSave = true;
         log("progress.db: cannot save: %s", why.c_str());
-        messageBox("Your progress cannot be saved (" + why +
-                       "). You can keep playing; what was saved before stays as it was.",
+        const std::string meanwhile =
+            othersFile
+                ? "the file that another program put in the save's place stays as it was, and the game "
+                  "saves your progress once it can."
+                : "what was saved before stays as it was.";
+        messageBox("Your progress cannot be saved (" + why + "). You can keep playing; " + meanwhile,
                    "Cannot save");
     }
 
     // `durable`: the commit is on the disk, not only in the journal, before this returns true, and so is
     // every earlier commit. The journal holds them all, and its sync takes them along; with nothing new to
     // commit the journal is synced by itself, which takes no lock, so that a save that another program
-    // holds keeps back only what was never committed.
+    // holds keeps back only what was never committed. Changed: another program committed to the save since
+    // the last look, which the game's commit would lay itself over.
     Failure write(bool durable) {
         if (pending.empty()) {
             if (!syncJournal()) {
-                lastError = SQLITE_IOERR_FSYNC;
+                whyNot = sqlite3_errstr(SQLITE_IOERR_FSYNC);
                 return Failure::CannotWrite;
             }
             unsynced.clear();
@@ -605,19 +434,24 @@ struct Store::Impl {
         if (durable) exec("PRAGMA synchronous=FULL");
         // BEGIN IMMEDIATE takes the write lock first, so a busy file is left untouched.
         int rc = exec("BEGIN IMMEDIATE");
-        if (rc == SQLITE_OK) {
+        Failure failure = classify(rc);
+        if (rc == SQLITE_OK && othersCommits() != dataVersion) {
+            exec("ROLLBACK");
+            failure = Failure::Changed;
+        } else if (rc == SQLITE_OK) {
             rc = writeEntries(upsert, pending);
             if (rc == SQLITE_OK) rc = exec("COMMIT");
             if (rc != SQLITE_OK) {
-                lastError = sqlite3_extended_errcode(db);
-                log("progress.db: write failed: %s", sqlite3_errmsg(db));
+                whyNot = sqlite3_errmsg(db);
+                failure = classify(sqlite3_extended_errcode(db));
+                log("progress.db: write failed: %s", whyNot.c_str());
                 exec("ROLLBACK");
             }
         } else {
-            lastError = rc;
+            whyNot = sqlite3_errstr(rc);
         }
         if (durable) exec("PRAGMA synchronous=NORMAL");
-        if (rc != SQLITE_OK) return classify(lastError);
+        if (failure != Failure::None) return failure;
         if (durable) {
             unsynced.clear();
         } else {
@@ -625,7 +459,9 @@ struct Store::Impl {
         }
         for (auto& [key, value] : pending) saved[key] = std::move(value);
         pending.clear();
-        left = FileId::of(file());  // a commit may have put the journal into the file
+        committedAt = Clock::now();
+        journalHolds = wal;
+        leaveStamp();  // a commit may have put the journal into the file
         return Failure::None;
     }
 
@@ -637,58 +473,102 @@ struct Store::Impl {
             pending.clear();
             return false;
         }
+        if (!connectionBack(now)) return pending.empty();
         auto writes = [&] { return !pending.empty() || (now && !unsynced.empty()); };
         // The whole file is looked at once a second, and at once when asked; a write looks at its header.
         const bool lookDue = now || Clock::now() - lookedAt >= kLookEvery;
-        if (!writes() && !lookDue) return true;
+        if (!writes() && !lookDue) {
+            emptyJournalWhenDue();
+            return true;
+        }
         if (!now && retryIn > 0) {
             --retryIn;
             return false;
         }
         if (lookDue) lookedAt = Clock::now();
-        Failure failure = Failure::None;
-        switch (const Found found = look(lookDue); found) {
-            case Found::Gone:  // a file that another program held at the start, and has since taken away, too
-            case Found::PutInPlace:
-                failure = startAfresh(found);
-                break;
-            case Found::NotOpen:
-                failure = attach();
-                break;
-            case Found::JournalGone:
-                // The commits it holds, and those to come, would be in a file that nothing finds again. They
-                // go into the save itself, and the save is opened again with a new journal.
-                sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
-                closeFile();
-                failure = attach();
-                break;
-            case Found::Damaged:
-                failure = Failure::Damaged;
-                break;
-            case Found::Open:
-                break;
-        }
+        Failure failure = look(lookDue, othersCommitted());
         // After the file, which may have had its folder made again: the lock beside it.
         if (lookDue) keepLock();
         // The look may have found more to write: what the file lacks of what the game holds.
         if (failure == Failure::None && writes()) failure = write(now);
+        if (failure == Failure::Changed) failure = look(lookDue, true);
+        if (failure == Failure::None && writes()) failure = write(now);
         if (failure == Failure::Damaged && upsert) failure = startAfresh(Found::Damaged);
         if (failure == Failure::None) {
             retryIn = 0;
+            emptyJournalWhenDue();
             return true;
         }
         // Kept for a later try; meanwhile the game goes on from memory.
         retryIn = failure == Failure::Busy ? kRetryBusyAfterCommits : kRetryAfterCommits;
-        if (failure != Failure::Busy) tellCannotSave(sqlite3_errstr(lastError));
+        if (failure != Failure::Busy) tellCannotSave(whyNot);
         return false;
     }
 
+    // Looks at the save's files against what the game left there and does what they call for;
+    // `othersCommitted`: the connection saw another program's commit; `whole`: the open save is read through
+    // again.
+    Failure look(bool whole, bool othersCommitted) {
+        const SaveLook look = SaveLook::at(file(), gameLeft, othersCommitted);
+        switch (look.state) {
+            case SaveLook::State::Gone:  // a file that another program held at the start, and has since taken
+                                         // away
+                return startAfresh(Found::Gone);
+            case SaveLook::State::Changed:
+                return changedByAnother(look);
+            case SaveLook::State::JournalGone:
+                if (!upsert) break;
+                // The commits it holds, and those to come, would be in a file that nothing finds again. They
+                // go into the save itself, and the save is opened again with a new journal.
+                sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
+                closeFile();
+                return attach();
+            case SaveLook::State::Unchanged:
+                gameLeft = look.found;  // at most its times or mode set: the same files still
+                break;
+        }
+        if (!upsert) return attach();  // not open for writing yet: busy at the start, say
+        if (!headerIntact() || (whole && !pagesIntact())) return Failure::Damaged;
+        return Failure::None;
+    }
+
+    // About a second after the last commit, the journal is emptied into the file and cut to nothing, off
+    // the game's thread: the save's file alone then holds all of it, for a copy of it to take, and nothing of
+    // the game's journal can be read into a file put in its place. A reader that another program holds may
+    // keep it off; it is tried again at the next look, never waited for.
+    void emptyJournalWhenDue() {
+        if (!journalHolds || !upsert || !pending.empty() || intoFile.valid() ||
+            Clock::now() - committedAt < kIntoFileAfter)
+            return;
+        journalHolds = false;
+        sqlite3* connection = db;
+        const std::filesystem::path save = file();
+        auto checkpoint = [connection, save] {
+            sqlite3_wal_checkpoint_v2(connection, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+            return SaveStamp::take(save);
+        };
+        intoFile = std::async(sqlite3_threadsafe() ? std::launch::async : std::launch::deferred, checkpoint);
+    }
+
+    // True once the connection is the game thread's again (at once with `wait`), with the stamp of what the
+    // checkpoint left.
+    bool connectionBack(bool wait) {
+        if (!intoFile.valid()) return true;
+        if (!wait && intoFile.wait_for(std::chrono::seconds(0)) == std::future_status::timeout) return false;
+        gameLeft = intoFile.get();
+        journalHolds = gameLeft.journal.size > 0;  // kept off by a reader: tried again at the next look
+        return true;
+    }
+    void awaitIntoFile() { connectionBack(true); }
+
     void flush() {
         commit(true);
+        awaitIntoFile();
         // In WAL mode a checkpoint syncs the journal and then the file.
         if (db && canSave && upsert) {
-            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
-            left = FileId::of(file());
+            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+            leaveStamp();
+            journalHolds = gameLeft.journal.size > 0;
         }
     }
 
@@ -756,7 +636,7 @@ void Store::open(const std::filesystem::path& folder) {
         // again, as in play, until it lets go. Another file put in its place meanwhile is not this one.
         log("progress.db: busy at the start; saving once it is free");
         s.saved = s.values;
-        s.left = FileId::of(s.file());
+        s.gameLeft = SaveStamp::take(s.file());
         return;
     }
     // A save that is held so that its latest entries cannot be read is not saved over: what the game would

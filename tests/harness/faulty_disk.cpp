@@ -3,7 +3,11 @@
 #include <signal.h>
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstring>
+#include <map>
 
 namespace {
 
@@ -13,6 +17,8 @@ int changesLeft = 0;      // 0: never killed
 std::string failingReadName;
 int readsToFail = 0;
 std::vector<std::string> changeLog;
+ino_t spoiltFile = 0;                  // the file whose sectors read back wrong, by inode
+std::map<sqlite3_int64, char> spoilt;  // its bytes that read back wrong, by offset
 sqlite3_vfs* real = nullptr;
 sqlite3_vfs vfs;
 sqlite3_io_methods methods;
@@ -21,6 +27,7 @@ struct File {
     sqlite3_file base;
     sqlite3_file* inner;
     const char* name;  // SQLite keeps it valid until the file is closed; null for temporary files
+    ino_t inode;       // the file opened, as it was at its name then
 };
 sqlite3_file* inner(sqlite3_file* f) {
     return reinterpret_cast<File*>(f)->inner;
@@ -48,10 +55,17 @@ int xRead(sqlite3_file* f, void* b, int n, sqlite3_int64 o) {
         --readsToFail;
         return SQLITE_IOERR_READ;
     }
-    return inner(f)->pMethods->xRead(inner(f), b, n, o);
+    const int rc = inner(f)->pMethods->xRead(inner(f), b, n, o);
+    if (spoiltFile != 0 && reinterpret_cast<File*>(f)->inode == spoiltFile)
+        for (auto it = spoilt.lower_bound(o); it != spoilt.end() && it->first < o + n; ++it)
+            static_cast<char*>(b)[it->first - o] = it->second;
+    return rc;
 }
 int xWrite(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
-    return change("write", f) ? inner(f)->pMethods->xWrite(inner(f), b, n, o) : SQLITE_FULL;
+    if (!change("write", f)) return SQLITE_FULL;
+    if (reinterpret_cast<File*>(f)->inode == spoiltFile)
+        spoilt.erase(spoilt.lower_bound(o), spoilt.lower_bound(o + n));
+    return inner(f)->pMethods->xWrite(inner(f), b, n, o);
 }
 int xTruncate(sqlite3_file* f, sqlite3_int64 s) {
     return change("truncate", f) ? inner(f)->pMethods->xTruncate(inner(f), s) : SQLITE_IOERR_TRUNCATE;
@@ -105,6 +119,8 @@ int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* 
     file->inner = reinterpret_cast<sqlite3_file*>(file + 1);
     file->name = name;
     int rc = real->xOpen(real, name, file->inner, flags, out);
+    struct stat st;
+    file->inode = name && ::stat(name, &st) == 0 ? st.st_ino : 0;
     file->base.pMethods = rc == SQLITE_OK ? &methods : nullptr;
     return rc;
 }
@@ -133,6 +149,8 @@ FaultyDisk::~FaultyDisk() {
     healWrites();
     changesLeft = 0;
     readsToFail = 0;
+    spoiltFile = 0;
+    spoilt.clear();
     changeLog.clear();
     sqlite3_vfs_unregister(&vfs);
     sqlite3_vfs_register(real, 1);
@@ -151,6 +169,14 @@ void FaultyDisk::healWrites() {
 void FaultyDisk::failReads(const std::string& nameHolding, int count) {
     failingReadName = nameHolding;
     readsToFail = count;
+}
+
+void FaultyDisk::spoilSectors(const std::filesystem::path& file, uint64_t from, uint64_t to,
+                              const std::function<char(uint64_t)>& byte) {
+    struct stat st;
+    if (::stat(file.c_str(), &st) != 0) return;
+    spoiltFile = st.st_ino;
+    for (uint64_t i = from; i < std::min(to, uint64_t(st.st_size)); ++i) spoilt[sqlite3_int64(i)] = byte(i);
 }
 
 void FaultyDisk::killBeforeChange(int n) {

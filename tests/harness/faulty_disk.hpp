@@ -8,12 +8,19 @@
 //   disk.failWrites("Hidden.db");    // only for files whose name holds this text (journals included)
 //   disk.healWrites();
 //   disk.failReads("Hidden.db", 1);  // the next read of such a file fails, as on a bad sector
+//   disk.spoilSectors(file, 0, 4096, byte); // bytes 0 to 4095 of the file read back as byte(offset), as from
+//   a
+//                                           // sector gone bad, until written anew; no time of the file
+//                                           changes
 //   disk.killBeforeChange(12);       // SIGKILL just before the 12th change of any file from now on
 //   disk.changes();                  // "write progress.db-wal", "sync Hidden.db", ... since the start
 //
 // Memory mapping is off, so every write goes through the disk. Files opened before the disk was installed
 // are not seen by it.
 
+#include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +36,8 @@ class FaultyDisk {
     // The next `count` reads of files whose name holds the text fail.
     void failReads(const std::string& nameHolding, int count);
     // Counts writes, truncates, syncs and deletes; the process kills itself before the one numbered `n`.
+    void spoilSectors(const std::filesystem::path& file, uint64_t from, uint64_t to,
+                      const std::function<char(uint64_t)>& byte);
     void killBeforeChange(int n);
     // Every change of a file so far, in order: the kind ("write", "truncate", "sync", "delete", or
     // "delete+sync" when the folder is synced after it) and the file's name without its folder.

@@ -1,0 +1,89 @@
+#include "save_stamp.hpp"
+
+#include <sys/stat.h>
+
+#include <ctime>
+#include <fstream>
+#include <iterator>
+
+namespace eng {
+
+namespace {
+
+// File times come from a clock that moves in ticks of up to 10 ms; twice that is taken as one.
+constexpr int64_t kClockTickNs = 20'000'000;
+
+int64_t nanoseconds(const timespec& t) {
+    return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+int64_t wallClockNs() {
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    return nanoseconds(now);
+}
+
+std::string bytesOf(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::filesystem::path named(const std::filesystem::path& save, const char* end) {
+    return save.string() + end;
+}
+
+}  // namespace
+
+FileStamp FileStamp::of(const std::filesystem::path& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return {};
+    return {st.st_dev, st.st_ino, st.st_size, nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
+}
+
+SaveStamp SaveStamp::take(const std::filesystem::path& save) {
+    SaveStamp stamp;
+    stamp.takenNs = wallClockNs();
+    stamp.file = FileStamp::of(save);
+    stamp.journal = FileStamp::of(named(save, SaveStamp::kJournal));
+    stamp.rollback = FileStamp::of(named(save, SaveStamp::kRollback));
+    if (stamp.file) stamp.bytes = bytesOf(save);
+    return stamp;
+}
+
+bool SaveStamp::trusted() const {
+    for (const FileStamp* f : {&file, &journal, &rollback})
+        if (*f && f->changedNs + kClockTickNs >= takenNs) return false;
+    return true;
+}
+
+SaveLook SaveLook::at(const std::filesystem::path& save, const SaveStamp& gameLeft, bool othersCommitted) {
+    SaveLook look;
+    SaveStamp& found = look.found;
+    found.takenNs = wallClockNs();
+    found.file = FileStamp::of(save);
+    found.journal = FileStamp::of(named(save, SaveStamp::kJournal));
+    found.rollback = FileStamp::of(named(save, SaveStamp::kRollback));
+    if (!found.file) {
+        look.state = State::Gone;
+        return look;
+    }
+    // The save's bytes are read again wherever its stamp changed, or could have changed unseen.
+    if (found.file == gameLeft.file && gameLeft.trusted()) {
+        found.bytes = gameLeft.bytes;
+    } else if (found.file.sameFile(gameLeft.file)) {
+        found.bytes = bytesOf(save);
+    }
+    look.gamesFile = found.file.sameFile(gameLeft.file) && found.bytes == gameLeft.bytes;
+    const bool gamesJournal = found.journal && found.journal.sameBytes(gameLeft.journal) && !othersCommitted;
+    if (look.gamesFile && gameLeft.journal && !found.journal && !found.rollback) {
+        look.state = State::JournalGone;
+        return look;
+    }
+    if (found.journal && (!gamesJournal || look.gamesFile)) look.journals.emplace_back(SaveStamp::kJournal);
+    if (found.rollback) look.journals.emplace_back(SaveStamp::kRollback);
+    const bool journalAsLeft = gamesJournal || (!found.journal && !gameLeft.journal);
+    look.state = look.gamesFile && journalAsLeft && !found.rollback ? State::Unchanged : State::Changed;
+    return look;
+}
+
+}  // namespace eng

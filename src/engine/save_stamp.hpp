@@ -1,0 +1,70 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+// A file as the folder shows it. The inode tells which file is at a name; the size and the modification
+// time change when it is written; the change time also when its times or mode are set, and no program can
+// set it back. Empty (inode 0) where there is no file.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    int64_t modifiedNs = 0;
+    int64_t changedNs = 0;
+
+    static FileStamp of(const std::filesystem::path& path);
+    explicit operator bool() const { return inode != 0; }
+    bool sameFile(const FileStamp& other) const { return device == other.device && inode == other.inode; }
+    // The same file, not written since: at most its times put back, or its mode set.
+    bool sameBytes(const FileStamp& other) const {
+        return sameFile(other) && size == other.size && modifiedNs == other.modifiedNs;
+    }
+    bool operator==(const FileStamp&) const = default;
+};
+
+// The save's files at their names: the save itself, the journal that the game keeps beside it and a
+// rollback journal, which only another program leaves there; and the save's bytes, which it is small enough
+// to hold. Taken where the game left them, after each of its own changes, and again at each look.
+struct SaveStamp {
+    FileStamp file, journal, rollback;
+    std::string bytes;    // the save's bytes as they were at `file`
+    int64_t takenNs = 0;  // the wall clock when the stamp was taken
+
+    // The journals' names, as endings of the save's own.
+    static constexpr const char* kJournal = "-wal";
+    static constexpr const char* kRollback = "-journal";
+
+    static SaveStamp take(const std::filesystem::path& save);
+    // The times alone cannot tell a change made within a clock tick of the stamp from none: a file whose
+    // change time is that close holds what the look must read again.
+    bool trusted() const;
+};
+
+// What a look finds at the save's name, against the stamp the game left there; the evidence goes with it.
+struct SaveLook {
+    enum class State {
+        Gone,         // no file: written again from what the game holds
+        Unchanged,    // the files as the game left them (at most their times or mode set)
+        JournalGone,  // the game's own save, its journal deleted
+        Changed,      // another program put another file there, or wrote into it or into its journal
+    };
+    State state = State::Unchanged;
+    SaveStamp found;
+    // Changed: the file at the name is the game's own, in bytes too; and the journals at the name that go
+    // with it (read with it, kept with it): every one but the game's own journal as the game left it, where
+    // the file is another.
+    bool gamesFile = false;
+    std::vector<std::string> journals;
+
+    // `othersCommitted`: the game's connection tells that another program committed to the save.
+    static SaveLook at(const std::filesystem::path& save, const SaveStamp& gameLeft, bool othersCommitted);
+};
+
+}  // namespace eng
