@@ -9,6 +9,8 @@
 #     quit): the game ends at once, status 0, and the save keeps the music on.
 #   - A backup moved into the save's place while that message shows: the game keeps the backup beside the
 #     save exactly as it came and saves in its place, and the message that says so stays until it is closed.
+#   - A backup moved in just before a quit, nothing held: the message that the backup was kept beside holds
+#     the quit until it is read.
 #   - The lock let go half a second after the quit: the game's patience at quit covers it, so it saves and
 #     ends with no message.
 # What the window shows is read by the test's player program (the message by its OK button, the music button
@@ -60,8 +62,6 @@ fail() {
     fi
     exit 1
 }
-
-now_ms() { echo $((${EPOCHREALTIME/./} / 1000)); }
 
 start_display || fail "the virtual X server did not start: $(cat "$work/xvfb.log")"
 
@@ -227,10 +227,8 @@ running || fail "the game ended before the message of the backup kept beside was
 sees message || fail "no message of the backup kept beside shows"
 cmp -s "$case_dir/backup.db" "$save/progress.db.replaced-1" || fail "the backup was not kept as it came"
 [[ $(saved "$SOUND_KEY") == 0 ]] || fail "the game's progress was not saved in the backup's place"
-# The first message, that the progress was not saved, and then the one of the backup.
-xdotool key Return
-sleep 0.5
-running || fail "the game ended with the message of the backup kept beside still to read"
+# The first message, that the progress was not saved, is no longer true once it is: it is gone, and one
+# Enter closes the message of the backup, which alone is left to read.
 started=$(now_ms)
 xdotool key Return
 ends_soon "$started" "the message of the backup kept beside was closed"
@@ -244,6 +242,28 @@ echo "$case_name: the backup moved back plays with its music on and 777 coins"
 started=$(now_ms)
 kill -TERM "$game_pid"
 ends_soon "$started" "the quit"
+
+# 3b. A backup moved into the save's place just before a quit, with nothing held: all is saved, and the
+# message of the backup kept beside holds the quit until it is read, whether the game found the backup just
+# before the quit or at it.
+start_game "a-backup-moved-in-just-before-a-quit"
+click 940 705
+music_saved_off() { [[ $(saved "$SOUND_KEY") == 0 ]]; }
+wait_for 10 music_saved_off || fail "the music off was not saved"
+"$OTHER_PROGRAM" "$case_dir/backup.db" "CREATE TABLE entries(key TEXT PRIMARY KEY, value); INSERT INTO \
+    entries VALUES ('SoundOn', 1), ('$COINS_KEY', 777)" || fail "the backup could not be made"
+cp "$case_dir/backup.db" "$save/moved.db"
+mv "$save/moved.db" "$save/progress.db"
+kill -TERM "$game_pid"
+wait_for 30 kept_line || fail "the game did not tell of the backup kept beside"
+sleep 1.5
+running || fail "the game ended with the message of the backup kept beside unread"
+sees message || fail "no message of the backup kept beside shows"
+cmp -s "$case_dir/backup.db" "$save/progress.db.replaced-1" || fail "the backup was not kept as it came"
+started=$(now_ms)
+xdotool key Return
+ends_soon "$started" "the message of the backup kept beside was closed"
+[[ $(saved "$SOUND_KEY") == 0 ]] || fail "the save holds '$(saved "$SOUND_KEY")', not the music off"
 
 # 4. The lock let go half a second after the quit, within the game's patience at quit: saved, no message. The
 # other program must have let go well within that patience (1.5 s) for the case to tell anything; a machine

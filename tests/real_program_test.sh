@@ -4,7 +4,11 @@
 # on the main menu, level 1 on the level map, the play button of the loadout and OK on the welcome popup,
 # then holds Space (the saw) and walks the hero with the arrow keys onto the lane of the zombie coming next
 # until it walks into him and is cut down; the player's eyes and fighting hands are a small program of the
-# test's own, which knows the hero, the zombies and the green buttons by their colours. The program is then
+# test's own, which knows the hero, the zombies and the green buttons by their colours. In the fight, once the
+# zombies walk, a copy of the save taken on the main menu is moved back into its place, as a person restores a
+# backup: the save tells of it in a message over the field, and the message holds the game until it is read,
+# nothing on the screen changing by a pixel in two seconds while it shows; once Enter closes it, the field
+# moves again. The program is then
 # quit the way a desktop session ends it (SIGTERM, which the host takes like the window's close button), and
 # the coins must be in the save. On the main menu the window is hidden and shown again, with the focus given
 # by another program and without, and must show the menu each time; shown again with no other program giving
@@ -51,6 +55,9 @@ fail() {
         local shot="${TMPDIR:-/tmp}/quenderfall-$NAME-failure.png"
         import -window root "$work/screen.png" 2>/dev/null && cp "$work/screen.png" "$shot" &&
             echo "the screen at the failure: $shot"
+    elif [[ -f $work/Xvfb_screen0 ]]; then
+        local shot="${TMPDIR:-/tmp}/quenderfall-$NAME-failure.xwd"
+        screenshot "$shot" && echo "the screen at the failure: $shot"
     fi
     echo "--- the game's output ---"
     cat "$work/game.log"
@@ -61,7 +68,7 @@ fail() {
     exit 1
 }
 
-start_display || fail "the virtual X server did not start: $(cat "$work/xvfb.log")"
+start_display 24 -fbdir "$work" || fail "the virtual X server did not start: $(cat "$work/xvfb.log")"
 
 save="$work/data/quenderfall"
 XDG_DATA_HOME="$work/data" SDL_AUDIODRIVER=dummy "$GAME" >"$work/game.log" 2>&1 &
@@ -102,6 +109,8 @@ button_shows() {
         '$1 == "button" && ($2 - x) ^ 2 + ($3 - y) ^ 2 < 900 { found = 1 } END { exit !found }'
 }
 button_gone() { ! button_shows "$@"; }
+# A $1 ("zombie" or "message", the OK button of a message over the window) in sight anywhere.
+sees() { "$PLAYER" look "$window" | awk -v kind="$1" '$1 == kind { found = 1 } END { exit !found }'; }
 
 # The main menu: Play.
 wait_for 60 button_shows 680 135 || fail "the main menu's Play button did not show"
@@ -125,6 +134,8 @@ for focus in with without; do
     [[ $focus == with ]] && xdotool windowfocus --sync "$window"
     wait_for 10 button_shows 680 135 || fail "the window shown again $focus the focus stays blank"
 done
+# The backup, for the fight.
+cp "$save/progress.db" "$work/backup.db" || fail "the save could not be copied"
 alive
 click 680 135 # Play, in the window shown again with no other program giving the focus
 # The level map (its Quests button shows): the board of level 1 opens the loadout.
@@ -154,6 +165,39 @@ killed() { alive && [[ $(saved "$COINS_KEY") -gt 0 ]]; }
 move_to 700 420
 "$PLAYER" fight "$window" >"$work/fight.log" 2>&1 &
 player_pid=$!
+
+# Once the zombies walk, the backup taken on the main menu is moved into the save's place; the store looks at
+# the save once a second, and tells of the file it keeps beside in a message over the field. The message
+# holds the game: the screen does not change by a pixel in two seconds (the player's keys meanwhile reach
+# nothing but the message), and Enter closes it, after which the field moves again.
+wait_for 60 sees zombie || fail "no zombie walked onto the field"
+mv "$work/backup.db" "$save/progress.db"
+moved=$(now_ms)
+wait_for 30 sees message || fail "no message showed after a backup was moved into the save's place"
+echo "the message showed $(($(now_ms) - moved)) ms after the backup was moved in"
+grep -q "Saved progress: Another program put a file in your save's place" "$work/game.log" ||
+    fail "the game's log does not tell of the backup kept beside"
+screenshot "$work/message-1.xwd"
+sleep 2
+screenshot "$work/message-2.xwd"
+changed=$(pixels_differ "$work/message-1.xwd" "$work/message-2.xwd")
+echo "with the message open, $changed pixels changed in 2 s"
+((changed == 0)) || fail "the game went on under the message: $changed pixels changed in 2 s"
+alive
+xdotool key Return
+message_gone() { ! sees message; }
+wait_for 10 message_gone || fail "Enter did not close the message"
+screenshot "$work/closed.xwd"
+closed=$(now_ms)
+field_moves() {
+    screenshot "$work/now.xwd"
+    changed=$(pixels_differ "$work/closed.xwd" "$work/now.xwd")
+    ((changed > 0))
+}
+wait_for 10 field_moves || fail "the field did not move again once the message was closed"
+echo "the message closed, $changed pixels changed within $(($(now_ms) - closed)) ms"
+rm -f "$work"/*.xwd
+
 wait_for 90 killed
 got=$?
 kill -TERM "$player_pid" 2>/dev/null

@@ -39,6 +39,24 @@ start_display() {
     export DISPLAY=":$(head -n1 "$work/display")"
 }
 
+# The time now, in milliseconds.
+now_ms() { echo $((${EPOCHREALTIME/./} / 1000)); }
+
+# A screenshot of the whole screen, at $1: the screen's pixels as the X server holds them, which keeps them
+# in a file of the XWD format when start_display was given `-fbdir "$work"`.
+screenshot() { cp "$work/Xvfb_screen0" "$1"; }
+
+# How many pixels differ between two screenshots of the same screen (32 bits a pixel). An XWD file holds its
+# header, a colour map of 12 bytes an entry, then the pixels; the header starts with its own size, and the
+# number of entries in the map is its 20th field, each field 4 bytes, most significant first.
+pixels_differ() {
+    local start
+    start=$(od -An -tu1 -N80 -v "$1" | tr -s ' \n' ' ' |
+        awk '{ print $1 * 2^24 + $2 * 2^16 + $3 * 2^8 + $4 + 12 * ($77 * 2^24 + $78 * 2^16 + $79 * 2^8 + $80) }')
+    cmp -l "$1" "$2" | awk -v start="$start" \
+        '{ pixel = int(($1 - 1 - start) / 4); if (NR == 1 || pixel != last) ++n; last = pixel } END { print n + 0 }'
+}
+
 # The game's window, in `window`, once it shows.
 find_window() {
     window=$(xdotool search --onlyvisible --name '^Quenderfall$' 2>/dev/null | head -n1) && [[ -n $window ]]

@@ -48,6 +48,10 @@ std::optional<KeyboardPad::Key> padKeyFor(SDL_Keycode key) {
 
 constexpr int kMouseFinger = 0;
 
+// While no game step runs, how long the host waits for an event before it looks again: in the background,
+// where nothing is drawn, and while a message holds the game.
+constexpr int kBackgroundWaitMs = 500, kHeldWaitMs = 100;
+
 std::filesystem::path saveFolder() {
     const char* data = std::getenv("XDG_DATA_HOME");
     const char* home = std::getenv("HOME");
@@ -245,23 +249,32 @@ int DesktopHost::run() {
     eng::Director& director = eng::Director::get();
     const double frequency = double(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
+    bool held = false;  // the last turn ran no game step
     while (running_) {
-        SDL_Event event;
-        // In the background nothing is drawn: wait for events instead of spinning.
-        if (background_ && SDL_WaitEventTimeout(&event, 500)) handle(event);
-        while (running_ && SDL_PollEvent(&event)) handle(event);
+        // With no step to run, events are waited for instead of spinning.
+        const bool handled = handleEvents(background_ ? kBackgroundWaitMs : held ? kHeldWaitMs : 0);
         if (!running_) break;
-        pad_.update();
+        // Keys let go under an open message reach the game once it is closed, before its next step: until
+        // then the scene stays as it stood.
+        if (!messageBox_->isOpen()) pad_.update();
 
-        Uint64 now = SDL_GetPerformanceCounter();
-        double elapsed = double(now - last) / frequency;
+        const Uint64 now = SDL_GetPerformanceCounter();
+        // The time no step ran is not made up: the game goes on where it stood, with no jump.
+        const double elapsed = held ? 0.0 : double(now - last) / frequency;
         last = now;
-        if (background_ || !director.isAnimating()) {
+        // An open message holds the game until it is read, in a battle as on a menu: the player has all the
+        // time it takes, and nothing moves meanwhile.
+        const bool wasHeld = held;
+        held = background_ || !director.isAnimating() || messageBox_->isOpen();
+        if (held) {
             // No game step commits meanwhile: the store still looks at its save and tries what waits.
             eng::Store::get().commit();
-            // A window shown or uncovered in the background shows its last picture again: the scene as it
-            // stands, without a game step.
-            if (redraw_) {
+            // The scene as it stands, without a game step, drawn again only where the picture may change:
+            // under an open message as it comes to hold the game and for each event (its OK button pressed,
+            // the next message once one is closed), and in the background when the window is shown or
+            // uncovered.
+            const bool messageChanges = !background_ && messageBox_->isOpen() && (handled || !wasHeld);
+            if (redraw_ || messageChanges) {
                 redraw_ = false;
                 drawWithoutStep();
             }
@@ -277,7 +290,8 @@ int DesktopHost::run() {
     }
     const std::size_t shown = messageBox_->shown();
     const bool saved = eng::Store::get().saveBeforeQuit();
-    if (!saved || messageBox_->shown() > shown) showBeforeClosing(!saved);
+    // A message still open, or one the save gave at quit, is read before the window goes.
+    if (!saved || messageBox_->isOpen() || messageBox_->shown() > shown) showBeforeClosing(!saved);
     return 0;
 }
 
@@ -290,15 +304,24 @@ void DesktopHost::showBeforeClosing(bool unsaved) {
     liftAllFingers();
     const std::size_t told = messageBox_->shown();
     while (running_ && messageBox_->isOpen()) {
-        SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, 100)) handle(event);
-        while (running_ && SDL_PollEvent(&event)) handle(event);
+        handleEvents(kHeldWaitMs);
         if (unsaved && eng::Store::get().commitNow()) {
             if (messageBox_->shown() == told) break;
-            unsaved = false;  // saved, with something more to tell: it stays until it is closed too
+            // Saved, with something more to tell: the "not saved" message, the last one before, is no longer
+            // true, and what follows stays until it is closed too.
+            messageBox_->withdraw(told);
+            unsaved = false;
         }
         drawWithoutStep();
     }
+}
+
+bool DesktopHost::handleEvents(int waitMs) {
+    SDL_Event event;
+    bool handled = false;
+    if (waitMs > 0 && SDL_WaitEventTimeout(&event, waitMs)) handle(event), handled = true;
+    while (running_ && SDL_PollEvent(&event)) handle(event), handled = true;
+    return handled;
 }
 
 void DesktopHost::drawWithoutStep() {

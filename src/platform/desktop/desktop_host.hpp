@@ -20,7 +20,9 @@
 // mouse button, a finger or a key pressed in the window, where no focus comes with it (a click gives none on
 // an X server with no window manager); a window that never had focus simply runs. Shown again on such an X
 // server, the window takes the focus itself, as nothing else would and every key would be dropped. In the
-// background no game step runs, yet the window shows its last picture whenever it is shown or uncovered.
+// background no game step runs, yet the window shows its last picture whenever it is shown or uncovered. Nor
+// does one run while a message box is open: the message shows over the scene as it stands until it is
+// closed, and the game then goes on where it stood.
 class DesktopHost {
   public:
     // Sets everything up; on failure prints one line and returns a non-zero exit code from run().
@@ -30,6 +32,8 @@ class DesktopHost {
 
   private:
     bool start();
+    // Handles the events that came, waiting up to `waitMs` for the first when none has; false when none came.
+    bool handleEvents(int waitMs);
     void handle(const SDL_Event& event);
     void windowEvent(const SDL_WindowEvent& event);
     void enterBackground();

@@ -14,8 +14,7 @@ WindowMessageBox::~WindowMessageBox() {
 
 void WindowMessageBox::showMessageBox(const std::string& title, const std::string& text) {
     eng::log("%s: %s", title.c_str(), text.c_str());
-    queue_.push_back({title, text, std::nullopt, std::nullopt, std::nullopt});
-    ++shown_;
+    queue_.push_back({title, text, ++shown_, std::nullopt, std::nullopt, std::nullopt});
 }
 
 void WindowMessageBox::releaseImages(Shown& box) {
@@ -28,6 +27,15 @@ void WindowMessageBox::close() {
     releaseImages(queue_.front());
     queue_.pop_front();
     pressedOk_ = false;
+}
+
+void WindowMessageBox::withdraw(std::size_t number) {
+    auto it =
+        std::find_if(queue_.begin(), queue_.end(), [&](const Shown& box) { return box.number == number; });
+    if (it == queue_.begin()) return close();
+    if (it == queue_.end()) return;
+    releaseImages(*it);
+    queue_.erase(it);
 }
 
 void WindowMessageBox::layout(Shown& box) {

@@ -22,10 +22,14 @@ class WindowMessageBox : public eng::HostServices {
     // A touch at a game point (origin top left); true when the box took it.
     bool touch(eng::Vec2 point, bool lifted);
     void close();
+    // Closes the message shown as number `number` (counted as shown() counts them), where it is still open:
+    // one that is no longer true.
+    void withdraw(std::size_t number);
 
   private:
     struct Shown {
         std::string title, text;
+        std::size_t number;
         std::optional<eng::Renderer::Image> titleImage, textImage, okImage;
     };
     void layout(Shown& box);
