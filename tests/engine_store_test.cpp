@@ -27,26 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Another connection to the save file, as a second program would have.
-struct RawDatabase {
-    sqlite3* db = nullptr;
-    explicit RawDatabase(const fs::path& file) { sqlite3_open(file.string().c_str(), &db); }
-    ~RawDatabase() { sqlite3_close(db); }
-    void exec(const std::string& sql) {
-        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
-    }
-    // The stored value of a key as text, or "-" when there is none.
-    std::string value(const std::string& key) {
-        sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(db, "SELECT value FROM entries WHERE key = ?", -1, &s, nullptr);
-        sqlite3_bind_text(s, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-        std::string out = "-";
-        if (sqlite3_step(s) == SQLITE_ROW) out = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-        sqlite3_finalize(s);
-        return out;
-    }
-};
-
 struct SaveFile : ::testing::Test {
     Harness h{{.startGame = false}};
     fs::path file = h.saveFolder() / "progress.db";

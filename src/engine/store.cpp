@@ -268,17 +268,19 @@ struct Store::Impl {
         namespace fs = std::filesystem;
         std::error_code error;
         const fs::path fresh = named(".fresh");
-        fs::remove(fresh, error);
-        fs::remove(fresh.string() + "-journal", error);
+        auto removeFresh = [&] {
+            for (const char* end : {"", "-journal"}) fs::remove(fresh.string() + end, error);
+        };
+        removeFresh();
         if (!writeFreshSave(fresh, entries, whyNot)) {
-            fs::remove(fresh, error);
+            removeFresh();
             return false;
         }
         if (!kind.empty()) {
             KeptBeside::Names names = KeptBeside::keep(file(), kind, journals);
             if (!names) {
                 whyNot = "the file found there cannot be kept: " + names.failure;
-                fs::remove(fresh, error);
+                removeFresh();
                 return false;
             }
             kept = std::move(names.kept);

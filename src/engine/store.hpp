@@ -17,13 +17,16 @@ namespace eng {
 // found damaged in play is set aside the same way and written afresh from what the session holds, which it
 // holds in full; one that is gone from its folder is written again, and what a deleted journal held is put
 // into the save itself. While the game runs it owns its save: a file that another program puts in the save's
-// place, or a save that it writes into (a backup restored, a copy put over it, an empty file), is kept beside
-// as progress.db.replaced-N exactly as it was found, and a save of what the game holds takes its place (the
-// player is told); the game goes on as it was. The file is looked at once a second even while nothing is
-// written, and at quit. When
-// the folder or disk cannot be written the game goes on, says once that it cannot save, and leaves the
-// earlier save intact. commitNow() puts everything written so far on the disk. Missing keys read as false / 0
-// / 0.0 / "".
+// place, or writes into, or whose journal it changes (a backup restored, a copy put over it, a save editor's
+// commit, an empty file), is judged by what the files hold, read together as the next start would read them.
+// Holding what the game's save holds, it is written over without a word; otherwise it is kept beside as
+// progress.db.replaced-N exactly as found, with the journal that goes with it, and a save of what the game
+// holds takes its place (the player is told, once for each file); the game goes on as it was. A touch, times
+// put back or a mode set are no change. The file is looked at once a second even while nothing is written,
+// and at quit; a second after the last commit the journal is emptied into the file, off the game's thread,
+// so that at rest the file alone holds the save. When the folder or disk cannot be written the game goes on,
+// says once that it cannot save and why, and leaves the earlier save intact. commitNow() puts everything
+// written so far on the disk. Missing keys read as false / 0 / 0.0 / "".
 class Store {
   public:
     static Store& get();

@@ -23,3 +23,40 @@ WriteLock::WriteLock(const std::filesystem::path& file, Kind kind) {
 WriteLock::~WriteLock() {
     sqlite3_close(db_);
 }
+
+RawDatabase::RawDatabase(const std::filesystem::path& file) {
+    sqlite3_open(file.string().c_str(), &db_);
+}
+
+RawDatabase::~RawDatabase() {
+    sqlite3_close(db_);
+}
+
+void RawDatabase::exec(const std::string& sql) {
+    ASSERT_EQ(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+        << sql << ": " << sqlite3_errmsg(db_);
+}
+
+std::string RawDatabase::value(const std::string& key) {
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db_, "SELECT value FROM entries WHERE key = ?", -1, &s, nullptr);
+    sqlite3_bind_text(s, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+    std::string out = "-";
+    if (sqlite3_step(s) == SQLITE_ROW && sqlite3_column_text(s, 0))
+        out = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    sqlite3_finalize(s);
+    return out;
+}
+
+std::map<std::string, std::string> RawDatabase::entries() {
+    std::map<std::string, std::string> all;
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db_, "SELECT key, value FROM entries", -1, &s, nullptr);
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        auto* key = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        auto* value = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+        if (key) all[key] = value ? value : "-";
+    }
+    sqlite3_finalize(s);
+    return all;
+}

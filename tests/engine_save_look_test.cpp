@@ -1,0 +1,480 @@
+// The save's look at its files while the game runs: what another program does to them (a touch, times put
+// back, a copy over them in place, a save editor's commit, a backup restored) is judged by what the files
+// hold; at rest the save is whole in its file; kept files take numbers free for all their names, once.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "engine/layer.hpp"
+#include "engine/store.hpp"
+#include "harness/faulty_disk.hpp"
+#include "harness/harness.hpp"
+#include "harness/other_programs.hpp"
+
+using namespace eng;
+namespace fs = std::filesystem;
+using Entries = std::map<std::string, std::string>;
+
+namespace {
+
+std::string bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// As cp puts a file over another: into the same file, cut to the new length.
+void copyInPlace(const fs::path& from, const fs::path& to) {
+    const std::string content = bytes(from);
+    std::ofstream(to, std::ios::binary | std::ios::trunc) << content;
+}
+
+// As cp -a does it: the times of the copy are put on the file it went over.
+void copyInPlaceKeepingTimes(const fs::path& from, const fs::path& to) {
+    copyInPlace(from, to);
+    struct stat st;
+    ASSERT_EQ(::stat(from.c_str(), &st), 0);
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, to.c_str(), times, 0), 0);
+}
+
+// What a save holds, read with its journal as the next start would, without a change to either: read
+// from copies.
+Entries readWithJournal(const fs::path& save) {
+    const fs::path scratch = save.parent_path() / "scratch";
+    fs::create_directories(scratch);
+    for (const char* end : {"", "-wal"})
+        if (fs::exists(save.string() + end))
+            fs::copy_file(save.string() + end, scratch / ("read.db" + std::string(end)),
+                          fs::copy_options::overwrite_existing);
+    Entries read = RawDatabase(scratch / "read.db").entries();
+    fs::remove_all(scratch);
+    return read;
+}
+
+// An older save of the player's as a backup holds it: `rows` entries besides 100 coins, in a journal of
+// its own where `withJournal`.
+void makeBackup(const fs::path& file, bool withJournal, int rows = 0) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    std::string sql =
+        "PRAGMA journal_mode=WAL; CREATE TABLE entries(key TEXT PRIMARY KEY, value); BEGIN; "
+        "INSERT INTO entries VALUES ('CoinValue', 100);";
+    for (int i = 0; i < rows; ++i)
+        sql += "INSERT INTO entries VALUES ('Row" + std::to_string(i) + "', " + std::to_string(i) + ");";
+    sql += "COMMIT";
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    if (withJournal) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_close(db);
+    ASSERT_EQ(fs::exists(file.string() + "-wal"), withJournal);
+}
+
+struct SaveLook : ::testing::Test {
+    Harness h{{.startGame = false}};
+    fs::path folder = h.saveFolder(), file = folder / "progress.db";
+    fs::path kept = folder / "progress.db.replaced-1";
+    const Entries session{{"CoinValue", "2371"}, {"Gun2Purchase", "1"}, {"StarValue", "9"}};
+
+    void SetUp() override { h.run(Scene::create()); }
+    // The game closed, and every file of its folder gone.
+    void emptyFolder() {
+        Store::get().close();
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
+        for (const fs::path& path : files) fs::remove_all(path);
+    }
+
+    // A fresh save for each case, on which the player had 4321 coins and 9 stars, then bought the Blue
+    // Gun; the purchase is in the game's journal, not yet in the file.
+    // `beforePurchase` runs between the two.
+    void startSession(const std::function<void()>& beforePurchase = [] {}) {
+        emptyFolder();
+        Store::get().open(folder);
+        h.store().setInt("CoinValue", 4321);
+        h.store().setInt("StarValue", 9);
+        h.step();
+        beforePurchase();
+        buy();
+    }
+    void buy() {
+        h.store().setInt("CoinValue", 2371);
+        h.store().setBool("Gun2Purchase", true);
+        h.step();
+    }
+    // The game runs on for a while: its looks at the save, once a second, come meanwhile.
+    void playFor(std::chrono::milliseconds time) {
+        for (auto end = std::chrono::steady_clock::now() + time; std::chrono::steady_clock::now() < end;) {
+            h.step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    std::vector<std::string> keptFiles() {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().filename().string().starts_with("progress.db."))
+                names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::string messagesText(size_t from) {
+        std::string all;
+        for (size_t i = from; i < h.messages().size(); ++i)
+            all += h.messages()[i].title + ": " + h.messages()[i].text + "\n";
+        return all;
+    }
+};
+
+// What leaves the save's bytes as the game left them is no change at all: nothing is kept or told, and the
+// session stays in the file, whether the look comes in play or at quit.
+TEST_F(SaveLook, TimesModeOrTheSameBytesPutOnTheGamesOwnFilesAreNoChange) {
+    const struct {
+        const char* what;
+        std::function<void(const fs::path&)> change;
+    } cases[] = {
+        {"touched", [](const fs::path& p) { ASSERT_EQ(utimensat(AT_FDCWD, p.c_str(), nullptr, 0), 0); }},
+        {"its times put back by a reader",
+         [](const fs::path& p) {
+             struct stat st;
+             ASSERT_EQ(::stat(p.c_str(), &st), 0);
+             const std::string read = bytes(p);
+             const timespec times[2] = {st.st_atim, st.st_mtim};
+             ASSERT_EQ(utimensat(AT_FDCWD, p.c_str(), times, 0), 0);
+         }},
+        {"its mode set",
+         [](const fs::path& p) { fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write); }},
+        {"its own bytes copied over it",
+         [](const fs::path& p) {
+             copyInPlace(p, p.string() + ".same"), copyInPlace(p.string() + ".same", p),
+                 fs::remove(p.string() + ".same");
+         }},
+    };
+    for (const auto& c : cases) {
+        for (const char* end : {"", "-wal"}) {
+            for (bool quit : {false, true}) {
+                SCOPED_TRACE(std::string(end[0] ? "the journal " : "the save ") + c.what +
+                             (quit ? ", then a quit" : ""));
+                startSession();
+                const size_t before = h.messages().size();
+                c.change(file.string() + end);
+                if (quit)
+                    EXPECT_TRUE(Store::get().saveBeforeQuit());
+                else
+                    playFor(std::chrono::milliseconds(1200));
+                EXPECT_EQ(keptFiles(), std::vector<std::string>{"progress.db.lock"});
+                EXPECT_EQ(messagesText(before), "");
+                EXPECT_EQ(readWithJournal(file), session);
+                EXPECT_EQ(h.store().getInt("CoinValue"), 2371);
+            }
+        }
+    }
+}
+
+// A restore that another program makes over the game's files in place, or a save editor's commit into
+// them, is another program's save: kept beside with the journal at its name exactly as that program left
+// it, the game's save written in its place, and the player told which files to move back, and how.
+TEST_F(SaveLook, ARestoreOrAnEditorsCommitIntoTheSaveIsKeptWithItsJournal) {
+    const fs::path backup = folder / "backup";
+    const struct {
+        const char* what;
+        std::function<void()> beforePurchase, afterPurchase;
+        Entries left;  // what that program left at the save's name
+    } cases[] = {
+        {"a backup's file and journal copied over the game's",
+         [&] { makeBackup(backup / "progress.db", true); },
+         [&] {
+             copyInPlace(backup / "progress.db", file);
+             copyInPlace(backup / "progress.db-wal", file.string() + "-wal");
+         },
+         {{"CoinValue", "100"}}},
+        {"the game's own file and journal copied with their times, then copied back",
+         [&] {
+             for (const char* end : {"", "-wal"})
+                 copyInPlaceKeepingTimes(file.string() + end, backup / ("progress.db" + std::string(end)));
+         },
+         [&] {
+             for (const char* end : {"", "-wal"})
+                 copyInPlaceKeepingTimes(backup / ("progress.db" + std::string(end)), file.string() + end);
+         },
+         {{"CoinValue", "4321"}, {"StarValue", "9"}}},
+        {"a save editor's commit",
+         [] {},
+         [&] {
+             RawDatabase(file).exec(
+                 "UPDATE entries SET value = 99999 WHERE key = 'CoinValue'; UPDATE entries SET value = 55 "
+                 "WHERE key = 'StarValue'");
+         },
+         {{"CoinValue", "99999"}, {"Gun2Purchase", "1"}, {"StarValue", "55"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        startSession([&] {
+            fs::create_directories(backup);
+            c.beforePurchase();
+        });
+        const size_t before = h.messages().size();
+        c.afterPurchase();
+        testing::internal::CaptureStderr();
+        playFor(std::chrono::milliseconds(1200));
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(readWithJournal(kept), c.left) << "not kept as that program left it";
+        EXPECT_TRUE(fs::exists(kept.string() + "-wal"));
+        EXPECT_EQ(readWithJournal(file), session);
+        EXPECT_EQ(h.store().getInt("CoinValue"), 2371);
+        ASSERT_EQ(h.messages().size(), before + 1) << messagesText(before);
+        const std::string& told = h.messages().back().text;
+        EXPECT_NE(told.find("progress.db.replaced-1 with its journal as progress.db.replaced-1-wal"),
+                  std::string::npos)
+            << told;
+        EXPECT_NE(
+            told.find(
+                "move them back together, as progress.db and progress.db-wal, while the game is closed"),
+            std::string::npos)
+            << told;
+        EXPECT_NE(log.find("kept as progress.db.replaced-1"), std::string::npos) << log;
+        // Moved back together with the game closed, the pair is what the game plays from.
+        Store::get().close();
+        for (const char* end : {"", "-wal"}) fs::rename(kept.string() + end, file.string() + end);
+        fs::remove(file.string() + "-shm");
+        Store::get().open(folder);
+        EXPECT_EQ(h.store().getInt("CoinValue"), std::stoi(c.left.at("CoinValue")));
+    }
+}
+
+// About a second after the last change the journal is in the file, so that a copy of the file alone holds
+// the session, and a game killed then reads nothing of its own into a file put in its place meanwhile.
+TEST_F(SaveLook, AtRestTheSaveIsWholeInItsFile) {
+    enum class Then { MovedInThenKilled, KilledThenMovedIn };
+    const struct {
+        const char* what;
+        int rows;
+        Then then;
+    } cases[] = {
+        {"an older copy moved in, then the game killed", 0, Then::MovedInThenKilled},
+        {"a backup of 300 rows moved in, then the game killed", 300, Then::MovedInThenKilled},
+        {"the game killed, then an older copy moved in beside its journal", 0, Then::KilledThenMovedIn},
+    };
+    const fs::path saves = folder / "killed", save = saves / "progress.db", copy = folder / "copy.db";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Store::get().close();
+        fs::remove_all(saves);
+        fs::remove(copy);
+        fs::create_directories(saves);
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t game = fork();
+        if (game == 0) {
+            if (!freopen("/dev/null", "w", stderr)) _exit(2);
+            Store::get().open(saves);
+            Store::get().setInt("CoinValue", 4321);
+            Store::get().setInt("StarValue", 9);
+            Store::get().commit();
+            Store::get().setInt("CoinValue", 2371);
+            Store::get().setBool("Gun2Purchase", true);
+            Store::get().commit();
+            for (auto start = std::chrono::steady_clock::now();;) {
+                Store::get().commit();  // a game step that changes nothing
+                if (std::chrono::steady_clock::now() - start > std::chrono::seconds(3) && ready[1] >= 0) {
+                    if (write(ready[1], "", 1) != 1) _exit(3);
+                    ready[1] = -1;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(16));
+            }
+        }
+        ASSERT_GT(game, 0);
+        char done;
+        ASSERT_EQ(read(ready[0], &done, 1), 1);
+        close(ready[0]);
+        close(ready[1]);
+        kill(game, SIGSTOP);  // between two steps: no look of its own comes in between what follows
+        fs::copy_file(save, copy);
+        EXPECT_EQ(RawDatabase(copy).entries(), session) << "the copy of the file alone lacks the session";
+        fs::remove(copy);
+        makeBackup(copy, false, c.rows);
+        if (c.then == Then::MovedInThenKilled) fs::rename(copy, save);
+        kill(game, SIGKILL);
+        waitpid(game, nullptr, 0);
+        if (c.then == Then::KilledThenMovedIn) fs::rename(copy, save);
+        const size_t before = h.messages().size();
+        testing::internal::CaptureStderr();
+        Store::get().open(saves);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(h.store().getInt("CoinValue"), 100);
+        EXPECT_FALSE(h.store().getBool("Gun2Purchase"));
+        EXPECT_EQ(h.store().getInt("Row299"), c.rows ? 299 : 0);
+        EXPECT_EQ(messagesText(before), "");
+        EXPECT_FALSE(fs::exists(saves / "progress.db.damaged-1"));
+    }
+    Store::get().close();
+}
+
+// A file put in the save's place is kept under a number that is free for it and for each of its journals'
+// names, with what is at those names left alone; a file that holds what one kept in this session held is
+// not kept again, nor told of again, though the game's save is written in its place.
+TEST_F(SaveLook, KeptFilesTakeANumberFreeForEveryNameAndAreKeptOnce) {
+    const fs::path copy = folder / "copy.db";
+    auto moveInBackup = [&](bool withJournal) {
+        makeBackup(copy, withJournal);
+        if (withJournal) fs::rename(copy.string() + "-wal", file.string() + "-wal");
+        fs::remove(file.string() + "-shm");
+        fs::rename(copy, file);
+    };
+    const struct {
+        const char* what;
+        const char* leftThere;  // a name already in the folder
+        std::vector<std::string> keptAs;
+    } cases[] = {
+        {"a journal left from a kept pair moved back alone",
+         "progress.db.replaced-1-wal",
+         {"progress.db.replaced-2", "progress.db.replaced-2-wal"}},
+        {"a kept file left there",
+         "progress.db.replaced-1",
+         {"progress.db.replaced-2", "progress.db.replaced-2-wal"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        startSession();
+        std::ofstream(folder / c.leftThere, std::ios::binary) << "left by the player";
+        const size_t before = h.messages().size();
+        moveInBackup(true);
+        playFor(std::chrono::milliseconds(1200));
+        std::vector<std::string> expected = c.keptAs;
+        expected.push_back(c.leftThere);
+        expected.push_back("progress.db.lock");
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(keptFiles(), expected);
+        EXPECT_EQ(bytes(folder / c.leftThere), "left by the player");
+        EXPECT_EQ(readWithJournal(folder / c.keptAs[0]), (Entries{{"CoinValue", "100"}}));
+        ASSERT_EQ(h.messages().size(), before + 1) << messagesText(before);
+        EXPECT_NE(h.messages().back().text.find(c.keptAs[1]), std::string::npos) << h.messages().back().text;
+        EXPECT_EQ(readWithJournal(file), session);
+    }
+
+    SCOPED_TRACE("the same older copy put back five times");
+    startSession();
+    const size_t before = h.messages().size();
+    for (int i = 0; i < 5; ++i) {
+        moveInBackup(false);
+        playFor(std::chrono::milliseconds(1100));
+        EXPECT_EQ(readWithJournal(file), session);
+    }
+    EXPECT_EQ(keptFiles(), (std::vector<std::string>{"progress.db.lock", "progress.db.replaced-1"}));
+    EXPECT_EQ(h.messages().size(), before + 1) << messagesText(before);
+}
+
+// Where the game's save cannot be written in the place of a file that another program put there, the
+// player is told the real cause, and that the other program's file stays as it was.
+TEST_F(SaveLook, ASaveThatCannotBeWrittenOverAnothersFileSaysWhyAndWhatStays) {
+    FaultyDisk disk;
+    startSession();
+    makeBackup(folder / "copy.db", false);
+    fs::rename(folder / "copy.db", file);
+    const size_t before = h.messages().size();
+    disk.failWrites(".fresh");
+    playFor(std::chrono::milliseconds(1200));
+    ASSERT_EQ(h.messages().size(), before + 1) << messagesText(before);
+    EXPECT_EQ(h.messages().back().title, "Cannot save");
+    const std::string& told = h.messages().back().text;
+    EXPECT_NE(told.find("(database or disk is full)"), std::string::npos) << told;
+    EXPECT_NE(told.find("the file that another program put in the save's place stays as it was"),
+              std::string::npos)
+        << told;
+    EXPECT_EQ(RawDatabase(file).value("CoinValue"), "100");
+    EXPECT_FALSE(fs::exists(folder / "progress.db.fresh"));
+    EXPECT_EQ(h.store().getInt("CoinValue"), 2371);
+}
+
+// The game's own changes to its files are never taken for another program's: the commits whose journal
+// SQLite moves into the file by itself, nor the game's own emptying of the journal at rest.
+TEST_F(SaveLook, TheGamesOwnChangesToItsFilesAreNotAnothers) {
+    startSession();
+    struct stat first, st;
+    ASSERT_EQ(::stat(file.c_str(), &first), 0);
+    const size_t before = h.messages().size();
+    bool fileWritten = false;
+    for (int i = 0; i < 1500; ++i) {
+        h.store().setInt("Kills", i);
+        h.step();
+        if (i % 100 == 0) {
+            ASSERT_EQ(::stat(file.c_str(), &st), 0);
+            fileWritten = fileWritten || st.st_mtim.tv_sec != first.st_mtim.tv_sec ||
+                          st.st_mtim.tv_nsec != first.st_mtim.tv_nsec || st.st_size != first.st_size;
+            playFor(std::chrono::milliseconds(30));
+        }
+    }
+    EXPECT_TRUE(fileWritten) << "no commit moved the journal into the file";
+    playFor(std::chrono::milliseconds(2500));
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_ino, first.st_ino) << "the game's save was written anew";
+    EXPECT_EQ(fs::file_size(file.string() + "-wal"), 0u) << "the journal was not emptied at rest";
+    EXPECT_EQ(keptFiles(), std::vector<std::string>{"progress.db.lock"});
+    EXPECT_EQ(messagesText(before), "");
+    EXPECT_EQ(RawDatabase(file).value("Kills"), "1499");
+}
+
+// A save that another program held from the start is opened as soon as it lets go, though nothing waits
+// to be written; a damaged save is kept aside with the rollback journal beside it.
+TEST_F(SaveLook, ASaveBusyFromTheStartIsOpenedOnceFreeAndADamagedOneKeptWithItsJournal) {
+    emptyFolder();
+    RawDatabase(file).exec(
+        "CREATE TABLE entries(key TEXT PRIMARY KEY, value); INSERT INTO entries VALUES ('CoinValue', 7)");
+    {
+        WriteLock holder(file);
+        testing::internal::CaptureStderr();
+        Store::get().open(folder);
+        testing::internal::GetCapturedStderr();
+        playFor(std::chrono::milliseconds(300));
+    }
+    playFor(std::chrono::milliseconds(1500));
+    {
+        sqlite3_stmt* mode = nullptr;
+        RawDatabase reader(file);
+        sqlite3_prepare_v2(reader.db(), "PRAGMA journal_mode", -1, &mode, nullptr);
+        ASSERT_EQ(sqlite3_step(mode), SQLITE_ROW);
+        EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(mode, 0)), "wal")
+            << "not opened once free";
+        sqlite3_finalize(mode);
+    }
+    EXPECT_EQ(h.store().getInt("CoinValue"), 7);
+
+    // A save cut off in the middle of a write, its rollback journal still beside it, and its header gone.
+    emptyFolder();
+    const fs::path writing = folder / "writing.db";
+    {
+        RawDatabase other(writing);
+        other.exec(
+            "CREATE TABLE entries(key TEXT PRIMARY KEY, value); INSERT INTO entries VALUES ('CoinValue', 7)");
+        other.exec("BEGIN; UPDATE entries SET value = 8");
+        for (int i = 0; i < 200; ++i)
+            other.exec("INSERT INTO entries VALUES ('Row" + std::to_string(i) + "', zeroblob(200))");
+        fs::copy_file(writing, file);
+        fs::copy_file(writing.string() + "-journal", file.string() + "-journal");
+        other.exec("ROLLBACK");
+    }
+    fs::remove(writing);
+    std::fstream(file, std::ios::binary | std::ios::in | std::ios::out) << std::string(100, 'x');
+    const std::string damaged = bytes(file), journal = bytes(file.string() + "-journal");
+    ASSERT_FALSE(journal.empty());
+    testing::internal::CaptureStderr();
+    Store::get().open(folder);
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(bytes(folder / "progress.db.damaged-1") == damaged);
+    EXPECT_TRUE(bytes(folder / "progress.db.damaged-1-journal") == journal)
+        << "the journal was not kept beside it";
+    ASSERT_FALSE(h.messages().empty());
+    EXPECT_NE(h.messages().back().text.find(
+                  "progress.db.damaged-1 with its journal as progress.db.damaged-1-journal"),
+              std::string::npos)
+        << h.messages().back().text;
+}
+
+}  // namespace
