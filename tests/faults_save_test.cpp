@@ -304,6 +304,13 @@ TEST_F(SpoiltSave, ASpoiltStarDatabaseIsKeptAsideAndTheGamePlaysOnAFreshOne) {
         h.restart();
         EXPECT_TRUE(h.messages().empty());  // the fresh one is sound
     }
+    // A journal left at the next number (its file moved back alone, say) keeps that number taken.
+    writeBytes(folder / "Hidden.db.damaged-4-journal", "left by the player");
+    plant(garbage)();
+    Harness h({.saveFolder = folder});
+    EXPECT_EQ(bytesOf(folder / "Hidden.db.damaged-5"), garbage);
+    EXPECT_EQ(bytesOf(folder / "Hidden.db.damaged-4-journal"), "left by the player");
+    EXPECT_FALSE(fs::exists(folder / "Hidden.db.damaged-4"));
 }
 
 TEST_F(SpoiltSave, ValuesOfTheWrongTypeOrOutOfRangeAreSurvivedAndTheRestIsKept) {

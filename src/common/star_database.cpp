@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/persisted_keys.hpp"
+#include "engine/kept_beside.hpp"
 #include "engine/platform_services.hpp"
 #include "engine/store.hpp"
 
@@ -122,31 +123,31 @@ bool starFileUnusable() {
     return db.foundDamage() || db.foundSqlError();
 }
 
-// Keeps a damaged or unusable star file as Hidden.db.damaged-N (the first free N), its journal with it, and
-// makes a fresh one as for a missing file; the player is told. The stars to spend ("StarValue") stay as they
-// are: they were earned, and some may be spent; each level's own record starts again at 0 stars.
+// Keeps a damaged or unusable star file as Hidden.db.damaged-N (N free for the file and its journals' names),
+// its journal with it, and makes a fresh one as for a missing file; the player is told. The stars to spend
+// ("StarValue") stay as they are: they were earned, and some may be spent; each level's own record starts
+// again at 0 stars.
 void keepDamagedStarFileAside() {
     namespace fs = std::filesystem;
     const fs::path file = StarDatabase::path();
     std::error_code error;
-    std::string keptAs;
-    for (int n = 1;; ++n) {
-        keptAs = file.filename().string() + ".damaged-" + std::to_string(n);
-        if (!fs::exists(file.parent_path() / keptAs, error)) break;
-    }
+    const std::string keptAs = file.filename().string() + ".damaged-" +
+                               std::to_string(eng::KeptBeside::firstFreeNumber(file, "damaged"));
     fs::rename(file, file.parent_path() / keptAs, error);
     if (error) {
         eng::log("Hidden.db: the damaged star file cannot be moved aside: %s", error.message().c_str());
         return;
     }
+    std::vector<std::string> kept{keptAs};
     fs::rename(file.string() + "-journal", file.parent_path() / (keptAs + "-journal"), error);
-    eng::log("Hidden.db: damaged, kept as %s; starting afresh", keptAs.c_str());
+    if (!error) kept.push_back(keptAs + "-journal");
+    eng::log("Hidden.db: damaged, kept as %s; starting afresh", eng::KeptBeside::keptAs(kept).c_str());
     seedRows();
     eng::messageBox(
         "The record of your stars per level was damaged, so it starts afresh: each level shows its stars "
         "again "
         "once it is won again, and the stars you have to spend stay yours. The old file was kept as " +
-            keptAs + ".",
+            eng::KeptBeside::keptAs(kept) + ".",
         "Saved stars");
 }
 
