@@ -1,5 +1,8 @@
 #include "save_entries.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <string_view>
 #include <system_error>
 
@@ -91,6 +94,90 @@ int quickCheck(sqlite3* db) {
     return rc;
 }
 
+Failure prepareEntries(sqlite3* db, Entries& read, sqlite3_stmt*& upsert) {
+    auto exec = [db](const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); };
+    int rc = exec(kCreateEntries);
+    if (rc == SQLITE_OK) rc = loadEntries(db, read);
+    // A damaged index reads like a sound file until the first write: look at the whole file once.
+    if (rc == SQLITE_OK) rc = quickCheck(db);
+    if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(db, kUpsert, -1, &upsert, nullptr);
+    if (rc == SQLITE_OK) rc = exec("BEGIN IMMEDIATE");
+    if (rc == SQLITE_OK) {
+        sqlite3_bind_text(upsert, 1, "", 0, SQLITE_STATIC);
+        sqlite3_bind_int64(upsert, 2, 0);
+        rc = sqlite3_step(upsert);
+        sqlite3_reset(upsert);
+        exec("ROLLBACK");
+        if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    }
+    return classifyEntries(rc);
+}
+
+int64_t othersCommits(sqlite3* db) {
+    sqlite3_stmt* version = nullptr;
+    int64_t count = 0;
+    if (sqlite3_prepare_v2(db, "PRAGMA data_version", -1, &version, nullptr) == SQLITE_OK &&
+        sqlite3_step(version) == SQLITE_ROW)
+        count = sqlite3_column_int64(version, 0);
+    sqlite3_finalize(version);
+    return count;
+}
+
+// The open connection works from the pages it read in and would not see other bytes put over them until it
+// reads them again, perhaps only at the next start. Read through the connection's own file: opening and
+// closing the file anew would drop the locks that SQLite holds on it, and another program would then take the
+// journal for its own and delete it. `filled`: the file has held its first pages.
+bool headerIntact(sqlite3* db, bool& filled) {
+    constexpr std::string_view kHeader{"SQLite format 3\0", 16};
+    sqlite3_file* handle = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &handle) != SQLITE_OK || !handle ||
+        !handle->pMethods)
+        return true;  // what cannot be read here is for SQLite to tell
+    char header[16];
+    const int rc = handle->pMethods->xRead(handle, header, sizeof header, 0);
+    // A short read is a save not yet moved from its journal into the file, as a new one is; or a file emptied
+    // by someone else, once it had held the save.
+    if (rc == SQLITE_IOERR_SHORT_READ) return !filled;
+    if (rc != SQLITE_OK) return true;
+    filled = true;
+    return std::string_view(header, sizeof header) == kHeader;
+}
+
+// The pages the connection read before are read again: other bytes put over them in the file would not show
+// in them.
+bool pagesIntact(sqlite3* db) {
+    sqlite3_db_release_memory(db);
+    return classify(quickCheck(db)) != Failure::Damaged;
+}
+
+// Through the connection's own file of the journal.
+bool syncJournal(sqlite3* db, bool wal) {
+    sqlite3_file* file = nullptr;
+    const int which = wal ? SQLITE_FCNTL_JOURNAL_POINTER : SQLITE_FCNTL_FILE_POINTER;
+    if (sqlite3_file_control(db, "main", which, &file) != SQLITE_OK || !file || !file->pMethods) return false;
+    return file->pMethods->xSync(file, SQLITE_SYNC_FULL) == SQLITE_OK;
+}
+
+Entries readOnly(const fs::path& save, bool partly, bool* current) {
+    Entries read;
+    if (current) *current = true;
+    if (!fs::exists(save)) return read;
+    for (const char* mode : {"?mode=ro", "?mode=ro&immutable=1"}) {
+        const std::string uri = "file:" + save.string() + mode;
+        sqlite3* db = nullptr;
+        int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_busy_timeout(db, 250);
+            rc = loadEntries(db, read);
+        }
+        sqlite3_close_v2(db);
+        if (rc == SQLITE_OK || (partly && !read.empty())) return read;
+        read.clear();
+        if (current) *current = false;
+    }
+    return read;
+}
+
 bool writeFreshSave(const fs::path& path, const Entries& entries, std::string& failure) {
     sqlite3* fresh = nullptr;
     sqlite3_stmt* insert = nullptr;
@@ -112,6 +199,39 @@ bool writeFreshSave(const fs::path& path, const Entries& entries, std::string& f
     }
     sqlite3_close_v2(fresh);
     return rc == SQLITE_OK;
+}
+
+KeptBeside::Names putFreshSave(const fs::path& save, const Entries& entries, std::string_view kind,
+                               const std::vector<std::string>& journals) {
+    std::error_code error;
+    const fs::path fresh = save.string() + ".fresh";
+    auto removeFresh = [&] {
+        for (const char* end : {"", "-journal"}) fs::remove(fresh.string() + end, error);
+    };
+    removeFresh();
+    KeptBeside::Names names;
+    if (!writeFreshSave(fresh, entries, names.failure)) {
+        removeFresh();
+        return names;
+    }
+    if (!kind.empty()) {
+        names = KeptBeside::keep(save, kind, journals);
+        if (!names) {
+            names.failure = "the file found there cannot be kept: " + names.failure;
+            removeFresh();
+            return names;
+        }
+    }
+    // The old journals go before the fresh file comes: they would otherwise be read into it.
+    for (const char* end : {"-wal", "-shm", "-journal"}) fs::remove(save.string() + end, error);
+    fs::rename(fresh, save, error);
+    if (error) {
+        names.failure = error.message();
+        return names;
+    }
+    const int folder = ::open(save.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) ::fsync(folder), ::close(folder);
+    return names;
 }
 
 std::optional<Entries> readAsFound(const fs::path& save, const std::vector<std::string>& journals) {

@@ -1,10 +1,6 @@
 #include "store.hpp"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +12,7 @@
 #include "kept_beside.hpp"
 #include "platform_services.hpp"
 #include "save_entries.hpp"
+#include "save_lock.hpp"
 #include "save_stamp.hpp"
 
 namespace eng {
@@ -51,10 +48,9 @@ struct Store::Impl {
     std::filesystem::path folder;
     sqlite3* db = nullptr;
     sqlite3_stmt* upsert = nullptr;  // prepared once the file is open for writing
-    int lockFd = -1;
+    SaveLock lock;
     bool canSave = false;  // this copy owns the save; false for a second copy or an unwritable folder or file
     bool toldCannotSave = false;
-    bool toldLockLost = false;
     int retryIn = 0;
     std::string whyNot;       // why the last write failed, as the player is told
     bool othersFile = false;  // the last write failed with another program's file at the save's name
@@ -76,33 +72,13 @@ struct Store::Impl {
     std::future<SaveStamp> intoFile;
 
     ~Impl() {
-        awaitIntoFile();
+        connectionBack(true);
         closeFile();
-        if (lockFd >= 0) ::close(lockFd);
     }
 
     std::filesystem::path file() const { return folder / kFileName; }
-    std::filesystem::path lockFile() const { return folder / (std::string(kFileName) + ".lock"); }
     std::filesystem::path named(std::string_view end) const {
         return folder / (std::string(kFileName) + std::string(end));
-    }
-
-    // The lock that tells another copy of the game that this one saves is on the file at its name: one
-    // deleted (the folder with it, say) is made and taken again, before another copy could take it.
-    void keepLock() {
-        struct stat held, named;
-        if (::fstat(lockFd, &held) == 0 && ::stat(lockFile().c_str(), &named) == 0 &&
-            held.st_ino == named.st_ino && held.st_dev == named.st_dev)
-            return;
-        const int fd = ::open(lockFile().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            ::close(lockFd);
-            lockFd = fd;
-            return;
-        }
-        if (fd >= 0) ::close(fd);
-        if (!toldLockLost) log("progress.db: the lock file was taken away and cannot be taken again");
-        toldLockLost = true;
     }
 
     // Closing puts the journal's commits into the file and deletes the journal, unless `intoFile` is false:
@@ -117,59 +93,12 @@ struct Store::Impl {
 
     int exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
-    // How many commits of other programs the connection has seen; 0 where it cannot tell.
-    int64_t othersCommits() {
-        sqlite3_stmt* version = nullptr;
-        int64_t count = 0;
-        if (sqlite3_prepare_v2(db, "PRAGMA data_version", -1, &version, nullptr) == SQLITE_OK &&
-            sqlite3_step(version) == SQLITE_ROW)
-            count = sqlite3_column_int64(version, 0);
-        sqlite3_finalize(version);
-        return count;
-    }
-    bool othersCommitted() { return upsert && othersCommits() != dataVersion; }
+    bool othersCommitted() { return upsert && othersCommits(db) != dataVersion; }
 
     // The save's files as the game leaves them now, after a change of its own.
     void leaveStamp() {
         gameLeft = SaveStamp::take(file());
-        if (upsert) dataVersion = othersCommits();
-    }
-
-    // The save still starts as an SQLite file does. The open connection works from the pages it read in
-    // and would not see other bytes put over them until it reads them again, perhaps only at the next start.
-    // Read through the connection's own file: opening and closing the file anew would drop the locks that
-    // SQLite holds on it, and another program would then take the journal for its own and delete it.
-    bool headerIntact() {
-        constexpr std::string_view kHeader{"SQLite format 3\0", 16};
-        sqlite3_file* handle = nullptr;
-        if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &handle) != SQLITE_OK || !handle ||
-            !handle->pMethods)
-            return true;  // what cannot be read here is for SQLite to tell
-        char header[16];
-        const int rc = handle->pMethods->xRead(handle, header, sizeof header, 0);
-        // A short read is a save not yet moved from its journal into the file, as a new one is; or a file
-        // emptied by someone else, once it had held the save.
-        if (rc == SQLITE_IOERR_SHORT_READ) return !filled;
-        if (rc != SQLITE_OK) return true;
-        filled = true;
-        return std::string_view(header, sizeof header) == kHeader;
-    }
-
-    // The whole save still reads as a sound one. The pages the connection read before are read again: other
-    // bytes put over them in the file would not show in them.
-    bool pagesIntact() {
-        sqlite3_db_release_memory(db);
-        return classify(quickCheck(db)) != Failure::Damaged;
-    }
-
-    // Puts what the journal holds on the disk, through the connection's own file of it; where the save keeps
-    // no journal beside it, its commits are in the file itself.
-    bool syncJournal() {
-        sqlite3_file* file = nullptr;
-        const int which = wal ? SQLITE_FCNTL_JOURNAL_POINTER : SQLITE_FCNTL_FILE_POINTER;
-        if (sqlite3_file_control(db, "main", which, &file) != SQLITE_OK || !file || !file->pMethods)
-            return false;
-        return file->pMethods->xSync(file, SQLITE_SYNC_FULL) == SQLITE_OK;
+        if (upsert) dataVersion = othersCommits(db);
     }
 
     // Opens the file read-write, reads every entry into `read` and prepares the write; the first failure
@@ -188,7 +117,7 @@ struct Store::Impl {
             rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", mode, &wal, nullptr);
         }
         if (rc == SQLITE_OK) rc = exec("PRAGMA synchronous=NORMAL");
-        Failure failure = rc == SQLITE_OK ? openEntries(read) : classify(rc);
+        Failure failure = rc == SQLITE_OK ? prepareEntries(db, read, upsert) : classify(rc);
         if (failure == Failure::None) {
             filled = false;
             leaveStamp();
@@ -206,95 +135,14 @@ struct Store::Impl {
         return failure;
     }
 
-    Failure openEntries(Entries& read) {
-        int rc = exec(kCreateEntries);
-        if (rc == SQLITE_OK) rc = loadEntries(db, read);
-        // A damaged index reads like a sound file until the first write: look at the whole file once.
-        if (rc == SQLITE_OK) rc = quickCheck(db);
-        if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(db, kUpsert, -1, &upsert, nullptr);
-        if (rc == SQLITE_OK) rc = tryWrite();
-        return classifyEntries(rc);
-    }
-
-    // One write, taken back at once: a table that reads well but refuses writes (a column that must be
-    // filled, a key of another type) would otherwise only show at the first commit. Busy while another
-    // program holds the file's write lock.
-    int tryWrite() {
-        int rc = exec("BEGIN IMMEDIATE");
-        if (rc != SQLITE_OK) return rc;
-        sqlite3_bind_text(upsert, 1, "", 0, SQLITE_STATIC);
-        sqlite3_bind_int64(upsert, 2, 0);
-        rc = sqlite3_step(upsert);
-        sqlite3_reset(upsert);
-        exec("ROLLBACK");
-        return rc == SQLITE_DONE ? SQLITE_OK : rc;
-    }
-
-    // Reads what the save holds without writing anything: for a session that cannot save, one that waits
-    // for a busy file, or (with `partly`) every entry that a damaged file yields before the damage. The
-    // entries that another running copy has saved but not yet moved from its journal into the file are
-    // read too; only where the journal cannot be read (a folder that cannot be written, a file that another
-    // program keeps to itself) is the file read on its own, which may miss the latest entries. `current`:
-    // what was read is the save as it stands (read with its journal, or there is no file). A lock that
-    // another program holds is waited for a moment.
-    Entries loadReadOnly(bool partly = false, bool* current = nullptr) {
-        Entries read;
-        if (current) *current = true;
-        if (!std::filesystem::exists(file())) return read;
-        for (const char* mode : {"?mode=ro", "?mode=ro&immutable=1"}) {
-            std::string uri = "file:" + file().string() + mode;
-            int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-            if (rc == SQLITE_OK) {
-                sqlite3_busy_timeout(db, 250);
-                rc = loadEntries(db, read);
-            }
-            sqlite3_close_v2(db);
-            db = nullptr;
-            if (rc == SQLITE_OK || (partly && !read.empty())) return read;
-            read.clear();
-            if (current) *current = false;
-        }
-        return read;
-    }
-
-    // Puts a fresh save holding `entries` in the save's place. Where `kind` is given, the file found there is
-    // kept first as progress.db.<kind>-N, with those of the `journals` beside it that are there, in `kept`.
-    // The fresh one is written in full beside it and then renamed over it, and the old one has its second
-    // name before that, so that a process ended on the way leaves the old save in place (to be kept aside
-    // again) or the new one, never none. False, with the old save left in place and `whyNot` told, when the
-    // fresh one cannot be written.
+    // A fresh save of `entries` in the save's place, the file found there kept first where `kind` is given;
+    // false, with `whyNot` told, where it cannot be.
     bool replaceWithFresh(const Entries& entries, std::string_view kind,
                           const std::vector<std::string>& journals, std::vector<std::string>& kept) {
-        namespace fs = std::filesystem;
-        std::error_code error;
-        const fs::path fresh = named(".fresh");
-        auto removeFresh = [&] {
-            for (const char* end : {"", "-journal"}) fs::remove(fresh.string() + end, error);
-        };
-        removeFresh();
-        if (!writeFreshSave(fresh, entries, whyNot)) {
-            removeFresh();
-            return false;
-        }
-        if (!kind.empty()) {
-            KeptBeside::Names names = KeptBeside::keep(file(), kind, journals);
-            if (!names) {
-                whyNot = "the file found there cannot be kept: " + names.failure;
-                removeFresh();
-                return false;
-            }
-            kept = std::move(names.kept);
-        }
-        // The old journals go before the fresh file comes: they would otherwise be read into it.
-        for (const char* end : {"-wal", "-shm", "-journal"}) fs::remove(named(end), error);
-        fs::rename(fresh, file(), error);
-        if (error) {
-            whyNot = error.message();
-            return false;
-        }
-        int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd >= 0) ::fsync(fd), ::close(fd);
-        return true;
+        KeptBeside::Names names = putFreshSave(file(), entries, kind, journals);
+        if (!names) whyNot = names.failure;
+        kept = std::move(names.kept);
+        return bool(names);
     }
 
     // Opens the file for writing, at the start or, while another program held it then, at a later commit.
@@ -305,7 +153,7 @@ struct Store::Impl {
         Entries read;
         Failure failure = openReadWrite(read);
         if (failure == Failure::Damaged || failure == Failure::Unusable) {
-            Entries salvaged = loadReadOnly(true);
+            Entries salvaged = readOnly(file(), true);
             for (auto& [key, value] : values) salvaged[key] = value;
             std::vector<std::string> kept;
             if (!replaceWithFresh(salvaged, "damaged", {SaveStamp::kJournal, SaveStamp::kRollback}, kept)) {
@@ -426,7 +274,7 @@ struct Store::Impl {
     // the last look, which the game's commit would lay itself over.
     Failure write(bool durable) {
         if (pending.empty()) {
-            if (!syncJournal()) {
+            if (!syncJournal(db, wal)) {
                 whyNot = sqlite3_errstr(SQLITE_IOERR_FSYNC);
                 return Failure::CannotWrite;
             }
@@ -437,7 +285,7 @@ struct Store::Impl {
         // BEGIN IMMEDIATE takes the write lock first, so a busy file is left untouched.
         int rc = exec("BEGIN IMMEDIATE");
         Failure failure = classify(rc);
-        if (rc == SQLITE_OK && othersCommits() != dataVersion) {
+        if (rc == SQLITE_OK && othersCommits(db) != dataVersion) {
             exec("ROLLBACK");
             failure = Failure::Changed;
         } else if (rc == SQLITE_OK) {
@@ -490,7 +338,7 @@ struct Store::Impl {
         if (lookDue) lookedAt = Clock::now();
         Failure failure = look(lookDue, othersCommitted());
         // After the file, which may have had its folder made again: the lock beside it.
-        if (lookDue) keepLock();
+        if (lookDue) lock.keep();
         // The look may have found more to write: what the file lacks of what the game holds.
         if (failure == Failure::None && writes()) failure = write(now);
         if (failure == Failure::Changed) failure = look(lookDue, true);
@@ -530,7 +378,7 @@ struct Store::Impl {
                 break;
         }
         if (!upsert) return attach();  // not open for writing yet: busy at the start, say
-        if (!headerIntact() || (whole && !pagesIntact())) return Failure::Damaged;
+        if (!headerIntact(db, filled) || (whole && !pagesIntact(db))) return Failure::Damaged;
         return Failure::None;
     }
 
@@ -561,11 +409,10 @@ struct Store::Impl {
         journalHolds = gameLeft.journal.size > 0;  // kept off by a reader: tried again at the next look
         return true;
     }
-    void awaitIntoFile() { connectionBack(true); }
 
     void flush() {
         commit(true);
-        awaitIntoFile();
+        connectionBack(true);
         // In WAL mode a checkpoint syncs the journal and then the file.
         if (db && canSave && upsert) {
             sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
@@ -613,14 +460,14 @@ void Store::open(const std::filesystem::path& folder) {
     std::filesystem::create_directories(folder, ignored);
 
     // One running copy saves; a second one plays from what the first had saved and keeps its hands off.
-    s.lockFd = ::open(s.lockFile().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (s.lockFd < 0) {
-        s.values = s.loadReadOnly();
+    const SaveLock::Taken taken = s.lock.take(s.named(".lock"));
+    if (taken == SaveLock::Taken::CannotOpen) {
+        s.values = readOnly(s.file());
         s.tellCannotSave("the save folder " + folder.string() + " cannot be written");
         return;
     }
-    if (flock(s.lockFd, LOCK_EX | LOCK_NB) != 0) {
-        s.values = s.loadReadOnly();
+    if (taken == SaveLock::Taken::HeldByAnother) {
+        s.values = readOnly(s.file());
         s.toldCannotSave = true;
         log("progress.db: another copy of the game is running; this one will not save");
         messageBox("Another copy of the game is running, so the progress made in this one will not be saved.",
@@ -632,7 +479,7 @@ void Store::open(const std::filesystem::path& folder) {
     Failure failure = s.attach();
     if (failure == Failure::None) return;
     bool current = true;
-    if (s.values.empty()) s.values = s.loadReadOnly(false, &current);
+    if (s.values.empty()) s.values = readOnly(s.file(), false, &current);
     if (failure == Failure::Busy && current) {
         // Another program holds the file for now: the game plays from what it holds, and the commits try
         // again, as in play, until it lets go. Another file put in its place meanwhile is not this one.
