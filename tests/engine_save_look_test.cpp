@@ -421,6 +421,24 @@ TEST_F(SaveLook, TheGamesOwnChangesToItsFilesAreNotAnothers) {
     EXPECT_EQ(RawDatabase(file).value("Kills"), "1499");
 }
 
+// The journal is emptied into the file off the game's thread: while the disk takes its time over it, the
+// game's steps go on, their changes waiting for the next commit, and are saved once it is done.
+TEST_F(SaveLook, TheJournalIsEmptiedIntoTheFileWithoutTheGameWaitingForIt) {
+    FaultyDisk disk;
+    startSession();  // on the faulty disk
+    disk.holdSyncs();
+    playFor(std::chrono::milliseconds(1500));
+    EXPECT_EQ(disk.syncsWaiting(), 1) << "the journal was not emptied, or the game's steps waited for it";
+    h.store().setInt("CoinValue", 2000);
+    playFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(disk.syncsWaiting(), 1);
+    disk.letSyncsGo();
+    playFor(std::chrono::milliseconds(2500));
+    EXPECT_EQ(RawDatabase(file).value("CoinValue"), "2000");
+    EXPECT_EQ(fs::file_size(file.string() + "-wal"), 0u);
+    EXPECT_EQ(keptFiles(), std::vector<std::string>{"progress.db.lock"});
+}
+
 // A save that another program held from the start is opened as soon as it lets go, though nothing waits
 // to be written; a damaged save is kept aside with the rollback journal beside it.
 TEST_F(SaveLook, ASaveBusyFromTheStartIsOpenedOnceFreeAndADamagedOneKeptWithItsJournal) {

@@ -6,8 +6,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <map>
+#include <mutex>
 
 namespace {
 
@@ -17,6 +20,11 @@ int changesLeft = 0;      // 0: never killed
 std::string failingReadName;
 int readsToFail = 0;
 std::vector<std::string> changeLog;
+// Syncs held back, as on a disk that takes its time: each waits until let go (or for ten seconds at most).
+std::mutex syncGate;
+std::condition_variable syncLetGo;
+bool syncsHeld = false;
+int syncsWaiting = 0;
 ino_t spoiltFile = 0;                  // the file whose sectors read back wrong, by inode
 std::map<sqlite3_int64, char> spoilt;  // its bytes that read back wrong, by offset
 sqlite3_vfs* real = nullptr;
@@ -71,6 +79,14 @@ int xTruncate(sqlite3_file* f, sqlite3_int64 s) {
     return change("truncate", f) ? inner(f)->pMethods->xTruncate(inner(f), s) : SQLITE_IOERR_TRUNCATE;
 }
 int xSync(sqlite3_file* f, int flags) {
+    {
+        std::unique_lock<std::mutex> gate(syncGate);
+        if (syncsHeld) {
+            ++syncsWaiting;
+            syncLetGo.wait_for(gate, std::chrono::seconds(10), [] { return !syncsHeld; });
+            --syncsWaiting;
+        }
+    }
     return change("sync", f) ? inner(f)->pMethods->xSync(inner(f), flags) : SQLITE_IOERR_FSYNC;
 }
 int xFileSize(sqlite3_file* f, sqlite3_int64* s) {
@@ -146,6 +162,7 @@ FaultyDisk::FaultyDisk() {
 }
 
 FaultyDisk::~FaultyDisk() {
+    letSyncsGo();
     healWrites();
     changesLeft = 0;
     readsToFail = 0;
@@ -177,6 +194,24 @@ void FaultyDisk::spoilSectors(const std::filesystem::path& file, uint64_t from, 
     if (::stat(file.c_str(), &st) != 0) return;
     spoiltFile = st.st_ino;
     for (uint64_t i = from; i < std::min(to, uint64_t(st.st_size)); ++i) spoilt[sqlite3_int64(i)] = byte(i);
+}
+
+void FaultyDisk::holdSyncs() {
+    std::lock_guard<std::mutex> gate(syncGate);
+    syncsHeld = true;
+}
+
+void FaultyDisk::letSyncsGo() {
+    {
+        std::lock_guard<std::mutex> gate(syncGate);
+        syncsHeld = false;
+    }
+    syncLetGo.notify_all();
+}
+
+int FaultyDisk::syncsWaiting() const {
+    std::lock_guard<std::mutex> gate(syncGate);
+    return ::syncsWaiting;
 }
 
 void FaultyDisk::killBeforeChange(int n) {

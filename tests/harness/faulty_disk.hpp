@@ -12,6 +12,7 @@
 //   a
 //                                           // sector gone bad, until written anew; no time of the file
 //                                           changes
+//   disk.holdSyncs();                // each sync waits, on whatever thread, until disk.letSyncsGo()
 //   disk.killBeforeChange(12);       // SIGKILL just before the 12th change of any file from now on
 //   disk.changes();                  // "write progress.db-wal", "sync Hidden.db", ... since the start
 //
@@ -38,6 +39,9 @@ class FaultyDisk {
     // Counts writes, truncates, syncs and deletes; the process kills itself before the one numbered `n`.
     void spoilSectors(const std::filesystem::path& file, uint64_t from, uint64_t to,
                       const std::function<char(uint64_t)>& byte);
+    void holdSyncs();
+    void letSyncsGo();
+    int syncsWaiting() const;  // how many syncs wait to be let go now
     void killBeforeChange(int n);
     // Every change of a file so far, in order: the kind ("write", "truncate", "sync", "delete", or
     // "delete+sync" when the folder is synced after it) and the file's name without its folder.
