@@ -393,8 +393,8 @@ TEST_F(SaveLook, ASaveThatCannotBeWrittenOverAnothersFileSaysWhyAndWhatStays) {
     EXPECT_EQ(h.store().getInt("CoinValue"), 2371);
 }
 
-// The game's own changes to its files are never taken for another program's: the commits whose journal
-// SQLite moves into the file by itself, nor the game's own emptying of the journal at rest.
+// The game's own changes to its files are never taken for another program's: its emptying of a journal
+// grown large into the file in play, nor its emptying of the journal at rest.
 TEST_F(SaveLook, TheGamesOwnChangesToItsFilesAreNotAnothers) {
     startSession();
     struct stat first, st;
@@ -411,7 +411,7 @@ TEST_F(SaveLook, TheGamesOwnChangesToItsFilesAreNotAnothers) {
             playFor(std::chrono::milliseconds(30));
         }
     }
-    EXPECT_TRUE(fileWritten) << "no commit moved the journal into the file";
+    EXPECT_TRUE(fileWritten) << "the journal grown large was not emptied into the file in play";
     playFor(std::chrono::milliseconds(2500));
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_ino, first.st_ino) << "the game's save was written anew";

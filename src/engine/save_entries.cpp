@@ -113,14 +113,13 @@ Failure prepareEntries(sqlite3* db, Entries& read, sqlite3_stmt*& upsert) {
     return classifyEntries(rc);
 }
 
-int64_t othersCommits(sqlite3* db) {
+bool othersCommits(sqlite3* db, int64_t& count) {
     sqlite3_stmt* version = nullptr;
-    int64_t count = 0;
-    if (sqlite3_prepare_v2(db, "PRAGMA data_version", -1, &version, nullptr) == SQLITE_OK &&
-        sqlite3_step(version) == SQLITE_ROW)
-        count = sqlite3_column_int64(version, 0);
+    const bool told = sqlite3_prepare_v2(db, "PRAGMA data_version", -1, &version, nullptr) == SQLITE_OK &&
+                      sqlite3_step(version) == SQLITE_ROW;
+    if (told) count = sqlite3_column_int64(version, 0);
     sqlite3_finalize(version);
-    return count;
+    return told;
 }
 
 // The open connection works from the pages it read in and would not see other bytes put over them until it

@@ -62,10 +62,11 @@ int quickCheck(sqlite3* db);
 // commit. Busy while another program holds the file's write lock.
 Failure prepareEntries(sqlite3* db, Entries& read, sqlite3_stmt*& upsert);
 
-// On the game's connection to its save. How many commits of other programs it has seen (0 where it cannot
-// tell); whether the file still starts as an SQLite file does, and whether all of it reads as a sound save;
-// and the journal's commits (or the file's, where it keeps no journal beside it) put on the disk.
-int64_t othersCommits(sqlite3* db);
+// On the game's connection to its save. How many commits of other programs it has seen (false, with `count`
+// left as it was, where it cannot tell); whether the file still starts as an SQLite file does, and whether
+// all of it reads as a sound save; and the journal's commits (or the file's, where it keeps no journal beside
+// it) put on the disk.
+bool othersCommits(sqlite3* db, int64_t& count);
 bool headerIntact(sqlite3* db, bool& filled);
 bool pagesIntact(sqlite3* db);
 bool syncJournal(sqlite3* db, bool wal);

@@ -40,29 +40,30 @@ FileStamp FileStamp::of(const std::filesystem::path& path) {
     return {st.st_dev, st.st_ino, st.st_size, nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
 }
 
-SaveStamp SaveStamp::take(const std::filesystem::path& save) {
+SaveStamp SaveStamp::take(const std::filesystem::path& save, const SaveStamp* before) {
     SaveStamp stamp;
-    stamp.takenNs = wallClockNs();
     stamp.file = FileStamp::of(save);
-    stamp.journal = FileStamp::of(named(save, SaveStamp::kJournal));
-    stamp.rollback = FileStamp::of(named(save, SaveStamp::kRollback));
-    if (stamp.file) stamp.bytes = bytesOf(save);
+    if (before && stamp.file == before->file) {
+        stamp.bytes = before->bytes;
+        stamp.takenNs = before->takenNs;
+    } else if (stamp.file) {
+        stamp.takenNs = wallClockNs();
+        stamp.bytes = bytesOf(save);
+        stamp.file = FileStamp::of(save);
+    }
+    stamp.journal = FileStamp::of(named(save, kJournal));
+    stamp.rollback = FileStamp::of(named(save, kRollback));
     return stamp;
 }
 
 bool SaveStamp::trusted() const {
-    for (const FileStamp* f : {&file, &journal, &rollback})
-        if (*f && f->changedNs + kClockTickNs >= takenNs) return false;
-    return true;
+    return !file || file.changedNs + kClockTickNs < takenNs;
 }
 
 SaveLook SaveLook::at(const std::filesystem::path& save, const SaveStamp& gameLeft, bool othersCommitted) {
     SaveLook look;
     SaveStamp& found = look.found;
-    found.takenNs = wallClockNs();
     found.file = FileStamp::of(save);
-    found.journal = FileStamp::of(named(save, SaveStamp::kJournal));
-    found.rollback = FileStamp::of(named(save, SaveStamp::kRollback));
     if (!found.file) {
         look.state = State::Gone;
         return look;
@@ -70,9 +71,14 @@ SaveLook SaveLook::at(const std::filesystem::path& save, const SaveStamp& gameLe
     // The save's bytes are read again wherever its stamp changed, or could have changed unseen.
     if (found.file == gameLeft.file && gameLeft.trusted()) {
         found.bytes = gameLeft.bytes;
+        found.takenNs = gameLeft.takenNs;
     } else if (found.file.sameFile(gameLeft.file)) {
+        found.takenNs = wallClockNs();
         found.bytes = bytesOf(save);
+        found.file = FileStamp::of(save);
     }
+    found.journal = FileStamp::of(named(save, SaveStamp::kJournal));
+    found.rollback = FileStamp::of(named(save, SaveStamp::kRollback));
     look.gamesFile = found.file.sameFile(gameLeft.file) && found.bytes == gameLeft.bytes;
     const bool gamesJournal = found.journal && found.journal.sameBytes(gameLeft.journal) && !othersCommitted;
     if (look.gamesFile && gameLeft.journal && !found.journal && !found.rollback) {

@@ -34,16 +34,17 @@ struct FileStamp {
 // to hold. Taken where the game left them, after each of its own changes, and again at each look.
 struct SaveStamp {
     FileStamp file, journal, rollback;
-    std::string bytes;    // the save's bytes as they were at `file`
-    int64_t takenNs = 0;  // the wall clock when the stamp was taken
+    std::string bytes;    // the save's bytes
+    int64_t takenNs = 0;  // the wall clock when they were read, just before the files' stamps were taken
 
     // The journals' names, as endings of the save's own.
     static constexpr const char* kJournal = "-wal";
     static constexpr const char* kRollback = "-journal";
 
-    static SaveStamp take(const std::filesystem::path& save);
-    // The times alone cannot tell a change made within a clock tick of the stamp from none: a file whose
-    // change time is that close holds what the look must read again.
+    // The save's bytes are those of `before` where its file is as it was then.
+    static SaveStamp take(const std::filesystem::path& save, const SaveStamp* before = nullptr);
+    // The times alone cannot tell a change of the save made within a clock tick of reading its bytes from
+    // none: such a stamp has the look read them again.
     bool trusted() const;
 };
 

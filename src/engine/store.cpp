@@ -32,6 +32,8 @@ constexpr int kQuitPatienceMs = 1500;
 constexpr auto kLookEvery = std::chrono::seconds(1);
 // This long after the last commit, the journal is emptied into the save, so that the file alone holds it.
 constexpr auto kIntoFileAfter = std::chrono::seconds(1);
+// A journal this large is emptied into the file in play too (SQLite's own size for it).
+constexpr off_t kJournalLarge = 1000 * 4096;
 using Clock = std::chrono::steady_clock;
 
 // What the game does with the file found at the save's name before it writes its own there.
@@ -64,6 +66,7 @@ struct Store::Impl {
     std::vector<Entries> keptThisSession;   // what each file kept beside as replaced held
     Clock::time_point lookedAt{};           // the last look at the file
     Clock::time_point committedAt{};        // the last commit
+    Clock::time_point emptiedAt{};          // the last time the journal was emptied into the file
     bool wal = false;                       // the open save keeps its journal beside it, as progress.db-wal
     bool filled = false;                    // the open save's file has held its first pages
     bool journalHolds = false;              // the journal holds commits that are not in the file yet
@@ -93,12 +96,15 @@ struct Store::Impl {
 
     int exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
-    bool othersCommitted() { return upsert && othersCommits(db) != dataVersion; }
+    bool othersCommitted() {
+        int64_t count = 0;
+        return upsert && othersCommits(db, count) && count != dataVersion;
+    }
 
     // The save's files as the game leaves them now, after a change of its own.
     void leaveStamp() {
-        gameLeft = SaveStamp::take(file());
-        if (upsert) dataVersion = othersCommits(db);
+        gameLeft = SaveStamp::take(file(), &gameLeft);
+        if (upsert) othersCommits(db, dataVersion);
     }
 
     // Opens the file read-write, reads every entry into `read` and prepares the write; the first failure
@@ -117,6 +123,7 @@ struct Store::Impl {
             rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", mode, &wal, nullptr);
         }
         if (rc == SQLITE_OK) rc = exec("PRAGMA synchronous=NORMAL");
+        if (rc == SQLITE_OK) rc = exec("PRAGMA wal_autocheckpoint=0");
         Failure failure = rc == SQLITE_OK ? prepareEntries(db, read, upsert) : classify(rc);
         if (failure == Failure::None) {
             filled = false;
@@ -285,7 +292,7 @@ struct Store::Impl {
         // BEGIN IMMEDIATE takes the write lock first, so a busy file is left untouched.
         int rc = exec("BEGIN IMMEDIATE");
         Failure failure = classify(rc);
-        if (rc == SQLITE_OK && othersCommits(db) != dataVersion) {
+        if (int64_t count = 0; rc == SQLITE_OK && othersCommits(db, count) && count != dataVersion) {
             exec("ROLLBACK");
             failure = Failure::Changed;
         } else if (rc == SQLITE_OK) {
@@ -350,8 +357,11 @@ struct Store::Impl {
             return true;
         }
         // Kept for a later try; meanwhile the game goes on from memory.
-        retryIn = failure == Failure::Busy ? kRetryBusyAfterCommits : kRetryAfterCommits;
-        if (failure != Failure::Busy) tellCannotSave(whyNot);
+        // A file held, or committed to again by another program in the moment of the game's write, is soon
+        // tried again.
+        const bool soon = failure == Failure::Busy || failure == Failure::Changed;
+        retryIn = soon ? kRetryBusyAfterCommits : kRetryAfterCommits;
+        if (!soon) tellCannotSave(whyNot);
         return false;
     }
 
@@ -382,20 +392,23 @@ struct Store::Impl {
         return Failure::None;
     }
 
-    // About a second after the last commit, the journal is emptied into the file and cut to nothing, off
-    // the game's thread: the save's file alone then holds all of it, for a copy of it to take, and nothing of
+    // About a second after the last commit, or once the journal has grown large, the journal is emptied
+    // into the file and cut to nothing, off the game's thread (SQLite's own emptying, which would come in a
+    // commit, is off): the save's file alone then holds all of it, for a copy of it to take, and nothing of
     // the game's journal can be read into a file put in its place. A reader that another program holds may
-    // keep it off; it is tried again at the next look, never waited for.
+    // keep it off; it is tried again a second later, never waited for.
     void emptyJournalWhenDue() {
+        const auto now = Clock::now();
         if (!journalHolds || !upsert || !pending.empty() || intoFile.valid() ||
-            Clock::now() - committedAt < kIntoFileAfter)
+            now - emptiedAt < kLookEvery ||
+            (now - committedAt < kIntoFileAfter && gameLeft.journal.size < kJournalLarge))
             return;
-        journalHolds = false;
+        emptiedAt = now;
         sqlite3* connection = db;
         const std::filesystem::path save = file();
-        auto checkpoint = [connection, save] {
+        auto checkpoint = [connection, save, before = gameLeft] {
             sqlite3_wal_checkpoint_v2(connection, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-            return SaveStamp::take(save);
+            return SaveStamp::take(save, &before);
         };
         intoFile = std::async(sqlite3_threadsafe() ? std::launch::async : std::launch::deferred, checkpoint);
     }
@@ -406,7 +419,7 @@ struct Store::Impl {
         if (!intoFile.valid()) return true;
         if (!wait && intoFile.wait_for(std::chrono::seconds(0)) == std::future_status::timeout) return false;
         gameLeft = intoFile.get();
-        journalHolds = gameLeft.journal.size > 0;  // kept off by a reader: tried again at the next look
+        journalHolds = gameLeft.journal.size > 0;  // kept off by a reader, or commits came since
         return true;
     }
 
