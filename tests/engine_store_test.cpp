@@ -27,6 +27,39 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Another program in a process of its own that runs SQL on the save and then holds what it left open (its
+// write lock, after BEGIN IMMEDIATE) until this is destroyed.
+struct OtherProgramHolding {
+    pid_t pid = -1;
+    int input = -1;
+    OtherProgramHolding(const fs::path& file, std::string sql) {
+        int in[2], out[2];
+        EXPECT_EQ(pipe(in), 0);
+        EXPECT_EQ(pipe(out), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, in[1]);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        std::string path = file.string(), hold = "hold";
+        char* argv[] = {const_cast<char*>(QF_OTHER_PROGRAM), path.data(), sql.data(), hold.data(), nullptr};
+        EXPECT_EQ(posix_spawn(&pid, QF_OTHER_PROGRAM, &actions, nullptr, argv, environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        close(in[0]);
+        close(out[1]);
+        input = in[1];
+        char said[16] = {};
+        EXPECT_GT(read(out[0], said, sizeof said - 1), 0);
+        close(out[0]);
+        EXPECT_STREQ(said, "holding\n");
+    }
+    ~OtherProgramHolding() {
+        close(input);
+        waitpid(pid, nullptr, 0);
+    }
+};
+
 struct SaveFile : ::testing::Test {
     Harness h{{.startGame = false}};
     fs::path file = h.saveFolder() / "progress.db";
@@ -534,7 +567,9 @@ TEST_F(SaveFile, AFilePutInTheSavesPlaceIsKeptBesideExactlyAsFoundAndTheGamesOwn
         SameMoved
     };
     enum class Then { Change, NothingChanges, Quit };
-    enum class Held { No, FromTheStart, InPlay };  // the game's own save, by another program
+    // The game's own save, by another program; AfterItsCommit: one that committed to the save's journal
+    // first, and keeps it open.
+    enum class Held { No, FromTheStart, AfterItsCommit, InPlay };
     const struct {
         const char* what;
         Put put;
@@ -560,6 +595,8 @@ TEST_F(SaveFile, AFilePutInTheSavesPlaceIsKeptBesideExactlyAsFoundAndTheGamesOwn
          Then::Change, Held::FromTheStart},
         {"an older copy moved in where the save was busy from the start, then nothing changes",
          Put::MovedAlone, Then::NothingChanges, Held::FromTheStart},
+        {"an older copy moved in beside the journal of the program that held the save from the start",
+         Put::MovedBesideGamesJournal, Then::Change, Held::AfterItsCommit},
         {"an older copy moved in while another program holds the save, then a change", Put::MovedAlone,
          Then::Change, Held::InPlay},
         {"an older copy moved in while another program holds the save, then a quit", Put::MovedAlone,
@@ -592,6 +629,14 @@ TEST_F(SaveFile, AFilePutInTheSavesPlaceIsKeptBesideExactlyAsFoundAndTheGamesOwn
                 entry.path().filename().string().starts_with("copy.db"))
                 fs::remove(entry.path());
         std::unique_ptr<WriteLock> busy;
+        std::unique_ptr<OtherProgramHolding> committer;
+        if (c.held == Held::AfterItsCommit) {
+            committer = std::make_unique<OtherProgramHolding>(
+                file,
+                "PRAGMA journal_mode=WAL; CREATE TABLE entries(key TEXT PRIMARY KEY, value); INSERT INTO "
+                "entries VALUES ('Committed', 1); BEGIN IMMEDIATE");
+            ASSERT_GT(fs::file_size(file.string() + "-wal"), 0u);
+        }
         if (c.held == Held::FromTheStart) {
             RawDatabase(file).exec(
                 "PRAGMA journal_mode=WAL; CREATE TABLE entries(key TEXT PRIMARY KEY, value)");
@@ -643,6 +688,12 @@ TEST_F(SaveFile, AFilePutInTheSavesPlaceIsKeptBesideExactlyAsFoundAndTheGamesOwn
             case Then::Change:
                 h.store().setInt("StarValue", 3);
                 h.step();
+                // The look comes before anything else reads the save: a reader of it now would take the
+                // holder's journal at its name into the file put there.
+                for (int i = 0; c.held == Held::AfterItsCommit && i < 8; ++i) {
+                    h.step(2);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                }
                 break;
             case Then::NothingChanges:
                 for (int i = 0; i < 6; ++i) {
@@ -656,7 +707,8 @@ TEST_F(SaveFile, AFilePutInTheSavesPlaceIsKeptBesideExactlyAsFoundAndTheGamesOwn
         }
         held.reset();
         busy.reset();
-        if (c.held == Held::FromTheStart) {
+        committer.reset();
+        if (c.held == Held::FromTheStart || c.held == Held::AfterItsCommit) {
             for (int i = 0; i < 6 && RawDatabase(file).value("Gun2Purchase") != "1"; ++i) {
                 h.step(2);
                 std::this_thread::sleep_for(std::chrono::milliseconds(200));
