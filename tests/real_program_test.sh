@@ -175,7 +175,7 @@ mv "$work/backup.db" "$save/progress.db"
 moved=$(now_ms)
 wait_for 30 sees message || fail "no message showed after a backup was moved into the save's place"
 echo "the message showed $(($(now_ms) - moved)) ms after the backup was moved in"
-grep -q "Saved progress: Another program put a file in your save's place" "$work/game.log" ||
+grep -q "Saved progress: Another program changed your save or put another file in its place" "$work/game.log" ||
     fail "the game's log does not tell of the backup kept beside"
 screenshot "$work/message-1.xwd"
 sleep 2

@@ -245,11 +245,12 @@ struct Store::Impl {
                 "Saved progress");
         } else if (found == Found::Replaced) {
             if (read) keptThisSession.push_back(*read);
-            log("progress.db: another program put a file in its place; kept as %s, the game's save written",
+            log("progress.db: another program changed the save or put a file in its place; kept as %s, "
+                "the game's save written",
                 KeptBeside::keptAs(kept).c_str());
             messageBox(
-                "Another program put a file in your save's place while the game was running. The game "
-                "kept that file as " +
+                "Another program changed your save or put another file in its place while the game was "
+                "running. The game kept what it found as " +
                     KeptBeside::keptAs(kept) + " and saved your progress in its place. To play from " +
                     (kept.size() > 1 ? "them, " : "that file, ") + KeptBeside::moveBack(file(), kept) +
                     " while the game is closed.",
