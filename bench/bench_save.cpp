@@ -56,11 +56,13 @@ void StepsWithSaves(benchmark::State& state) {
         state.counters["slowest_step"] = slowestStep;
     }
 }
-// 0: the save free; 1: held by another program's write lock; 2: a reader holds it open.
+// 0: the save free; 1: held by another program's write lock; 2: a reader holds it open; 3: a change in every
+// step.
 BENCHMARK(StepsWithSaves)
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
+    ->Arg(3)
     ->Iterations(1)
     ->Repetitions(3)
     ->Unit(benchmark::kMillisecond);

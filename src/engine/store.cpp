@@ -7,6 +7,7 @@
 #include <future>
 #include <map>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "kept_beside.hpp"
@@ -411,7 +412,13 @@ struct Store::Impl {
             sqlite3_wal_checkpoint_v2(connection, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
             return SaveStamp::take(save, &before);
         };
-        intoFile = std::async(sqlite3_threadsafe() ? std::launch::async : std::launch::deferred, checkpoint);
+        // Where no thread can be had (or SQLite is built without them), it runs at the next commit instead.
+        try {
+            intoFile =
+                std::async(sqlite3_threadsafe() ? std::launch::async : std::launch::deferred, checkpoint);
+        } catch (const std::system_error&) {
+            intoFile = std::async(std::launch::deferred, checkpoint);
+        }
     }
 
     // True once the connection is the game thread's again (at once with `wait`), with the stamp of what the
