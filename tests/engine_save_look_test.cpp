@@ -187,6 +187,7 @@ TEST_F(SaveLook, ARestoreOrAnEditorsCommitIntoTheSaveIsKeptWithItsJournal) {
         const char* what;
         std::function<void()> beforePurchase, afterPurchase;
         Entries left;  // what that program left at the save's name
+        bool withJournal = true;
     } cases[] = {
         {"a backup's file and journal copied over the game's",
          [&] { makeBackup(backup / "progress.db", true); },
@@ -213,6 +214,17 @@ TEST_F(SaveLook, ARestoreOrAnEditorsCommitIntoTheSaveIsKeptWithItsJournal) {
                  "WHERE key = 'StarValue'");
          },
          {{"CoinValue", "99999"}, {"Gun2Purchase", "1"}, {"StarValue", "55"}}},
+        // The journal at the name is the game's, with the editor's commit to the game's save: not the
+        // backup's.
+        {"a save editor's commit, then a backup moved in alone",
+         [] {},
+         [&] {
+             RawDatabase(file).exec("UPDATE entries SET value = 55 WHERE key = 'StarValue'");
+             makeBackup(backup / "progress.db", false);
+             fs::rename(backup / "progress.db", file);
+         },
+         {{"CoinValue", "100"}},
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -226,26 +238,46 @@ TEST_F(SaveLook, ARestoreOrAnEditorsCommitIntoTheSaveIsKeptWithItsJournal) {
         playFor(std::chrono::milliseconds(1200));
         const std::string log = testing::internal::GetCapturedStderr();
         EXPECT_EQ(readWithJournal(kept), c.left) << "not kept as that program left it";
-        EXPECT_TRUE(fs::exists(kept.string() + "-wal"));
+        EXPECT_EQ(fs::exists(kept.string() + "-wal"), c.withJournal);
         EXPECT_EQ(readWithJournal(file), session);
         EXPECT_EQ(h.store().getInt("CoinValue"), 2371);
         ASSERT_EQ(h.messages().size(), before + 1) << messagesText(before);
         const std::string& told = h.messages().back().text;
-        EXPECT_NE(told.find("progress.db.replaced-1 with its journal as progress.db.replaced-1-wal"),
-                  std::string::npos)
+        EXPECT_EQ(told.find("progress.db.replaced-1 with its journal as progress.db.replaced-1-wal") !=
+                      std::string::npos,
+                  c.withJournal)
             << told;
-        EXPECT_NE(
-            told.find(
-                "move them back together, as progress.db and progress.db-wal, while the game is closed"),
-            std::string::npos)
+        EXPECT_EQ(told.find("move them back together, as progress.db and progress.db-wal, while the game is "
+                            "closed") != std::string::npos,
+                  c.withJournal)
             << told;
         EXPECT_NE(log.find("kept as progress.db.replaced-1"), std::string::npos) << log;
         // Moved back together with the game closed, the pair is what the game plays from.
         Store::get().close();
-        for (const char* end : {"", "-wal"}) fs::rename(kept.string() + end, file.string() + end);
-        fs::remove(file.string() + "-shm");
+        for (const char* end : {"-wal", "-shm"}) fs::remove(file.string() + end);
+        for (const char* end : {"", "-wal"})
+            if (fs::exists(kept.string() + end)) fs::rename(kept.string() + end, file.string() + end);
         Store::get().open(folder);
         EXPECT_EQ(h.store().getInt("CoinValue"), std::stoi(c.left.at("CoinValue")));
+    }
+}
+
+// A file moved into the save's place at any moment after a change, before or after the game empties its
+// journal into its file, is kept beside and never taken for the game's own: the session stays in the save.
+TEST_F(SaveLook, AFileMovedInAroundTheJournalsEmptyingIsKeptBeside) {
+    const fs::path copy = folder / "copy.db";
+    for (int afterMs = 100; afterMs <= 1900; afterMs += 150) {
+        SCOPED_TRACE(std::to_string(afterMs) + " ms after the purchase");
+        // The purchase half a second after a look, so that the emptying is due between two looks.
+        startSession([&] { playFor(std::chrono::milliseconds(500)); });
+        playFor(std::chrono::milliseconds(afterMs));
+        makeBackup(copy, false);
+        fs::rename(copy, file);
+        playFor(std::chrono::milliseconds(1200));
+        EXPECT_TRUE(Store::get().saveBeforeQuit());
+        Store::get().close();
+        EXPECT_EQ(readWithJournal(kept), (Entries{{"CoinValue", "100"}}));
+        EXPECT_EQ(readWithJournal(file), session);
     }
 }
 

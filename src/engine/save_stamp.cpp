@@ -5,6 +5,7 @@
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 namespace eng {
 
@@ -23,8 +24,10 @@ int64_t wallClockNs() {
     return nanoseconds(now);
 }
 
-std::string bytesOf(const std::filesystem::path& path) {
+// Nothing where the file cannot be read (a mode that lets no one read it, say).
+std::optional<std::string> bytesOf(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
@@ -48,7 +51,7 @@ SaveStamp SaveStamp::take(const std::filesystem::path& save, const SaveStamp* be
         stamp.takenNs = before->takenNs;
     } else if (stamp.file) {
         stamp.takenNs = wallClockNs();
-        stamp.bytes = bytesOf(save);
+        stamp.bytes = bytesOf(save).value_or("");
         stamp.file = FileStamp::of(save);
     }
     stamp.journal = FileStamp::of(named(save, kJournal));
@@ -74,18 +77,32 @@ SaveLook SaveLook::at(const std::filesystem::path& save, const SaveStamp& gameLe
         found.takenNs = gameLeft.takenNs;
     } else if (found.file.sameFile(gameLeft.file)) {
         found.takenNs = wallClockNs();
-        found.bytes = bytesOf(save);
+        const std::optional<std::string> bytes = bytesOf(save);
         found.file = FileStamp::of(save);
+        if (!found.file) {  // deleted while it was read
+            look.state = State::Gone;
+            return look;
+        }
+        // Bytes that cannot be read are taken as they were where the file was not written since.
+        found.bytes = bytes ? *bytes : found.file.sameBytes(gameLeft.file) ? gameLeft.bytes : std::string();
     }
     found.journal = FileStamp::of(named(save, SaveStamp::kJournal));
     found.rollback = FileStamp::of(named(save, SaveStamp::kRollback));
-    look.gamesFile = found.file.sameFile(gameLeft.file) && found.bytes == gameLeft.bytes;
+    const bool inPlace = found.file.sameFile(gameLeft.file);
+    look.gamesFile = inPlace && found.bytes == gameLeft.bytes;
     const bool gamesJournal = found.journal && found.journal.sameBytes(gameLeft.journal) && !othersCommitted;
     if (look.gamesFile && gameLeft.journal && !found.journal && !found.rollback) {
         look.state = State::JournalGone;
         return look;
     }
-    if (found.journal && (!gamesJournal || look.gamesFile)) look.journals.emplace_back(SaveStamp::kJournal);
+    // The journal goes with the game's own file, as SQLite reads them; with one written in place where the
+    // journal was written too (a pair copied over the game's, an editor's commit); and with another file
+    // moved in, unless it is the game's journal, as the game left it or with another program's commits to
+    // the game's save in it.
+    bool journalGoes = look.gamesFile || (inPlace && !gamesJournal);
+    if (!inPlace)
+        journalGoes = !found.journal.sameFile(gameLeft.journal) || (!gamesJournal && !othersCommitted);
+    if (found.journal && journalGoes) look.journals.emplace_back(SaveStamp::kJournal);
     if (found.rollback) look.journals.emplace_back(SaveStamp::kRollback);
     const bool journalAsLeft = gamesJournal || (!found.journal && !gameLeft.journal);
     look.state = look.gamesFile && journalAsLeft && !found.rollback ? State::Unchanged : State::Changed;

@@ -236,7 +236,10 @@ struct Store::Impl {
         }
         std::vector<std::string> kept;
         othersFile = another;
-        if (!replaceWithFresh(values, kind, journals, kept)) return Failure::CannotWrite;
+        if (!replaceWithFresh(values, kind, journals, kept)) {
+            // A file that another program took away again meanwhile is for the next look, moments later.
+            return another && !fs::exists(file(), error) ? Failure::Busy : Failure::CannotWrite;
+        }
         othersFile = false;
         if (found == Found::Damaged) {
             messageBox(
@@ -336,10 +339,7 @@ struct Store::Impl {
         auto writes = [&] { return !pending.empty() || (now && !unsynced.empty()); };
         // The whole file is looked at once a second, and at once when asked; a write looks at its header.
         const bool lookDue = now || Clock::now() - lookedAt >= kLookEvery;
-        if (!writes() && !lookDue) {
-            emptyJournalWhenDue();
-            return true;
-        }
+        if (!writes() && !lookDue) return true;
         if (!now && retryIn > 0) {
             --retryIn;
             return false;
@@ -397,8 +397,9 @@ struct Store::Impl {
     // About a second after the last commit, or once the journal has grown large, the journal is emptied
     // into the file and cut to nothing, off the game's thread (SQLite's own emptying, which would come in a
     // commit, is off): the save's file alone then holds all of it, for a copy of it to take, and nothing of
-    // the game's journal can be read into a file put in its place. A reader that another program holds may
-    // keep it off; it is tried again a second later, never waited for.
+    // the game's journal can be read into a file put in its place. It starts only just after a look found
+    // the files as the game left them. A reader that another program holds may keep it off; it is tried
+    // again a second later, never waited for.
     void emptyJournalWhenDue() {
         const auto now = Clock::now();
         if (!journalHolds || !upsert || !pending.empty() || intoFile.valid() ||
@@ -421,16 +422,20 @@ struct Store::Impl {
         }
     }
 
-    // True once the connection is the game thread's again (at once with `wait`), with the stamp of what the
-    // checkpoint left.
+    // True once the connection is the game thread's again (at once with `wait`). The checkpoint changed the
+    // save's files, which are stamped as it left them; where another file came to a name meanwhile, the
+    // stamp from before stays, for the next look to find it.
     bool connectionBack(bool wait) {
         if (!intoFile.valid()) return true;
         if (!wait && intoFile.wait_for(std::chrono::seconds(0)) == std::future_status::timeout) return false;
-        gameLeft = intoFile.get();
+        SaveStamp after = intoFile.get();
+        const auto same = [](const FileStamp& a, const FileStamp& b) { return a.sameFile(b) || (!a && !b); };
+        if (same(after.file, gameLeft.file) && same(after.journal, gameLeft.journal) &&
+            same(after.rollback, gameLeft.rollback))
+            gameLeft = std::move(after);
         journalHolds = gameLeft.journal.size > 0;  // kept off by a reader, or commits came since
         return true;
     }
-
     void flush() {
         commit(true);
         connectionBack(true);
@@ -461,9 +466,11 @@ struct Store::Impl {
         pending[key] = std::move(value);
     }
 
-    const Value* find(const std::string& key) const {
+    // The key's value where it holds one of type T.
+    template <typename T>
+    const T* value(const std::string& key) const {
         auto it = values.find(key);
-        return it == values.end() ? nullptr : &it->second;
+        return it == values.end() ? nullptr : std::get_if<T>(&it->second);
     }
 };
 
@@ -530,8 +537,7 @@ bool Store::saveBeforeQuit() {
 }
 
 void Store::close() {
-    if (!impl_) return;
-    impl_->flush();
+    flush();
     impl_.reset();
 }
 
@@ -548,34 +554,28 @@ bool Store::canSave() const {
 }
 
 void Store::flush() {
-    if (!impl_) return;
-    impl_->flush();
+    if (impl_) impl_->flush();
 }
 
 bool Store::getBool(const std::string& key, bool fallback) const {
-    const Value* v = impl_ ? impl_->find(key) : nullptr;
-    auto* i = v ? std::get_if<int64_t>(v) : nullptr;
+    const int64_t* i = impl_ ? impl_->value<int64_t>(key) : nullptr;
     return i ? *i != 0 : fallback;
 }
 
 int Store::getInt(const std::string& key, int fallback) const {
-    const Value* v = impl_ ? impl_->find(key) : nullptr;
-    auto* i = v ? std::get_if<int64_t>(v) : nullptr;
+    const int64_t* i = impl_ ? impl_->value<int64_t>(key) : nullptr;
     return i ? int(*i) : fallback;
 }
 
 float Store::getFloat(const std::string& key, float fallback) const {
-    const Value* v = impl_ ? impl_->find(key) : nullptr;
-    if (!v) return fallback;
-    if (auto* d = std::get_if<double>(v)) return float(*d);
-    if (auto* i = std::get_if<int64_t>(v)) return float(*i);  // a number written as an integer
-    return fallback;
+    if (const double* d = impl_ ? impl_->value<double>(key) : nullptr) return float(*d);
+    const int64_t* i = impl_ ? impl_->value<int64_t>(key) : nullptr;  // a number written as an integer
+    return i ? float(*i) : fallback;
 }
 
 std::string Store::getString(const std::string& key, const std::string& fallback) const {
-    const Value* v = impl_ ? impl_->find(key) : nullptr;
-    auto* s = v ? std::get_if<std::string>(v) : nullptr;
-    return s ? *s : fallback;
+    const std::string* text = impl_ ? impl_->value<std::string>(key) : nullptr;
+    return text ? *text : fallback;
 }
 
 void Store::setBool(const std::string& key, bool value) {
