@@ -226,6 +226,7 @@ KeptBeside::Names putFreshSave(const fs::path& save, const Entries& entries, std
     fs::rename(fresh, save, error);
     if (error) {
         names.failure = error.message();
+        removeFresh();
         return names;
     }
     const int folder = ::open(save.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
