@@ -358,9 +358,8 @@ struct Store::Impl {
             emptyJournalWhenDue();
             return true;
         }
-        // Kept for a later try; meanwhile the game goes on from memory.
-        // A file held, or committed to again by another program in the moment of the game's write, is soon
-        // tried again.
+        // Kept for a later try, soon for a file held or committed to by another program in the moment of the
+        // game's write; meanwhile the game goes on from memory.
         const bool soon = failure == Failure::Busy || failure == Failure::Changed;
         retryIn = soon ? kRetryBusyAfterCommits : kRetryAfterCommits;
         if (!soon) tellCannotSave(whyNot);
@@ -373,8 +372,7 @@ struct Store::Impl {
     Failure look(bool whole, bool othersCommitted) {
         const SaveLook look = SaveLook::at(file(), gameLeft, othersCommitted);
         switch (look.state) {
-            case SaveLook::State::Gone:  // a file that another program held at the start, and has since taken
-                                         // away
+            case SaveLook::State::Gone:  // one that another program held at the start and took away, too
                 return startAfresh(Found::Gone);
             case SaveLook::State::Changed:
                 return changedByAnother(look);
@@ -436,6 +434,7 @@ struct Store::Impl {
         journalHolds = gameLeft.journal.size > 0;  // kept off by a reader, or commits came since
         return true;
     }
+
     void flush() {
         commit(true);
         connectionBack(true);
