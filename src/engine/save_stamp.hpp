@@ -59,8 +59,10 @@ struct SaveLook {
     State state = State::Unchanged;
     SaveStamp found;
     // Changed: the file at the name is the game's own, in bytes too; and the journals at the name that go
-    // with it (read with it, kept with it): every one but the game's own journal as the game left it, where
-    // the file is another.
+    // with it (read with it, kept with it). The game's journal goes with the game's own file, and with its
+    // file written in place where the journal was written too; with another file moved in, only a journal
+    // that is not the game's (moved in or made anew), never the game's with its own or another program's
+    // commits to the old save. A rollback journal always goes with the file.
     bool gamesFile = false;
     std::vector<std::string> journals;
 
