@@ -60,9 +60,10 @@ struct SaveLook {
     SaveStamp found;
     // Changed: the file at the name is the game's own, in bytes too; and the journals at the name that go
     // with it (read with it, kept with it). The game's journal goes with the game's own file, and with its
-    // file written in place where the journal was written too; with another file moved in, only a journal
-    // that is not the game's (moved in or made anew), never the game's with its own or another program's
-    // commits to the old save. A rollback journal always goes with the file.
+    // file written in place where the journal was written too. With another file moved in, a journal that
+    // is not the game's (moved in or made anew) goes, and the game's only where another program wrote over it
+    // other than by a commit: not as the game left it, nor with another program's commits to the old save.
+    // A rollback journal always goes with the file.
     bool gamesFile = false;
     std::vector<std::string> journals;
 
