@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "engine/layer.hpp"
-#include "engine/store.hpp"
+#include "save/store.hpp"
 #include "harness/other_programs.hpp"
 #include "step_timer.hpp"
 

@@ -19,7 +19,7 @@
 #include "engine/application.hpp"
 #include "engine/director.hpp"
 #include "engine/platform_services.hpp"
-#include "engine/store.hpp"
+#include "save/store.hpp"
 #include "harness/recording_sound.hpp"
 #include "platform/desktop/drawing_choice.hpp"
 #include "platform/desktop/sdl_renderer.hpp"

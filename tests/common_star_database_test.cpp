@@ -12,7 +12,7 @@
 #include "common/persisted_keys.hpp"
 #include "common/star_database.hpp"
 #include "engine/platform_services.hpp"
-#include "engine/store.hpp"
+#include "save/store.hpp"
 #include "harness/faulty_disk.hpp"
 #include "harness/harness.hpp"
 #include "harness/other_programs.hpp"

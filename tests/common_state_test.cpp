@@ -8,7 +8,7 @@
 #include "common/game_state.hpp"
 #include "common/persisted_keys.hpp"
 #include "common/tables.hpp"
-#include "engine/store.hpp"
+#include "save/store.hpp"
 
 namespace fs = std::filesystem;
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <functional>
 
-#include "engine/save_stamp.hpp"
+#include "save/save_stamp.hpp"
 
 using namespace eng;
 namespace fs = std::filesystem;

@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "engine/layer.hpp"
-#include "engine/store.hpp"
+#include "save/store.hpp"
 #include "harness/faulty_disk.hpp"
 #include "harness/harness.hpp"
 #include "harness/other_programs.hpp"

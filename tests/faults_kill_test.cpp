@@ -21,7 +21,7 @@
 #include "common/star_database.hpp"
 #include "common/tables.hpp"
 #include "engine/platform_services.hpp"
-#include "engine/store.hpp"
+#include "save/store.hpp"
 #include "harness/faulty_disk.hpp"
 #include "harness/harness.hpp"
 #include "popups/shop_catalog.hpp"

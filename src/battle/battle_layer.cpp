@@ -9,7 +9,7 @@
 #include "engine/audio.hpp"
 #include "engine/director.hpp"
 #include "engine/platform_services.hpp"
-#include "engine/store.hpp"
+#include "save/store.hpp"
 #include "popups/ring_alert.hpp"
 
 using namespace eng;

@@ -4,7 +4,7 @@
 #include "battle/names.hpp"
 #include "common/persisted_keys.hpp"
 #include "engine/action.hpp"
-#include "engine/store.hpp"
+#include "save/store.hpp"
 
 using namespace eng;
 

@@ -7,7 +7,7 @@
 #include "engine/action.hpp"
 #include "engine/audio.hpp"
 #include "engine/platform_services.hpp"
-#include "engine/store.hpp"
+#include "save/store.hpp"
 
 using namespace eng;
 

@@ -1,7 +1,7 @@
 #include "common/persisted_keys.hpp"
 
 #include "common/tables.hpp"
-#include "engine/store.hpp"
+#include "save/store.hpp"
 
 void writeShopDefaults(eng::Store& store) {
     for (int card = 2; card <= 6; ++card) store.setBool(key::GunPurchase[card], false);

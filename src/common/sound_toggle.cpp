@@ -3,7 +3,7 @@
 #include "common/persisted_keys.hpp"
 #include "common/tables.hpp"
 #include "engine/audio.hpp"
-#include "engine/store.hpp"
+#include "save/store.hpp"
 
 namespace {
 constexpr float kMusicVolume = 0.7f;

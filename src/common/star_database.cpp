@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "common/persisted_keys.hpp"
-#include "engine/kept_beside.hpp"
+#include "save/kept_beside.hpp"
 #include "engine/platform_services.hpp"
-#include "engine/store.hpp"
+#include "save/store.hpp"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "common/tables.hpp"
 
 #include "common/persisted_keys.hpp"
-#include "engine/store.hpp"
+#include "save/store.hpp"
 
 // ---- Quests -------------------------------------------------------------------------------------------
 

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "action_manager.hpp"
+#include "save/store.hpp"
 #include "scheduler.hpp"
-#include "store.hpp"
 
 namespace eng {
 

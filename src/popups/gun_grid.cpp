@@ -6,7 +6,7 @@
 #include "common/persisted_keys.hpp"
 #include "engine/action.hpp"
 #include "engine/audio.hpp"
-#include "engine/store.hpp"
+#include "save/store.hpp"
 #include "popups/ring_alert.hpp"
 #include "popups/shop_popup.hpp"
 

@@ -5,7 +5,7 @@
 #include "common/game_state.hpp"
 #include "common/persisted_keys.hpp"
 #include "engine/platform_services.hpp"
-#include "engine/store.hpp"
+#include "save/store.hpp"
 #include "popups/ring_alert.hpp"
 #include "popups/shop_popup.hpp"
 

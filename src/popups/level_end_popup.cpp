@@ -9,7 +9,7 @@
 #include "engine/action.hpp"
 #include "engine/particle_system.hpp"
 #include "engine/platform_services.hpp"
-#include "engine/store.hpp"
+#include "save/store.hpp"
 #include "popups/ring_alert.hpp"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "common/interface_jni.hpp"
 #include "common/persisted_keys.hpp"
 #include "common/sound_toggle.hpp"
-#include "engine/store.hpp"
+#include "save/store.hpp"
 #include "popups/ring_alert.hpp"
 
 namespace {

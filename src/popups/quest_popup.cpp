@@ -6,7 +6,7 @@
 #include "common/game_state.hpp"
 #include "common/persisted_keys.hpp"
 #include "common/scene_manager.hpp"
-#include "engine/store.hpp"
+#include "save/store.hpp"
 #include "popups/ring_alert.hpp"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "engine/audio.hpp"
 #include "engine/director.hpp"
 #include "engine/platform_services.hpp"
-#include "engine/store.hpp"
+#include "save/store.hpp"
 #include "popups/level_end_popup.hpp"
 #include "popups/library_popup.hpp"
 #include "popups/locked_popup.hpp"

@@ -7,7 +7,7 @@
 #include "common/persisted_keys.hpp"
 #include "common/scene_manager.hpp"
 #include "common/tables.hpp"
-#include "engine/store.hpp"
+#include "save/store.hpp"
 #include "popups/ring_alert.hpp"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "common/tables.hpp"
 #include "engine/action.hpp"
 #include "engine/audio.hpp"
-#include "engine/store.hpp"
+#include "save/store.hpp"
 #include "popups/ring_alert.hpp"
 
 namespace {

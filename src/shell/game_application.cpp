@@ -6,7 +6,7 @@
 #include "engine/audio.hpp"
 #include "engine/director.hpp"
 #include "engine/platform_services.hpp"
-#include "engine/store.hpp"
+#include "save/store.hpp"
 
 eng::Application* createGameApplication() {
     eng::log("Creating the game application");

@@ -10,7 +10,7 @@
 #include "common/tables.hpp"
 #include "engine/action.hpp"
 #include "engine/audio.hpp"
-#include "engine/store.hpp"
+#include "save/store.hpp"
 #include "popups/ring_alert.hpp"
 
 namespace {

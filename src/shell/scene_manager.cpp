@@ -5,7 +5,7 @@
 #include "common/persisted_keys.hpp"
 #include "engine/director.hpp"
 #include "engine/platform_services.hpp"
-#include "engine/store.hpp"
+#include "save/store.hpp"
 #include "shell/choose_bunch3.hpp"
 #include "shell/level_registry.hpp"
 #include "shell/main_menu3.hpp"

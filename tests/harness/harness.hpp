@@ -25,7 +25,7 @@
 #include "engine/application.hpp"
 #include "engine/director.hpp"
 #include "engine/sprite.hpp"
-#include "engine/store.hpp"
+#include "save/store.hpp"
 #include "headless_renderer.hpp"
 #include "recording_sound.hpp"
 

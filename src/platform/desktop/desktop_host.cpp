@@ -15,7 +15,7 @@
 #include "bare_x_server.hpp"
 #include "engine/director.hpp"
 #include "engine/platform_services.hpp"
-#include "engine/store.hpp"
+#include "save/store.hpp"
 #include "sdl_renderer.hpp"
 #include "software_renderer.hpp"
 

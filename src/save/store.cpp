@@ -10,8 +10,8 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/platform_services.hpp"
 #include "kept_beside.hpp"
-#include "platform_services.hpp"
 #include "save_entries.hpp"
 #include "save_lock.hpp"
 #include "save_stamp.hpp"

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "platform_services.hpp"
+#include "engine/platform_services.hpp"
 
 namespace eng {
 

@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform_services.hpp"
+#include "engine/platform_services.hpp"
 
 namespace eng {
 
