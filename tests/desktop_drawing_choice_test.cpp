@@ -1,10 +1,11 @@
 // The desktop host's choice of how to draw, with a stand-in driver in the child that asks the display: one
 // that answers a given name, soon or late, one that crashes, one that ends the process and one that hangs;
 // and one that answers or crashes after starting a helper process that holds the child's files open. The
-// answer decides the way, as soon as it is whole or the child is gone, whoever else holds its pipe, and
-// where the kernel refuses process descriptors too; a driver that crashes leaves no core file, and one that
-// crashes or ends the process is told from one that finds no OpenGL; a driver that hangs costs the wait's
-// limit, however many other signals come meanwhile; a Ctrl+C or SIGTERM ends the wait at once; and the
+// answer decides the way, as soon as it is whole or the child is gone, whoever else holds its pipe, where
+// the kernel refuses process descriptors too, and where the game ignores SIGCHLD so that the kernel reaps
+// the child itself; a driver that crashes leaves no core file, and one that crashes or ends the process is
+// told from one that finds no OpenGL; a driver that hangs costs the wait's limit, with process descriptors
+// or without, however many other signals come meanwhile; a Ctrl+C or SIGTERM ends the wait at once; and the
 // child is gone when the wait ends, or as soon as the game is killed outright. Where the window's pixels
 // cannot be had, OpenGL draws, or nothing can; where OpenGL cannot, the window's pixels are drawn into. A
 // broken driver is never tried in the game.
@@ -93,9 +94,11 @@ std::string answersLeavingAHelper() {
     startHelper();
     return gName;
 }
+// Crashes after gLateMs.
 std::string crashesLeavingAHelper() {
     tellPid();
     startHelper();
+    usleep(useconds_t(gLateMs) * 1000);
     crash();
 }
 
@@ -170,10 +173,12 @@ class CoreFolder {
 // Runs `cases` in a process of its own whose pidfd_open the kernel refuses with ENOSYS, as one before Linux
 // 5.3 does and as a sandbox's filter may. The call has one number on every architecture, so the filter
 // need not look at which one made it. The process tells of its failures as they come, and ends with whether
-// there were any; where no filter can be set, it says so and the cases are not run.
+// there were any; where no filter can be set, it says so and the cases are not run. One still running after
+// kBoundMs is stuck (a wait that never ends): it is killed, and that is a failure.
 template <typename Cases>
 void withoutProcessDescriptors(Cases cases) {
     constexpr int kNoFilter = 77;
+    constexpr int kBoundMs = 10 * DrawingChoice::kAnswerWaitMs;
     const pid_t refusing = fork();
     ASSERT_GE(refusing, 0);
     if (refusing == 0) {
@@ -188,6 +193,8 @@ void withoutProcessDescriptors(Cases cases) {
             prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter))
             _exit(kNoFilter);
         if (syscall(SYS_pidfd_open, getpid(), 0) != -1 || errno != ENOSYS) _exit(kNoFilter);
+        // Told as they come, should the process be killed.
+        std::setvbuf(stdout, nullptr, _IONBF, 0);
         const testing::TestResult& result = *testing::UnitTest::GetInstance()->current_test_info()->result();
         const int before = result.total_part_count();
         cases();
@@ -195,7 +202,16 @@ void withoutProcessDescriptors(Cases cases) {
         _exit(result.total_part_count() == before ? 0 : 1);
     }
     int status = 0;
-    ASSERT_EQ(waitpid(refusing, &status, 0), refusing);
+    pid_t ended = 0;
+    for (const auto until = Clock::now() + milliseconds(kBoundMs);
+         (ended = waitpid(refusing, &status, WNOHANG)) == 0 && Clock::now() < until;)
+        usleep(10000);
+    if (ended == 0) {
+        kill(refusing, SIGKILL);
+        waitpid(refusing, nullptr, 0);
+        FAIL() << "the cases still ran after " << kBoundMs / 1000 << " s where pidfd_open is refused";
+    }
+    ASSERT_EQ(ended, refusing);
     if (WIFEXITED(status) && WEXITSTATUS(status) == kNoFilter)
         std::printf("No filter can refuse pidfd_open here: the cases ran with process descriptors only.\n");
     else
@@ -226,6 +242,7 @@ TEST_F(DrawingChoiceTest, DrawsAsTheDisplaysOpenGlAnswersAndReapsTheChild) {
          "the display's OpenGL driver ended the process that asked which it is (status 3).", exits},
         {"(ends the process with status 0)", 0, true,
          "the display's OpenGL driver ended the process that asked which it is (status 0).", exitsQuietly},
+        {"(hangs)", 0, true, "the display's OpenGL gave no answer within 3 s.", hangs},
         {"Intel(R) UHD Graphics 630 (CFL GT2)", 0, false,
          "Intel(R) UHD Graphics 630 (CFL GT2), on a graphics card", answersLeavingAHelper, true},
         {"(crashes, leaving a helper)", 0, true,
@@ -243,8 +260,13 @@ TEST_F(DrawingChoiceTest, DrawsAsTheDisplaysOpenGlAnswersAndReapsTheChild) {
             ASSERT_GT(child, 0);
             const auto asked = Clock::now();
             EXPECT_EQ(choice.software(), c.software);
-            // Every one of them has answered or ended well within the limit.
-            EXPECT_LT(Clock::now() - asked, milliseconds(DrawingChoice::kAnswerWaitMs) / 2);
+            // Every one of them but the driver that hangs has answered or ended well within the limit; that
+            // one is given all of it.
+            const auto waited = Clock::now() - asked;
+            if (c.ask == hangs)
+                EXPECT_GE(waited, milliseconds(DrawingChoice::kAnswerWaitMs));
+            else
+                EXPECT_LT(waited, milliseconds(DrawingChoice::kAnswerWaitMs) / 2);
             EXPECT_EQ(choice.windowFlags(), c.software ? 0u : Uint32(SDL_WINDOW_OPENGL));
             const std::string reason = choice.reason();
             const char* way = c.software ? "Drawing into the window's pixels itself" : "Drawing with OpenGL";
@@ -265,7 +287,63 @@ TEST_F(DrawingChoiceTest, DrawsAsTheDisplaysOpenGlAnswersAndReapsTheChild) {
         }
     };
     askEach();
-    // Where the kernel gives no process descriptors, the child's end is seen as soon, helper or none.
+    // Where the kernel gives no process descriptors, the child's end is seen as soon, helper or none, and a
+    // driver that hangs is still given up on at the limit.
+    SCOPED_TRACE("pidfd_open refused");
+    withoutProcessDescriptors(askEach);
+}
+
+// A game that ignores SIGCHLD has its children reaped by the kernel as they end, and none is left for it
+// to wait for: the child that ends before it answers, while its helper holds the pipe open, is still seen
+// to end, before the wait begins or during it, with process descriptors or without. How it ended is gone
+// with it: the line cannot tell a crash, nor the status.
+TEST_F(DrawingChoiceTest, WhereTheGameIgnoresSigchldTheChildsEndIsStillSeen) {
+    struct Case {
+        const char* what;
+        int lateMs;           // the driver crashes after this long
+        bool goneBeforeWait;  // the kernel has reaped the child before the game waits for it
+    };
+    const Case cases[] = {
+        {"ended before the wait", 0, true},
+        {"ends during the wait", 300, false},
+    };
+    auto askEach = [&] {
+        struct Ignored {
+            struct sigaction before = {};
+            Ignored() {
+                struct sigaction ignore = {};
+                ignore.sa_handler = SIG_IGN;
+                sigaction(SIGCHLD, &ignore, &before);
+            }
+            ~Ignored() { sigaction(SIGCHLD, &before, nullptr); }
+        } ignored;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            gName = "(crashes, leaving a helper)";
+            gLateMs = c.lateMs;
+            DrawingChoice choice(crashesLeavingAHelper);
+            const pid_t child = told().pid, helper = told().pid;
+            ASSERT_GT(child, 0);
+            ASSERT_GT(helper, 0) << "the helper did not start";
+            if (c.goneBeforeWait) {
+                for (const auto until = Clock::now() + milliseconds(2000);
+                     !gone(child) && Clock::now() < until;)
+                    usleep(1000);
+                ASSERT_TRUE(gone(child)) << "the kernel did not reap the child";
+            } else {
+                EXPECT_FALSE(gone(child)) << "the child ended before the wait";
+            }
+            EXPECT_TRUE(choice.software());
+            EXPECT_EQ(
+                choice.reason(),
+                "Drawing into the window's pixels itself: the display's OpenGL driver ended the process "
+                "that asked which it is.");
+            EXPECT_TRUE(gone(child));
+            EXPECT_FALSE(gone(helper)) << "the helper ended before the answer was taken";
+            kill(helper, SIGKILL);
+        }
+    };
+    askEach();
     SCOPED_TRACE("pidfd_open refused");
     withoutProcessDescriptors(askEach);
 }

@@ -89,8 +89,9 @@ void DrawingChoice::awaitAnswer() {
     how_ = Answer::Late;
     // The answer is whole at its new line, and the child's end is watched apart from its pipe: a process
     // that the driver started in the child (a helper of its own) holds the pipe's end open for as long as
-    // it runs. Where the kernel gives no process descriptor (before Linux 5.3, or in a sandbox that refuses
-    // the call), the wait looks for the end every kEndLookMs instead.
+    // it runs. Where the kernel gives no process descriptor (before Linux 5.3, in a sandbox that refuses the
+    // call, or for a child that it has reaped already where SIGCHLD is ignored), the wait looks for the end
+    // every kEndLookMs instead.
     constexpr long long kEndLookMs = 20;
     const int ending = int(syscall(SYS_pidfd_open, child_, 0));
     // A signal wakes the wait early; one that SDL takes for a quit (Ctrl+C, SIGTERM) ends it. Those two
