@@ -12,10 +12,10 @@
 #include "common/persisted_keys.hpp"
 #include "common/star_database.hpp"
 #include "engine/platform_services.hpp"
-#include "save/store.hpp"
 #include "harness/faulty_disk.hpp"
 #include "harness/harness.hpp"
 #include "harness/other_programs.hpp"
+#include "save/store.hpp"
 
 namespace fs = std::filesystem;
 
@@ -276,6 +276,7 @@ TEST_F(StarDatabaseTest, AWinThatCannotBeStoredInFullLeavesRowAndBalanceTogether
         ASSERT_TRUE(StarDatabase::clearAllStars());
         eng::Store::get().setInt(key::StarValue, 10);
         eng::Store::get().flush();
+        eng::Store::get().settle();
 
         c.spoil();
         StarDatabase::WinRecord record = StarDatabase::recordWin(1, 1);
@@ -414,7 +415,7 @@ TEST_F(StarDatabaseTest, TheNoteIsOnTheDiskBeforeTheStarFileChanges) {
         eng::Store::get().commit();
         const size_t start = disk.changes().size();
         ASSERT_TRUE(c.change());
-        const std::vector<std::string>& changes = disk.changes();
+        const std::vector<std::string> changes = disk.changes();
         bool unsynced = false, starFileChanged = false, starFileDone = false;
         for (size_t i = start; i < changes.size() && !starFileDone; ++i) {
             if (changes[i] == "write progress.db-wal") {

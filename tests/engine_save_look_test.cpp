@@ -16,10 +16,10 @@
 #include <thread>
 
 #include "engine/layer.hpp"
-#include "save/store.hpp"
 #include "harness/faulty_disk.hpp"
 #include "harness/harness.hpp"
 #include "harness/other_programs.hpp"
+#include "save/store.hpp"
 
 using namespace eng;
 namespace fs = std::filesystem;
@@ -458,6 +458,7 @@ TEST_F(SaveLook, TheGamesOwnChangesToItsFilesAreNotAnothers) {
 TEST_F(SaveLook, TheJournalIsEmptiedIntoTheFileWithoutTheGameWaitingForIt) {
     FaultyDisk disk;
     startSession();  // on the faulty disk
+    h.waitForSave(false);
     disk.holdSyncs();
     playFor(std::chrono::milliseconds(1500));
     EXPECT_EQ(disk.syncsWaiting(), 1) << "the journal was not emptied, or the game's steps waited for it";

@@ -17,10 +17,10 @@
 #include <thread>
 
 #include "engine/layer.hpp"
-#include "save/store.hpp"
 #include "harness/faulty_disk.hpp"
 #include "harness/harness.hpp"
 #include "harness/other_programs.hpp"
+#include "save/store.hpp"
 
 using namespace eng;
 namespace fs = std::filesystem;
@@ -289,7 +289,7 @@ TEST_F(SaveFile, ASaveBusyAtTheStartIsSavedOnceItIsFree) {
             for (const char* end : {"", "-wal", "-shm"}) fs::remove(file.string() + end);
 
         if (c.flushed)
-            Store::get().flush();
+            Store::get().flush(), Store::get().settle();
         else
             h.step(301);  // the next try comes within five seconds
         ASSERT_EQ(h.messages().size(), before + (c.keptAside ? 1 : 0));
@@ -383,7 +383,7 @@ TEST_F(SaveFile, CommitNowPutsEveryEarlierCommitOnTheDisk) {
         FaultyDisk disk;
         reopen();
         auto syncedSince = [&](size_t from) {
-            const auto& changes = disk.changes();
+            const auto changes = disk.changes();
             return std::find(changes.begin() + ptrdiff_t(from), changes.end(), "sync progress.db-wal") !=
                    changes.end();
         };
@@ -475,6 +475,7 @@ TEST_F(SaveFile, ASaveDamagedOrGoneInPlayIsWrittenAfreshFromWhatTheGameHolds) {
     FaultyDisk disk;  // installed before the save is opened for each case, which it then reads through
     auto overwrite = [&](uint64_t from, uint64_t to, auto byte) {
         Store::get().flush();
+        Store::get().settle();
         disk.spoilSectors(file, from, to, [byte](uint64_t i) { return char(byte(i)); });
     };
     const struct {
@@ -647,12 +648,14 @@ TEST_F(SaveFile, AFilePutInTheSavesPlaceIsKeptBesideExactlyAsFoundAndTheGamesOwn
         h.store().setInt("CoinValue", 250);
         h.step();
         Store::get().flush();
+        Store::get().settle();
         // The purchase: committed to the game's journal (or, while busy, held for the next try).
         h.store().setInt("CoinValue", 60);
         h.store().setBool("Gun2Purchase", true);
         h.step();
         if (c.put == Put::SameMoved) {
             Store::get().flush();
+            Store::get().settle();
             fs::copy_file(file, copy);  // a sync tool's, say
         }
         if (c.held == Held::InPlay) busy = std::make_unique<WriteLock>(file);
@@ -802,6 +805,7 @@ TEST_F(SaveFile, ASecondRunningCopyNeverWritesOverTheFirstOnesSave) {
     h.store().setInt("CoinValue", 1);
     h.step();
     Store::get().flush();
+    Store::get().settle();
     ASSERT_EQ(h.messages().size(), 1u);
     EXPECT_NE(h.messages()[0].text.find("Another copy"), std::string::npos);
     EXPECT_EQ(RawDatabase(file).value("CoinValue"), "750");
@@ -921,6 +925,7 @@ TEST(SaveFileKill, AProcessKilledWhileAFilePutInTheSavesPlaceIsKeptBesideNeverMi
             Store::get().setInt("CoinValue", 60);
             Store::get().setBool("Gun2Purchase", true);
             Store::get().commit();
+            Store::get().settle();
             fs::rename(copy, file);  // the game's journal left beside it
         },
         [] { Store::get().commitNow(); },
@@ -951,6 +956,7 @@ TEST(SaveFileKill, AProcessKilledWhileSavingKeepsEveryPurchaseWhole) {
             Store::get().setInt("CoinValue", 100000 - 10 * i);
             Store::get().setInt("Guns", i);
             Store::get().commit();
+            Store::get().settle();
             char done = 1;
             if (write(pipeFds[1], &done, 1) != 1) _exit(1);
         }

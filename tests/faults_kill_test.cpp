@@ -21,10 +21,10 @@
 #include "common/star_database.hpp"
 #include "common/tables.hpp"
 #include "engine/platform_services.hpp"
-#include "save/store.hpp"
 #include "harness/faulty_disk.hpp"
 #include "harness/harness.hpp"
 #include "popups/shop_catalog.hpp"
+#include "save/store.hpp"
 
 namespace {
 

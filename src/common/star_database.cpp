@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/persisted_keys.hpp"
-#include "save/kept_beside.hpp"
+#include "save/save_files.hpp"
 #include "engine/platform_services.hpp"
 #include "save/store.hpp"
 
@@ -130,12 +130,14 @@ bool starFileUnusable() {
 void keepDamagedStarFileAside() {
     namespace fs = std::filesystem;
     const fs::path file = StarDatabase::path();
+    std::string why;
+    const std::optional<int> number = eng::KeptBeside::firstFreeNumber(file, "damaged", why);
     std::error_code error;
-    const std::string keptAs = file.filename().string() + ".damaged-" +
-                               std::to_string(eng::KeptBeside::firstFreeNumber(file, "damaged"));
-    fs::rename(file, file.parent_path() / keptAs, error);
-    if (error) {
-        eng::log("Hidden.db: the damaged star file cannot be moved aside: %s", error.message().c_str());
+    const std::string keptAs = file.filename().string() + ".damaged-" + std::to_string(number.value_or(0));
+    if (number) fs::rename(file, file.parent_path() / keptAs, error);
+    if (!number || error) {
+        eng::log("Hidden.db: the damaged star file cannot be moved aside: %s",
+                 number ? error.message().c_str() : why.c_str());
         return;
     }
     std::vector<std::string> kept{keptAs};

@@ -94,7 +94,7 @@ int quickCheck(sqlite3* db) {
     return rc;
 }
 
-Failure prepareEntries(sqlite3* db, Entries& read, sqlite3_stmt*& upsert) {
+int prepareEntries(sqlite3* db, Entries& read, sqlite3_stmt*& upsert) {
     auto exec = [db](const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); };
     int rc = exec(kCreateEntries);
     if (rc == SQLITE_OK) rc = loadEntries(db, read);
@@ -110,7 +110,13 @@ Failure prepareEntries(sqlite3* db, Entries& read, sqlite3_stmt*& upsert) {
         exec("ROLLBACK");
         if (rc == SQLITE_DONE) rc = SQLITE_OK;
     }
-    return classifyEntries(rc);
+    return rc;
+}
+
+std::string failureText(sqlite3* db, int rc) {
+    // A check that found damage, or a statement whose failure a later one cleared from the connection,
+    // leaves "not an error" there.
+    return db && sqlite3_extended_errcode(db) == rc ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
 }
 
 bool othersCommits(sqlite3* db, int64_t& count) {
@@ -155,103 +161,6 @@ bool syncJournal(sqlite3* db, bool wal) {
     const int which = wal ? SQLITE_FCNTL_JOURNAL_POINTER : SQLITE_FCNTL_FILE_POINTER;
     if (sqlite3_file_control(db, "main", which, &file) != SQLITE_OK || !file || !file->pMethods) return false;
     return file->pMethods->xSync(file, SQLITE_SYNC_FULL) == SQLITE_OK;
-}
-
-Entries readOnly(const fs::path& save, bool partly, bool* current) {
-    Entries read;
-    if (current) *current = true;
-    if (!fs::exists(save)) return read;
-    for (const char* mode : {"?mode=ro", "?mode=ro&immutable=1"}) {
-        const std::string uri = "file:" + save.string() + mode;
-        sqlite3* db = nullptr;
-        int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-        if (rc == SQLITE_OK) {
-            sqlite3_busy_timeout(db, 250);
-            rc = loadEntries(db, read);
-        }
-        sqlite3_close_v2(db);
-        if (rc == SQLITE_OK || (partly && !read.empty())) return read;
-        read.clear();
-        if (current) *current = false;
-    }
-    return read;
-}
-
-bool writeFreshSave(const fs::path& path, const Entries& entries, std::string& failure) {
-    sqlite3* fresh = nullptr;
-    sqlite3_stmt* insert = nullptr;
-    int rc =
-        sqlite3_open_v2(path.string().c_str(), &fresh, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    auto run = [&](const char* sql) {
-        if (rc == SQLITE_OK) rc = sqlite3_exec(fresh, sql, nullptr, nullptr, nullptr);
-    };
-    run("PRAGMA synchronous=FULL");
-    run("BEGIN");
-    run(kCreateEntries);
-    if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(fresh, kUpsert, -1, &insert, nullptr);
-    if (rc == SQLITE_OK) rc = writeEntries(insert, entries);
-    sqlite3_finalize(insert);
-    run("COMMIT");
-    if (rc != SQLITE_OK) {
-        failure = fresh ? sqlite3_errmsg(fresh) : sqlite3_errstr(rc);
-        log("progress.db: the fresh save cannot be written: %s", failure.c_str());
-    }
-    sqlite3_close_v2(fresh);
-    return rc == SQLITE_OK;
-}
-
-KeptBeside::Names putFreshSave(const fs::path& save, const Entries& entries, std::string_view kind,
-                               const std::vector<std::string>& journals) {
-    std::error_code error;
-    const fs::path fresh = save.string() + ".fresh";
-    auto removeFresh = [&] {
-        for (const char* end : {"", "-journal"}) fs::remove(fresh.string() + end, error);
-    };
-    removeFresh();
-    KeptBeside::Names names;
-    if (!writeFreshSave(fresh, entries, names.failure)) {
-        removeFresh();
-        return names;
-    }
-    if (!kind.empty()) {
-        names = KeptBeside::keep(save, kind, journals);
-        if (!names) {
-            names.failure = "the file found there cannot be kept: " + names.failure;
-            removeFresh();
-            return names;
-        }
-    }
-    // The old journals go before the fresh file comes: they would otherwise be read into it.
-    for (const char* end : {"-wal", "-shm", "-journal"}) fs::remove(save.string() + end, error);
-    fs::rename(fresh, save, error);
-    if (error) {
-        names.failure = error.message();
-        removeFresh();
-        return names;
-    }
-    const int folder = ::open(save.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) ::fsync(folder), ::close(folder);
-    return names;
-}
-
-std::optional<Entries> readAsFound(const fs::path& save, const std::vector<std::string>& journals) {
-    std::error_code error;
-    const fs::path copy = save.string() + ".look";
-    auto removeCopy = [&] {
-        for (const char* end : {"", "-wal", "-shm", "-journal"}) fs::remove(copy.string() + end, error);
-    };
-    removeCopy();
-    bool copied = fs::copy_file(save, copy, error);
-    for (const std::string& end : journals)
-        copied = copied && fs::copy_file(save.string() + end, copy.string() + end, error);
-    std::optional<Entries> read;
-    sqlite3* found = nullptr;
-    if (copied && sqlite3_open_v2(copy.c_str(), &found, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
-        loadEntries(found, read.emplace()) != SQLITE_OK)
-        read.reset();
-    sqlite3_close_v2(found);
-    removeCopy();
-    return copied ? read : std::nullopt;
 }
 
 }  // namespace eng

@@ -4,13 +4,10 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <unordered_map>
 #include <variant>
 #include <vector>
-
-#include "kept_beside.hpp"
 
 namespace eng {
 
@@ -59,8 +56,12 @@ int quickCheck(sqlite3* db);
 // On the game's connection to its save: the table made where it is missing, every entry read into `read`,
 // and the upsert prepared; then one write, taken back at once, since a table that reads well but refuses
 // writes (a column that must be filled, a key of another type) would otherwise only show at the first
-// commit. Busy while another program holds the file's write lock.
-Failure prepareEntries(sqlite3* db, Entries& read, sqlite3_stmt*& upsert);
+// commit. SQLITE_OK, or the first failure (classifyEntries tells what it means); SQLITE_BUSY while another
+// program holds the file's write lock.
+int prepareEntries(sqlite3* db, Entries& read, sqlite3_stmt*& upsert);
+// What went wrong, in SQLite's words: the connection's message where it is of this failure, else the
+// failure's own.
+std::string failureText(sqlite3* db, int rc);
 
 // On the game's connection to its save. How many commits of other programs it has seen (false, with `count`
 // left as it was, where it cannot tell); whether the file still starts as an SQLite file does, and whether
@@ -70,32 +71,5 @@ bool othersCommits(sqlite3* db, int64_t& count);
 bool headerIntact(sqlite3* db, bool& filled);
 bool pagesIntact(sqlite3* db);
 bool syncJournal(sqlite3* db, bool wal);
-
-// Reads what the save holds without writing anything: for a session that cannot save, one that waits for a
-// busy file, or (with `partly`) every entry that a damaged file yields before the damage. The entries that
-// another running copy has saved but not yet moved from its journal into the file are read too; only where
-// the journal cannot be read (a folder that cannot be written, a file that another program keeps to itself)
-// is the file read on its own, which may miss the latest entries. `current`: what was read is the save as it
-// stands (read with its journal, or there is no file). A lock that another program holds is waited for a
-// moment.
-Entries readOnly(const std::filesystem::path& save, bool partly = false, bool* current = nullptr);
-
-// A complete save in a file of its own, on the disk when this returns true; otherwise `failure` says why.
-bool writeFreshSave(const std::filesystem::path& path, const Entries& entries, std::string& failure);
-
-// Puts a fresh save holding `entries` in the save's place. Where `kind` is given, the file found there is
-// kept first as progress.db.<kind>-N, with those of the `journals` beside it that are there. The fresh one is
-// written in full beside it and then renamed over it, and the old one has its second name before that, so
-// that a process ended on the way leaves the old save in place (to be kept aside again) or the new one, never
-// none. Where the fresh one cannot be written or put there, the old save is left in place, and the failure
-// says why.
-KeptBeside::Names putFreshSave(const std::filesystem::path& save, const Entries& entries,
-                               std::string_view kind, const std::vector<std::string>& journals);
-
-// What the save at `save` holds, read as the next start would read it with the game closed: together with
-// the `journals` (endings such as "-wal") at its name, and no others. Read from copies, so that the files
-// stay exactly as they are, whoever holds them; nothing where it is not a save.
-std::optional<Entries> readAsFound(const std::filesystem::path& save,
-                                   const std::vector<std::string>& journals);
 
 }  // namespace eng

@@ -43,18 +43,37 @@ FileStamp FileStamp::of(const std::filesystem::path& path) {
     return {st.st_dev, st.st_ino, st.st_size, nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
 }
 
-SaveStamp SaveStamp::take(const std::filesystem::path& save, const SaveStamp* before) {
+SaveStamp SaveStamp::take(const std::filesystem::path& save) {
     SaveStamp stamp;
+    stamp.takenNs = wallClockNs();
+    stamp.bytes = bytesOf(save).value_or("");
     stamp.file = FileStamp::of(save);
-    if (before && stamp.file == before->file) {
-        stamp.bytes = before->bytes;
-        stamp.takenNs = before->takenNs;
-    } else if (stamp.file) {
-        stamp.takenNs = wallClockNs();
-        stamp.bytes = bytesOf(save).value_or("");
-        stamp.file = FileStamp::of(save);
-    }
     stamp.journal = FileStamp::of(named(save, kJournal));
+    stamp.rollback = FileStamp::of(named(save, kRollback));
+    return stamp;
+}
+
+SaveStamp SaveStamp::takeOwn(const std::filesystem::path& save, const SaveStamp& before, const Own& own) {
+    SaveStamp stamp = before;
+    if (own.written) stamp.bytes = *own.written;
+    const FileStamp file = FileStamp::of(save);
+    if (file && own.isSave(file)) {
+        if (file == before.file && stamp.bytes == before.bytes) {
+            stamp.file = file;
+        } else {
+            // The clock is read before the bytes: a write after the read within a tick of it is then not
+            // trusted to show in the times.
+            const int64_t takenNs = wallClockNs();
+            const std::optional<std::string> bytes = bytesOf(save);
+            if (bytes && FileStamp::of(save) == file && (!own.written || *bytes == *own.written)) {
+                stamp.file = file;
+                stamp.bytes = *bytes;
+                stamp.takenNs = takenNs;
+            }
+        }
+    }
+    const FileStamp journal = FileStamp::of(named(save, kJournal));
+    if (own.isJournal(journal)) stamp.journal = journal;
     stamp.rollback = FileStamp::of(named(save, kRollback));
     return stamp;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,12 +38,28 @@ struct SaveStamp {
     std::string bytes;    // the save's bytes
     int64_t takenNs = 0;  // the wall clock when they were read, just before the files' stamps were taken
 
-    // The journals' names, as endings of the save's own.
+    // The journals' names, as endings of the save's own, and the index that SQLite keeps beside a journal
+    // of the first kind; every name a save's file may come to have beside it.
     static constexpr const char* kJournal = "-wal";
     static constexpr const char* kRollback = "-journal";
+    static constexpr const char* kIndex = "-shm";
+    static constexpr const char* kEndings[] = {kJournal, kRollback, kIndex};
 
-    // The save's bytes are those of `before` where its file is as it was then.
-    static SaveStamp take(const std::filesystem::path& save, const SaveStamp* before = nullptr);
+    // The files as they are at the save's names.
+    static SaveStamp take(const std::filesystem::path& save);
+
+    // What the game knows of its own files: whether a file at the save's name (or at its journal's) is the
+    // one that its connection has open (for the journal: or none, where the connection has none open), and
+    // the save's bytes as its own writes left them (null where that is not known).
+    struct Own {
+        std::function<bool(const FileStamp&)> isSave, isJournal;
+        const std::string* written = nullptr;
+    };
+    // The files as the game's own change left them. Only a file that is the game's own is stamped anew: the
+    // save where it is the file the game has open and holds what the game wrote; the journal where it is
+    // the game's open journal. Any other keeps its stamp from `before`, so that the next look finds it
+    // changed and judges it by what it holds. The bytes are what the game wrote, where it is known.
+    static SaveStamp takeOwn(const std::filesystem::path& save, const SaveStamp& before, const Own& own);
     // The times alone cannot tell a change of the save made within a clock tick of reading its bytes from
     // none: such a stamp has the look read them again.
     bool trusted() const;

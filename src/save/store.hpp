@@ -7,26 +7,29 @@
 namespace eng {
 
 // The persistent key-value store: "progress.db" (SQLite, table entries(key TEXT PRIMARY KEY, value)) in
-// the writable folder. Reads come from memory. Writes are collected and committed together at the end of
-// each game step and each touch event, so a killed process never keeps half of a purchase; flush() makes
-// everything durable. A damaged file, or one whose entries are not a table the store can write (a view, a
-// table of other columns), is set aside under another name and the game starts afresh with whatever entries
-// could still be read from it (the player is told); a row without a key is skipped. A save that another
-// program holds (a backup tool, a save editor) is busy, at the start as in play: the game plays from what it
-// holds and saves once it is free, trying again within moments and never waiting for it in play. A save
-// found damaged in play is set aside the same way and written afresh from what the session holds, which it
-// holds in full; one that is gone from its folder is written again, and what a deleted journal held is put
-// into the save itself. While the game runs it owns its save: a file that another program puts in the save's
-// place, or writes into, or whose journal it changes (a backup restored, a copy put over it, a save editor's
-// commit, an empty file), is judged by what the files hold, read together as the next start would read them.
-// Holding what the game's save holds, it is written over without a word; otherwise it is kept beside as
-// progress.db.replaced-N exactly as found, with the journal that goes with it, and a save of what the game
-// holds takes its place (the player is told, once for each file); the game goes on as it was. A touch, times
-// put back or a mode set are no change. The file is looked at once a second even while nothing is written,
-// and at quit; a second after the last commit the journal is emptied into the file, off the game's thread,
-// so that at rest the file alone holds the save. When the folder or disk cannot be written the game goes on,
-// says once that it cannot save and why, and leaves the earlier save intact. commitNow() puts everything
-// written so far on the disk. Missing keys read as false / 0 / 0.0 / "".
+// the writable folder. Reads come from memory. Writes are collected and handed over together at the end of
+// each game step and each touch event, so a killed process never keeps half of a purchase; the save has a
+// thread of its own that commits them, looks at the files and does what they call for, so that the game's
+// thread never waits for the disk in play. Only the commits that must be on the disk before the game goes on
+// (commitNow: a win, a reset, going to the background; and the quit) wait for it. A damaged file, or one
+// whose entries are not a table the store can write (a view, a table of other columns), is set aside under
+// another name and the game starts afresh with whatever entries could still be read from it (the player is
+// told); a row without a key is skipped. A save that another program holds (a backup tool, a save editor) is
+// busy, at the start as in play: the game plays from what it holds and saves once it is free, trying again
+// within moments and never waiting for it in play. A save found damaged in play is set aside the same way
+// and written afresh from what the session holds, which it holds in full; one that is gone from its folder
+// is written again, and what a deleted journal held is put into the save itself. While the game runs it
+// owns its save: a file that another program puts in the save's place, or writes into, or whose journal it
+// changes (a backup restored, a copy put over it, a save editor's commit, an empty file), is judged by what
+// the files hold, read together as the next start would read them. Holding what the game's save holds, it
+// is written over without a word; otherwise it is kept beside as progress.db.replaced-N exactly as found,
+// with the journal that goes with it, and a save of what the game holds takes its place (the player is told,
+// once for each file); the game goes on as it was. A touch, times put back or a mode set are no change, and
+// files that cannot be read are no evidence of anything. The file is looked at once a second even while
+// nothing is written, and at quit; a second after the last commit the journal is emptied into the file, so
+// that at rest the file alone holds the save. When the folder or disk cannot be written the game goes on,
+// says once that it cannot save and why, and leaves the earlier save intact. Missing keys read as false / 0 /
+// 0.0 / "". Messages of the save's thread are shown on the game's, at its next commit.
 class Store {
   public:
     static Store& get();
@@ -40,16 +43,21 @@ class Store {
     void setFloat(const std::string& key, float value);
     void setString(const std::string& key, const std::string& value);
 
-    // Commits what this step or touch wrote (the director calls it).
+    // Hands what this step or touch wrote over to be committed (the director calls it), and shows what the
+    // save has told since.
     void commit();
-    // Commits what was written so far at once, also while a failed write waits for its next try. True when
-    // all of it is now in the file and on the disk, so that it survives a power cut; never true for a copy
-    // of the game that cannot save, nor while the file is busy.
+    // Commits what was written so far at once, also while a failed write waits for its next try, and waits
+    // for it. True when all of it is now in the file and on the disk, so that it survives a power cut; never
+    // true for a copy of the game that cannot save, nor while the file is busy.
     bool commitNow();
+    // Waits until the save's thread has done everything handed to it so far, and shows what it told: for a
+    // player that plays by fixed steps and looks at the files after each.
+    void settle();
     // False for a copy of the game that cannot save at all (a second running copy, a folder or save file
     // that cannot be written), which keeps its writes in memory only and changes no file.
     bool canSave() const;
-    // Makes the save durable against power loss.
+    // Asks for the save to be made durable against power loss, and its journal emptied into the file;
+    // does not wait for it.
     void flush();
     // At quit: commits what is left, waiting a moment for a save file that another program holds. When some
     // of it still cannot be saved and the player has not been told so, tells them and returns false (the

@@ -11,15 +11,20 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <string_view>
 
 namespace {
 
+// The disk's state, which the save's own thread reaches through SQLite while a test changes it.
+std::mutex state;
 bool writesFail = false;
 std::string failingName;  // empty: every file
 int changesLeft = 0;      // 0: never killed
 std::string failingReadName;
 int readsToFail = 0;
 std::vector<std::string> changeLog;
+std::string truncatedName;  // the file whose next truncate runs the hook after it
+std::function<void()> afterTruncate;
 // Syncs held back, as on a disk that takes its time: each waits until let go (or for ten seconds at most).
 std::mutex syncGate;
 std::condition_variable syncLetGo;
@@ -44,6 +49,7 @@ sqlite3_file* inner(sqlite3_file* f) {
 // Whether a change of the named file goes ahead: false when it is to fail; never returns when the process
 // is to be killed before it.
 bool change(const char* kind, const char* name) {
+    std::lock_guard<std::mutex> hold(state);
     if (changesLeft > 0 && --changesLeft == 0) raise(SIGKILL);
     const char* slash = name ? std::strrchr(name, '/') : nullptr;
     changeLog.push_back(std::string(kind) + " " + (slash ? slash + 1 : name ? name : "(temporary)"));
@@ -59,11 +65,15 @@ int xClose(sqlite3_file* f) {
 }
 int xRead(sqlite3_file* f, void* b, int n, sqlite3_int64 o) {
     const char* name = reinterpret_cast<File*>(f)->name;
-    if (readsToFail > 0 && name && std::strstr(name, failingReadName.c_str())) {
-        --readsToFail;
-        return SQLITE_IOERR_READ;
+    {
+        std::lock_guard<std::mutex> hold(state);
+        if (readsToFail > 0 && name && std::strstr(name, failingReadName.c_str())) {
+            --readsToFail;
+            return SQLITE_IOERR_READ;
+        }
     }
     const int rc = inner(f)->pMethods->xRead(inner(f), b, n, o);
+    std::lock_guard<std::mutex> hold(state);
     if (spoiltFile != 0 && reinterpret_cast<File*>(f)->inode == spoiltFile)
         for (auto it = spoilt.lower_bound(o); it != spoilt.end() && it->first < o + n; ++it)
             static_cast<char*>(b)[it->first - o] = it->second;
@@ -71,12 +81,25 @@ int xRead(sqlite3_file* f, void* b, int n, sqlite3_int64 o) {
 }
 int xWrite(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
     if (!change("write", f)) return SQLITE_FULL;
-    if (reinterpret_cast<File*>(f)->inode == spoiltFile)
-        spoilt.erase(spoilt.lower_bound(o), spoilt.lower_bound(o + n));
+    {
+        std::lock_guard<std::mutex> hold(state);
+        if (reinterpret_cast<File*>(f)->inode == spoiltFile)
+            spoilt.erase(spoilt.lower_bound(o), spoilt.lower_bound(o + n));
+    }
     return inner(f)->pMethods->xWrite(inner(f), b, n, o);
 }
 int xTruncate(sqlite3_file* f, sqlite3_int64 s) {
-    return change("truncate", f) ? inner(f)->pMethods->xTruncate(inner(f), s) : SQLITE_IOERR_TRUNCATE;
+    if (!change("truncate", f)) return SQLITE_IOERR_TRUNCATE;
+    const int rc = inner(f)->pMethods->xTruncate(inner(f), s);
+    std::function<void()> hook;
+    {
+        std::lock_guard<std::mutex> hold(state);
+        const char* name = reinterpret_cast<File*>(f)->name;
+        if (afterTruncate && name && std::string_view(name).ends_with(truncatedName))
+            hook.swap(afterTruncate);
+    }
+    if (hook) hook();
+    return rc;
 }
 int xSync(sqlite3_file* f, int flags) {
     {
@@ -164,8 +187,10 @@ FaultyDisk::FaultyDisk() {
 FaultyDisk::~FaultyDisk() {
     letSyncsGo();
     healWrites();
+    std::lock_guard<std::mutex> hold(state);
     changesLeft = 0;
     readsToFail = 0;
+    afterTruncate = nullptr;
     spoiltFile = 0;
     spoilt.clear();
     changeLog.clear();
@@ -174,16 +199,19 @@ FaultyDisk::~FaultyDisk() {
 }
 
 void FaultyDisk::failWrites(const std::string& nameHolding) {
+    std::lock_guard<std::mutex> hold(state);
     writesFail = true;
     failingName = nameHolding;
 }
 
 void FaultyDisk::healWrites() {
+    std::lock_guard<std::mutex> hold(state);
     writesFail = false;
     failingName.clear();
 }
 
 void FaultyDisk::failReads(const std::string& nameHolding, int count) {
+    std::lock_guard<std::mutex> hold(state);
     failingReadName = nameHolding;
     readsToFail = count;
 }
@@ -192,6 +220,7 @@ void FaultyDisk::spoilSectors(const std::filesystem::path& file, uint64_t from, 
                               const std::function<char(uint64_t)>& byte) {
     struct stat st;
     if (::stat(file.c_str(), &st) != 0) return;
+    std::lock_guard<std::mutex> hold(state);
     spoiltFile = st.st_ino;
     for (uint64_t i = from; i < std::min(to, uint64_t(st.st_size)); ++i) spoilt[sqlite3_int64(i)] = byte(i);
 }
@@ -214,10 +243,18 @@ int FaultyDisk::syncsWaiting() const {
     return ::syncsWaiting;
 }
 
+void FaultyDisk::afterNextTruncate(const std::string& nameEnding, std::function<void()> hook) {
+    std::lock_guard<std::mutex> hold(state);
+    truncatedName = nameEnding;
+    afterTruncate = std::move(hook);
+}
+
 void FaultyDisk::killBeforeChange(int n) {
+    std::lock_guard<std::mutex> hold(state);
     changesLeft = n;
 }
 
-const std::vector<std::string>& FaultyDisk::changes() const {
+std::vector<std::string> FaultyDisk::changes() const {
+    std::lock_guard<std::mutex> hold(state);
     return changeLog;
 }

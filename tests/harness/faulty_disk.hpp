@@ -13,6 +13,8 @@
 //                                           // sector gone bad, until written anew; no time of the file
 //                                           changes
 //   disk.holdSyncs();                // each sync waits, on whatever thread, until disk.letSyncsGo()
+//   disk.afterNextTruncate("-wal", hook); // runs hook, on the thread that truncates, just after the next
+//                                        // truncate of a file whose name ends so
 //   disk.killBeforeChange(12);       // SIGKILL just before the 12th change of any file from now on
 //   disk.changes();                  // "write progress.db-wal", "sync Hidden.db", ... since the start
 //
@@ -42,8 +44,9 @@ class FaultyDisk {
     void holdSyncs();
     void letSyncsGo();
     int syncsWaiting() const;  // how many syncs wait to be let go now
+    void afterNextTruncate(const std::string& nameEnding, std::function<void()> hook);
     void killBeforeChange(int n);
     // Every change of a file so far, in order: the kind ("write", "truncate", "sync", "delete", or
     // "delete+sync" when the folder is synced after it) and the file's name without its folder.
-    const std::vector<std::string>& changes() const;
+    std::vector<std::string> changes() const;
 };

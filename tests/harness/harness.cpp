@@ -87,7 +87,7 @@ void Harness::restart() {
 
 void Harness::enterBackground() {
     if (app_) app_->didEnterBackground();
-    eng::Store::get().flush();
+    eng::Store::get().commitNow();
 }
 
 void Harness::enterForeground() {
@@ -105,7 +105,14 @@ void Harness::run(eng::RefPtr<eng::Scene> scene) {
 }
 
 void Harness::step(int steps) {
-    for (int i = 0; i < steps; ++i) eng::Director::get().step();
+    for (int i = 0; i < steps; ++i) {
+        eng::Director::get().step();
+        afterCommit();
+    }
+}
+
+void Harness::afterCommit() {
+    if (options_.waitForSave) eng::Store::get().settle();
 }
 
 void Harness::seconds(double s) {
@@ -135,14 +142,17 @@ std::vector<std::pair<int, eng::Vec2>> finger(const HeadlessRenderer& r, int id,
 
 void Harness::touchDown(int id, eng::Vec2 design) {
     eng::Director::get().eventDispatcher().touchesBegan(finger(renderer_, id, toWindow(design)));
+    afterCommit();
 }
 
 void Harness::touchMove(int id, eng::Vec2 design) {
     eng::Director::get().eventDispatcher().touchesMoved(finger(renderer_, id, toWindow(design)));
+    afterCommit();
 }
 
 void Harness::touchUp(int id, eng::Vec2 design) {
     eng::Director::get().eventDispatcher().touchesEnded(finger(renderer_, id, toWindow(design)));
+    afterCommit();
 }
 
 void Harness::tap(eng::Vec2 design, int id) {

@@ -25,9 +25,9 @@
 #include "engine/application.hpp"
 #include "engine/director.hpp"
 #include "engine/sprite.hpp"
-#include "save/store.hpp"
 #include "headless_renderer.hpp"
 #include "recording_sound.hpp"
+#include "save/store.hpp"
 
 // Message boxes the game showed, in order.
 class RecordingHost : public eng::HostServices {
@@ -48,6 +48,9 @@ class Harness {
         uint32_t seed = 1;
         bool startGame = true;  // launch the game; false to run a scene of the test's own with run()
         std::filesystem::path saveFolder = {};  // empty: a fresh temporary folder, removed afterwards
+        // Each step and touch waits for the save's thread to have done what it was handed, so that the
+        // files show it at once; false to play on as the real game does, never waiting for the disk.
+        bool waitForSave = true;
     };
 
     Harness() : Harness(Options{}) {}
@@ -62,6 +65,7 @@ class Harness {
 
     // Time: whole game steps of 1/60 s.
     void step(int steps = 1);
+    void waitForSave(bool wait) { options_.waitForSave = wait; }
     void seconds(double s);
     // Draws one frame; renderer().drawCalls() then tells what was drawn.
     void draw();
@@ -109,6 +113,7 @@ class Harness {
   private:
     void launch();
     void quit();
+    void afterCommit();
 
     Options options_;
     std::filesystem::path folder_;
