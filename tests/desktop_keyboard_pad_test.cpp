@@ -88,4 +88,35 @@ TEST(KeyboardPad, HeldSpaceKeepsTheSawCuttingWhileDirectionsChange) {
     EXPECT_EQ(battle.hero().sawCutting, 0) << "the saw kept cutting after Space was up";
 }
 
+// Cancelled (a message came over the battle), the stand-in fingers are taken from the battle at once: the
+// hero stops and the saw with him, though the keys are still held, and they stay so when those keys go up;
+// a key pressed anew counts again.
+TEST(KeyboardPad, CancelledTheHeroAndTheSawStopUntilAKeyIsPressedAnew) {
+    Harness h;
+    BattleLayer& battle = startLevel(h, Gun::Saw);
+    KeyboardPad pad;
+    press(pad, h, Key::Fire, true);
+    press(pad, h, Key::Right, true);
+    h.seconds(0.25);
+    ASSERT_EQ(battle.hero().sawCutting, 1);
+    ASSERT_EQ(battle.hero().moveRight, 1);
+
+    pad.cancel();
+    h.step(2);
+    const float stopped = battle.hero().position().x;
+    EXPECT_EQ(battle.hero().sawCutting, 0);
+    EXPECT_EQ(battle.hero().moveRight, 0);
+    pad.update();  // with the keys still down, as the host brings the pad in line after each frame
+    h.seconds(0.5);
+    press(pad, h, Key::Right, false);
+    press(pad, h, Key::Fire, false);
+    h.seconds(0.25);
+    EXPECT_EQ(battle.hero().position().x, stopped) << "the hero walked on after the cancel";
+    EXPECT_EQ(battle.hero().sawCutting, 0);
+
+    press(pad, h, Key::Right, true);
+    h.seconds(0.25);
+    EXPECT_GT(battle.hero().position().x, stopped);
+}
+
 }  // namespace

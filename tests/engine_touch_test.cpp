@@ -1,5 +1,5 @@
-// Touches: menus claim what lands on their visible, enabled items before any listener, and the mend for
-// fingers that lift while a listener is off.
+// Touches: menus claim what lands on their visible, enabled items before any listener, a cancelled finger
+// acts on nothing, and the mend for fingers that lift while a listener is off.
 
 #include <gtest/gtest.h>
 
@@ -100,6 +100,48 @@ TEST_F(TouchTest, MenusClaimTouchesOnTheirVisibleEnabledItemsBeforeListeners) {
     h.tap({210, 200});
     EXPECT_EQ(onTop, 1);
     EXPECT_EQ(pressed, 2);
+}
+
+// A finger cancelled (taken from the scene, as when a message comes over it) acts on nothing: a button
+// pressed is drawn released again and does not act, and nothing hears the finger's moves or lift afterwards.
+TEST_F(TouchTest, ACancelledFingerActsOnNothing) {
+    RefPtr<Menu> menu = Menu::create();
+    layer->addChild(menu, 10);
+    int pressed = 0;
+    auto item = button(menu.get(), {200, 200}, &pressed);
+    auto cancel = [](int finger, Vec2 design) {
+        Director::get().eventDispatcher().touchesCancelled({{finger, {design.x, 768 - design.y}}});
+    };
+
+    h.touchDown(1, {200, 200});
+    ASSERT_FALSE(h.visibleSprites("button_down.png").empty());
+    cancel(1, {200, 200});
+    EXPECT_FALSE(item->isSelected());
+    EXPECT_TRUE(h.visibleSprites("button_down.png").empty());
+    EXPECT_FALSE(h.visibleSprites("button.png").empty());
+    h.touchMove(1, {400, 200});
+    h.touchMove(1, {200, 200});
+    h.touchUp(1, {200, 200});
+    EXPECT_EQ(pressed, 0);
+    EXPECT_FALSE(item->isSelected());
+
+    // On the field: a listener with no cancel handler of its own hears the cancel as the finger's end, one
+    // with a handler the cancel alone; neither hears the finger after it.
+    h.touchDown(2, {600, 600});
+    cancel(2, {600, 600});
+    h.touchMove(2, {610, 600});
+    h.touchUp(2, {610, 600});
+    listener->onTouchesCancelled = [this](const std::vector<Touch*>& touches) {
+        for (Touch* t : touches) events.push_back("cancelled " + std::to_string(t->id));
+    };
+    h.touchDown(3, {600, 600});
+    cancel(3, {600, 600});
+    h.touchUp(3, {600, 600});
+    EXPECT_EQ(events, (std::vector<std::string>{"began 2", "ended 2", "began 3", "cancelled 3"}));
+
+    // The button takes a new finger as ever.
+    h.tap({200, 200}, 4);
+    EXPECT_EQ(pressed, 1);
 }
 
 TEST_F(TouchTest, AFingerThatLiftsWhileTheListenerIsOffHasItsEndDeliveredWhenItIsOnAgain) {

@@ -8,7 +8,8 @@
 # zombies walk, a copy of the save taken on the main menu is moved back into its place, as a person restores a
 # backup: the save tells of it in a message over the field, and the message holds the game until it is read,
 # nothing on the screen changing by a pixel in two seconds while it shows; once Enter closes it, the field
-# moves again. The program is then
+# moves again, and the player presses Space anew, the saw held when the message came having been taken from
+# the game. The program is then
 # quit the way a desktop session ends it (SIGTERM, which the host takes like the window's close button), and
 # the coins must be in the save. On the main menu the window is hidden and shown again, with the focus given
 # by another program and without, and must show the menu each time; shown again with no other program giving

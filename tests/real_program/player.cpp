@@ -9,7 +9,9 @@
 //                         for the OK button of a message that the game shows over the window
 //   player fight WINDOW   holds Space (the saw) and walks the hero up or down with the arrow keys onto the
 //                         lane of the zombie coming next, until it is stopped (SIGTERM or SIGINT), then lets
-//                         go of every key; prints what it sees each time it walks the hero, and once a second
+//                         go of every key; prints what it sees each time it walks the hero, and once a
+//                         second. Space stays held under a message over the window, and is pressed anew once
+//                         the message is gone: a key held when a message came no longer acts after it
 //
 // The zombies take their lanes at random and a hero who stays where he starts meets only two of the five,
 // so a player who does not move can lose Level 1 without a kill. Keys go to the window with the focus, as
@@ -227,9 +229,22 @@ int fight(Display* display, Window window) {
     keys.press(XK_space);
     const auto start = std::chrono::steady_clock::now();
     auto lastReport = start - std::chrono::seconds(1);
+    bool messageShown = false;
     while (!stopped) {
         std::optional<Sight> sight = look(display, window);
         if (!sight) return 1;
+        // A message over the field takes the saw from the game, Space held or not: once it is gone, Space
+        // is let go and pressed again, as a player does whose saw stopped.
+        if (!sight->messages.empty()) {
+            messageShown = true;
+        } else if (messageShown) {
+            messageShown = false;
+            std::printf("the message is gone: Space pressed again\n");
+            keys.release(XK_space);
+            // A press at once after the release would be taken for the key's own repeat.
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            keys.press(XK_space);
+        }
         // The zombie coming next: the nearest one that has not walked past the hero. The saw meets a zombie
         // whose lane lies within some 100 units of the hero, so near is near enough; and while one that near
         // is at the hero, he stands and cuts it rather than going for another.

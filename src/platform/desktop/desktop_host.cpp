@@ -254,8 +254,9 @@ int DesktopHost::run() {
         // With no step to run, events are waited for instead of spinning.
         const bool handled = handleEvents(background_ ? kBackgroundWaitMs : held ? kHeldWaitMs : 0);
         if (!running_) break;
-        // Keys let go under an open message reach the game once it is closed, before its next step: until
-        // then the scene stays as it stood.
+        // A message that came in the last step takes what the scene holds before the scene is drawn again.
+        cancelUnderMessage();
+        // The stand-in fingers follow the keys only while no message is open: the scene stays as it stood.
         if (!messageBox_->isOpen()) pad_.update();
 
         const Uint64 now = SDL_GetPerformanceCounter();
@@ -332,8 +333,9 @@ void DesktopHost::drawWithoutStep() {
 void DesktopHost::finger(int id, eng::Vec2 point, Uint32 type) {
     bool lifted = type == SDL_FINGERUP || type == SDL_MOUSEBUTTONUP;
     bool pressed = type == SDL_FINGERDOWN || type == SDL_MOUSEBUTTONDOWN;
-    // An open message box takes new fingers; fingers the game already holds still reach it, so they can lift.
+    // An open message box takes new fingers, and each one that pressed on it lifts from it.
     if (pressed && messageBox_->isOpen()) {
+        cancelled_.erase(id);
         messageBox_->touch(point, false);
         boxFinger_ = id;
         return;
@@ -344,6 +346,14 @@ void DesktopHost::finger(int id, eng::Vec2 point, Uint32 type) {
             boxFinger_ = -1;
         }
         return;
+    }
+    // A finger that a message took from the game reaches nothing until it lifts; only a new press counts.
+    if (cancelled_.count(id)) {
+        if (!pressed) {
+            if (lifted) cancelled_.erase(id);
+            return;
+        }
+        cancelled_.erase(id);
     }
     auto& dispatcher = eng::Director::get().eventDispatcher();
     std::vector<std::pair<int, eng::Vec2>> one{{id, point}};
@@ -361,10 +371,26 @@ void DesktopHost::finger(int id, eng::Vec2 point, Uint32 type) {
 }
 
 void DesktopHost::liftAllFingers() {
+    cancelUnderMessage();
     auto held = down_;
     for (auto& [id, point] : held) finger(id, point, SDL_FINGERUP);
     fingers_.clear();
+    cancelled_.clear();
     pad_.reset();
+}
+
+void DesktopHost::cancelUnderMessage() {
+    if (!messageBox_->isOpen()) return;
+    // One finger an event, as they come from the window: a screen that takes the first finger of an event
+    // still hears of each.
+    auto& dispatcher = eng::Director::get().eventDispatcher();
+    while (!down_.empty()) {
+        auto [id, point] = *down_.begin();
+        down_.erase(down_.begin());
+        cancelled_.insert(id);
+        dispatcher.touchesCancelled({{id, point}});
+    }
+    pad_.cancel();
 }
 
 void DesktopHost::handle(const SDL_Event& event) {
@@ -374,6 +400,8 @@ void DesktopHost::handle(const SDL_Event& event) {
     const bool press = event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_FINGERDOWN ||
                        (event.type == SDL_KEYDOWN && !event.key.repeat);
     if (press && background_) enterForeground();
+    // A message may have come with the last event, over a press that is held still.
+    cancelUnderMessage();
     switch (event.type) {
         case SDL_QUIT:
             running_ = false;
@@ -410,9 +438,10 @@ void DesktopHost::handle(const SDL_Event& event) {
             bool down = event.type == SDL_KEYDOWN;
             SDL_Keycode key = event.key.keysym.sym;
             std::optional<KeyboardPad::Key> padKey = padKeyFor(key);
+            // Under an open message the pad's keys reach nothing: those held when it came were let go of in
+            // the game (a key counts again once pressed anew), and one pressed under it is no press after it.
             if (messageBox_->isOpen()) {
                 if (down && (key == SDLK_RETURN || key == SDLK_KP_ENTER)) messageBox_->close();
-                if (!down && padKey) pad_.key(*padKey, false);  // a release still counts
                 break;
             }
             if (event.key.repeat || !padKey) break;

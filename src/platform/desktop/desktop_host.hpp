@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "drawing_choice.hpp"
 #include "engine/application.hpp"
@@ -22,7 +23,8 @@
 // server, the window takes the focus itself, as nothing else would and every key would be dropped. In the
 // background no game step runs, yet the window shows its last picture whenever it is shown or uncovered. Nor
 // does one run while a message box is open: the message shows over the scene as it stands until it is
-// closed, and the game then goes on where it stood.
+// closed, and the game then goes on where it stood. A press held when a message comes is taken from the
+// scene without acting, and only presses that begin once it is closed reach the scene again.
 class DesktopHost {
   public:
     // Sets everything up; on failure prints one line and returns a non-zero exit code from run().
@@ -41,6 +43,10 @@ class DesktopHost {
     // Sends one finger to the message box, or else to the game (points in game pixels, origin top left).
     void finger(int id, eng::Vec2 point, Uint32 type);
     void liftAllFingers();
+    // While a message is open: every finger and stand-in key the scene holds is taken from it without acting,
+    // as a touch cancelled (a button pressed is drawn released, and does nothing). Their later moves and
+    // lifts reach nothing; only a press that begins after the message is closed reaches the scene.
+    void cancelUnderMessage();
     void updateRefreshRate();
     // At quit, when some progress cannot be saved (`unsaved`) or the save told the player something: the
     // message stays up until it is closed, or until what was unsaved is saved.
@@ -64,6 +70,7 @@ class DesktopHost {
     bool redraw_ = false;                  // the window needs its picture again
     std::map<SDL_FingerID, int> fingers_;  // touch-screen fingers by SDL id, numbered from 1
     std::map<int, eng::Vec2> down_;        // every finger the game holds, where it is
+    std::set<int> cancelled_;              // fingers a message took from the game, until they lift
     int nextFinger_ = 1;
     int boxFinger_ = -1;  // the finger pressing on the message box
 };

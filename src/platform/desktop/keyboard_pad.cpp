@@ -41,6 +41,10 @@ void KeyboardPad::lift(int finger, eng::Vec2 p) {
     eng::Director::get().eventDispatcher().touchesEnded(at(finger, p));
 }
 
+void KeyboardPad::cancelFinger(int finger, eng::Vec2 p) {
+    eng::Director::get().eventDispatcher().touchesCancelled(at(finger, p));
+}
+
 void KeyboardPad::pressJoystick(eng::Vec2 centre, eng::Vec2 target) {
     press(kJoystickFinger, centre);
     move(kJoystickFinger, target);
@@ -94,4 +98,11 @@ void KeyboardPad::releaseAll() {
 void KeyboardPad::reset() {
     left_ = right_ = up_ = down_ = fire_ = false;
     releaseAll();
+}
+
+void KeyboardPad::cancel() {
+    left_ = right_ = up_ = down_ = fire_ = false;
+    if (joystickDown_) cancelFinger(kJoystickFinger, joystickAt_);
+    if (fireDown_) cancelFinger(kFireFinger, fireAt_);
+    joystickDown_ = fireDown_ = false;
 }

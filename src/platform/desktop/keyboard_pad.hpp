@@ -23,11 +23,15 @@ class KeyboardPad {
     void releaseAll();
     // Lifts everything and forgets the keys held (focus lost: their releases will not arrive).
     void reset();
+    // Takes both stand-in fingers from the game without acting, as a touch cancelled, and forgets the keys
+    // held: a message came over them. A key counts again once it is pressed anew.
+    void cancel();
 
   private:
     void press(int finger, eng::Vec2 at);
     void move(int finger, eng::Vec2 to);
     void lift(int finger, eng::Vec2 at);
+    void cancelFinger(int finger, eng::Vec2 at);
     void pressJoystick(eng::Vec2 centre, eng::Vec2 target);
 
     bool left_ = false, right_ = false, up_ = false, down_ = false, fire_ = false;
