@@ -529,3 +529,84 @@ TEST_F(SaveLook, ASaveBusyFromTheStartIsOpenedOnceFreeAndADamagedOneKeptWithItsJ
 }
 
 }  // namespace
+
+// A file put in the save's place at the worst moment of the game's own write is another program's all the
+// same: renamed onto the save while the game's commit waits for its journal's sync, or written over the save
+// in place just after the game cuts its journal to nothing, before it looks at what it left. What was put
+// there is kept beside exactly as it was, and the game's save holds the session.
+TEST_F(SaveLook, AFilePutInPlaceDuringTheGamesOwnWriteIsAnothersFile) {
+    enum class Put { RenamedDuringTheCommitsSync, CopiedInPlaceAfterTheJournalsCut };
+    const struct {
+        const char* what;
+        Put put;
+    } cases[] = {
+        {"a backup renamed onto the save while the purchase's commit syncs the journal",
+         Put::RenamedDuringTheCommitsSync},
+        {"a backup copied over the save in place just after the journal is cut",
+         Put::CopiedInPlaceAfterTheJournalsCut},
+    };
+    // Outside the save's folder, which each session starts empty.
+    const fs::path backup = folder.string() + "-backup.db";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(backup);
+        makeBackup(backup, false);  // before the disk holds its syncs
+        const std::string put = bytes(backup);
+        FaultyDisk disk;
+        if (c.put == Put::RenamedDuringTheCommitsSync) {
+            startSession([&] {
+                playFor(std::chrono::milliseconds(2500));  // the journal emptied: the next commit syncs it
+                ASSERT_EQ(fs::file_size(file.string() + "-wal"), 0u);
+                h.waitForSave(false);
+                disk.holdSyncs();
+            });
+            for (int i = 0; i < 500 && disk.syncsWaiting() == 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ASSERT_EQ(disk.syncsWaiting(), 1) << "the purchase's commit synced nothing";
+            fs::rename(backup, file);
+            disk.letSyncsGo();
+            h.waitForSave(true);
+        } else {
+            startSession();
+            bool copied = false;
+            disk.afterNextTruncate("progress.db-wal", [&] { copyInPlace(backup, file), copied = true; });
+            playFor(std::chrono::milliseconds(2500));
+            ASSERT_TRUE(copied) << "the journal was not cut at rest";
+        }
+        playFor(std::chrono::milliseconds(1500));
+        h.store().setInt("Kills",
+                         1);  // a later change of the game's is never written over the file put there
+        h.step();
+        EXPECT_TRUE(Store::get().saveBeforeQuit());
+        Store::get().close();
+        EXPECT_EQ(bytes(kept), put) << "the file put there is not kept as it was";
+        Entries held = session;
+        held["Kills"] = "1";
+        EXPECT_EQ(readWithJournal(file), held);
+        emptyFolder();
+    }
+    fs::remove(backup);
+}
+
+// In play the game's thread never waits for the disk: purchases each after the journal was emptied at rest
+// (whose first commit syncs the journal's new header) and a stream of kills sync nothing on it.
+TEST_F(SaveLook, OrdinaryChangesSyncNothingOnTheGamesThread) {
+    FaultyDisk disk;
+    startSession();  // the start itself may wait for the disk
+    const size_t atStart = disk.syncsOn(std::this_thread::get_id()).size();
+    for (int upgrade = 1; upgrade <= 4; ++upgrade) {
+        playFor(std::chrono::milliseconds(2200));
+        h.store().setInt("PistolLevel", upgrade);
+        h.store().setInt("CoinValue", 2371 - 100 * upgrade);
+        h.step();
+    }
+    for (int kill = 1; kill <= 120; ++kill) {
+        h.store().setInt("Kills", kill);
+        h.step();
+    }
+    playFor(std::chrono::milliseconds(1500));
+    const std::vector<std::string> synced = disk.syncsOn(std::this_thread::get_id());
+    ASSERT_EQ(synced.size(), atStart) << "synced on the game's thread in play: " << synced.back();
+    EXPECT_EQ(RawDatabase(file).value("PistolLevel"), "4");
+    EXPECT_EQ(RawDatabase(file).value("Kills"), "120");
+}

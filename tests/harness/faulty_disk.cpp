@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <string_view>
+#include <thread>
 
 namespace {
 
@@ -23,6 +24,7 @@ int changesLeft = 0;      // 0: never killed
 std::string failingReadName;
 int readsToFail = 0;
 std::vector<std::string> changeLog;
+std::vector<std::pair<std::thread::id, std::string>> syncLog;  // each sync's thread and file
 std::string truncatedName;  // the file whose next truncate runs the hook after it
 std::function<void()> afterTruncate;
 // Syncs held back, as on a disk that takes its time: each waits until let go (or for ten seconds at most).
@@ -110,6 +112,11 @@ int xSync(sqlite3_file* f, int flags) {
             --syncsWaiting;
         }
     }
+    if (const char* name = reinterpret_cast<File*>(f)->name) {
+        std::lock_guard<std::mutex> hold(state);
+        const char* slash = std::strrchr(name, '/');
+        syncLog.emplace_back(std::this_thread::get_id(), slash ? slash + 1 : name);
+    }
     return change("sync", f) ? inner(f)->pMethods->xSync(inner(f), flags) : SQLITE_IOERR_FSYNC;
 }
 int xFileSize(sqlite3_file* f, sqlite3_int64* s) {
@@ -194,6 +201,7 @@ FaultyDisk::~FaultyDisk() {
     spoiltFile = 0;
     spoilt.clear();
     changeLog.clear();
+    syncLog.clear();
     sqlite3_vfs_unregister(&vfs);
     sqlite3_vfs_register(real, 1);
 }
@@ -252,6 +260,14 @@ void FaultyDisk::afterNextTruncate(const std::string& nameEnding, std::function<
 void FaultyDisk::killBeforeChange(int n) {
     std::lock_guard<std::mutex> hold(state);
     changesLeft = n;
+}
+
+std::vector<std::string> FaultyDisk::syncsOn(std::thread::id thread) const {
+    std::lock_guard<std::mutex> hold(state);
+    std::vector<std::string> names;
+    for (const auto& [on, name] : syncLog)
+        if (on == thread) names.push_back(name);
+    return names;
 }
 
 std::vector<std::string> FaultyDisk::changes() const {

@@ -16,6 +16,7 @@
 //   disk.afterNextTruncate("-wal", hook); // runs hook, on the thread that truncates, just after the next
 //                                        // truncate of a file whose name ends so
 //   disk.killBeforeChange(12);       // SIGKILL just before the 12th change of any file from now on
+//   disk.syncsOn(std::this_thread::get_id()); // the files synced on this thread, in order
 //   disk.changes();                  // "write progress.db-wal", "sync Hidden.db", ... since the start
 //
 // Memory mapping is off, so every write goes through the disk. Files opened before the disk was installed
@@ -25,6 +26,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 class FaultyDisk {
@@ -49,4 +51,5 @@ class FaultyDisk {
     // Every change of a file so far, in order: the kind ("write", "truncate", "sync", "delete", or
     // "delete+sync" when the folder is synced after it) and the file's name without its folder.
     std::vector<std::string> changes() const;
+    std::vector<std::string> syncsOn(std::thread::id thread) const;
 };
