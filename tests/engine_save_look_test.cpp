@@ -610,3 +610,73 @@ TEST_F(SaveLook, OrdinaryChangesSyncNothingOnTheGamesThread) {
     EXPECT_EQ(RawDatabase(file).value("PistolLevel"), "4");
     EXPECT_EQ(RawDatabase(file).value("Kills"), "120");
 }
+
+// A look that cannot read the files (no room for the copies it reads them from, a read error) is no evidence
+// of another program: nothing is kept or told of one. A change that waits meanwhile is told as not saved, for
+// the disk's own reason, and saved once the files can be read again.
+TEST_F(SaveLook, ALookThatCannotReadTheFilesJudgesNothing) {
+    startSession();
+    playFor(std::chrono::milliseconds(2500));  // at rest
+    const size_t before = h.messages().size();
+    const fs::path obstacle = folder / "progress.db.look";  // where the look copies the save to read it
+    fs::create_directories(obstacle / "in the way");
+    ASSERT_EQ(utimensat(AT_FDCWD, (file.string() + "-wal").c_str(), nullptr, 0), 0);  // a sync tool's touch
+    playFor(std::chrono::milliseconds(2000));
+    EXPECT_FALSE(fs::exists(kept));
+    EXPECT_EQ(messagesText(before), "");
+
+    h.store().setInt("CoinValue", 1000);
+    h.step(301);  // the next try after the look that could not read
+    playFor(std::chrono::milliseconds(1200));
+    ASSERT_EQ(h.messages().size(), before + 1);
+    EXPECT_EQ(h.messages().back().title, "Cannot save");
+    // The copy's own failure: a folder in the way of the file.
+    EXPECT_NE(
+        h.messages().back().text.find("(" + std::make_error_code(std::errc::invalid_argument).message()),
+        std::string::npos)
+        << h.messages().back().text;
+    EXPECT_EQ(h.messages().back().text.find("another program"), std::string::npos);
+
+    fs::remove_all(obstacle);
+    h.step(301);  // the next try
+    playFor(std::chrono::milliseconds(1200));
+    EXPECT_FALSE(fs::exists(kept));
+    EXPECT_EQ(h.messages().size(), before + 1);
+    EXPECT_EQ(RawDatabase(file).value("CoinValue"), "1000");
+}
+
+// Other bytes of the same size written over the save in place with its old times put back: its change time
+// moved, so the bytes are read again and the file is another program's.
+TEST_F(SaveLook, OtherBytesOfTheSameSizeWithTheOldTimesPutBackAreAnothersFile) {
+    startSession();
+    playFor(std::chrono::milliseconds(2500));  // at rest: the file alone holds the session
+    const fs::path edited = folder.string() + "-edited.db";
+    fs::copy_file(file, edited, fs::copy_options::overwrite_existing);
+    RawDatabase(edited).exec("UPDATE entries SET value=99999 WHERE key='CoinValue'");
+    ASSERT_EQ(fs::file_size(edited), fs::file_size(file));
+    struct stat st;
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    copyInPlace(edited, file);
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    fs::remove(edited);
+    playFor(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(fs::exists(kept));
+    EXPECT_EQ(RawDatabase(kept).value("CoinValue"), "99999");
+    EXPECT_EQ(readWithJournal(file), session);
+}
+
+// A reader that another program holds keeps the journal's emptying off; it is tried again, and the journal
+// is empty once the reader lets go, with no further change of the game's.
+TEST_F(SaveLook, AJournalKeptFromTheFileByAReaderIsEmptiedOnceItLetsGo) {
+    startSession();
+    auto reader = std::make_unique<RawDatabase>(file);
+    reader->exec("BEGIN; SELECT count(*) FROM entries");
+    playFor(std::chrono::milliseconds(2500));
+    EXPECT_GT(fs::file_size(file.string() + "-wal"), 0u);
+    reader->exec("COMMIT");
+    playFor(std::chrono::milliseconds(2500));
+    EXPECT_EQ(fs::file_size(file.string() + "-wal"), 0u);
+    reader.reset();
+    EXPECT_EQ(readWithJournal(file), session);
+}
