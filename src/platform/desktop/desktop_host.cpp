@@ -505,7 +505,8 @@ void DesktopHost::enterBackground() {
     background_ = true;
     liftAllFingers();
     app_->didEnterBackground();
-    eng::Store::get().flush();
+    // A game in the background may be ended without a word: what it holds is on the disk first.
+    eng::Store::get().commitNow();
 }
 
 void DesktopHost::enterForeground() {
