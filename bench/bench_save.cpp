@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "engine/layer.hpp"
-#include "save/store.hpp"
 #include "harness/other_programs.hpp"
+#include "save/store.hpp"
 #include "step_timer.hpp"
 
 namespace {

@@ -19,11 +19,11 @@
 #include "engine/application.hpp"
 #include "engine/director.hpp"
 #include "engine/platform_services.hpp"
-#include "save/store.hpp"
 #include "harness/recording_sound.hpp"
 #include "platform/desktop/drawing_choice.hpp"
 #include "platform/desktop/sdl_renderer.hpp"
 #include "platform/desktop/software_renderer.hpp"
+#include "save/store.hpp"
 
 eng::Application* createGameApplication();
 

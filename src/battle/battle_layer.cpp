@@ -9,8 +9,8 @@
 #include "engine/audio.hpp"
 #include "engine/director.hpp"
 #include "engine/platform_services.hpp"
-#include "save/store.hpp"
 #include "popups/ring_alert.hpp"
+#include "save/store.hpp"
 
 using namespace eng;
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "common/persisted_keys.hpp"
-#include "save/save_files.hpp"
 #include "engine/platform_services.hpp"
+#include "save/save_files.hpp"
 #include "save/store.hpp"
 
 namespace {

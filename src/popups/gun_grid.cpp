@@ -6,9 +6,9 @@
 #include "common/persisted_keys.hpp"
 #include "engine/action.hpp"
 #include "engine/audio.hpp"
-#include "save/store.hpp"
 #include "popups/ring_alert.hpp"
 #include "popups/shop_popup.hpp"
+#include "save/store.hpp"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include "common/game_state.hpp"
 #include "common/persisted_keys.hpp"
 #include "engine/platform_services.hpp"
-#include "save/store.hpp"
 #include "popups/ring_alert.hpp"
 #include "popups/shop_popup.hpp"
+#include "save/store.hpp"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "engine/action.hpp"
 #include "engine/particle_system.hpp"
 #include "engine/platform_services.hpp"
-#include "save/store.hpp"
 #include "popups/ring_alert.hpp"
+#include "save/store.hpp"
 
 namespace {
 

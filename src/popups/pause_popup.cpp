@@ -4,8 +4,8 @@
 #include "common/interface_jni.hpp"
 #include "common/persisted_keys.hpp"
 #include "common/sound_toggle.hpp"
-#include "save/store.hpp"
 #include "popups/ring_alert.hpp"
+#include "save/store.hpp"
 
 namespace {
 constexpr SoundButtonPictures kSoundPictures{"Sound_On.png", "Sound_Off.png"};

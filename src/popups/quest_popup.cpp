@@ -6,8 +6,8 @@
 #include "common/game_state.hpp"
 #include "common/persisted_keys.hpp"
 #include "common/scene_manager.hpp"
-#include "save/store.hpp"
 #include "popups/ring_alert.hpp"
+#include "save/store.hpp"
 
 namespace {
 

@@ -10,7 +10,6 @@
 #include "engine/audio.hpp"
 #include "engine/director.hpp"
 #include "engine/platform_services.hpp"
-#include "save/store.hpp"
 #include "popups/level_end_popup.hpp"
 #include "popups/library_popup.hpp"
 #include "popups/locked_popup.hpp"
@@ -20,6 +19,7 @@
 #include "popups/reset_popup.hpp"
 #include "popups/shop_popup.hpp"
 #include "popups/welcome_popup.hpp"
+#include "save/store.hpp"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "common/persisted_keys.hpp"
 #include "common/scene_manager.hpp"
 #include "common/tables.hpp"
-#include "save/store.hpp"
 #include "popups/ring_alert.hpp"
+#include "save/store.hpp"
 
 namespace {
 

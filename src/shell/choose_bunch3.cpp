@@ -11,8 +11,8 @@
 #include "common/tables.hpp"
 #include "engine/action.hpp"
 #include "engine/audio.hpp"
-#include "save/store.hpp"
 #include "popups/ring_alert.hpp"
+#include "save/store.hpp"
 
 namespace {
 
