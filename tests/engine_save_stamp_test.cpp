@@ -91,7 +91,7 @@ TEST(SaveStamp, ALookSeesWhatAnotherProgramChangedAndWhichJournalsGoWithTheFile)
     fs::create_directories(folder);
     write(save, "the game's save");
     SaveStamp left = SaveStamp::take(save);
-    left.takenNs = left.file.changedNs;  // taken in the tick the file changed
+    left.takenNs = left.file.changedNs + 5'000'000;  // read 5 ms after the change: within the clock's tick
     EXPECT_FALSE(left.trusted());
     left.bytes = "what the game left";  // and another program's bytes went in within that tick
     EXPECT_EQ(SaveLook::at(save, left, false).state, State::Changed);
