@@ -680,3 +680,27 @@ TEST_F(SaveLook, AJournalKeptFromTheFileByAReaderIsEmptiedOnceItLetsGo) {
     reader.reset();
     EXPECT_EQ(readWithJournal(file), session);
 }
+
+// A save editor's commit that lands after the game's look and before its own commit takes the write lock is
+// seen inside the game's write transaction: the edited save is kept beside, never laid over with the game's
+// change.
+TEST_F(SaveLook, AnEditorsCommitJustBeforeTheGamesOwnIsKeptBeside) {
+    FaultyDisk disk;
+    startSession();
+    bool edited = false;
+    // The look's last read of the save is its header, through the game's own connection; then comes the
+    // write.
+    disk.afterNextRead("progress.db", [&] {
+        RawDatabase(file).exec("UPDATE entries SET value=99999 WHERE key='CoinValue'");
+        edited = true;
+    });
+    h.store().setInt("Kills", 7);
+    h.step();
+    ASSERT_TRUE(edited);
+    playFor(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(fs::exists(kept));
+    EXPECT_EQ(readWithJournal(kept)["CoinValue"], "99999");
+    Entries held = session;
+    held["Kills"] = "7";
+    EXPECT_EQ(readWithJournal(file), held);
+}

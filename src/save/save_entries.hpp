@@ -21,9 +21,9 @@ inline constexpr const char* kCreateEntries =
 inline constexpr const char* kUpsert = "INSERT OR REPLACE INTO entries(key, value) VALUES(?, ?)";
 
 // What went wrong with a save, as far as a retry can tell. Unusable: the file is a database, but its entries
-// are not a table that takes the store's writes (a view, or a table of other columns). Changed: another
-// program committed to the save.
-enum class Failure { None, Damaged, Unusable, CannotWrite, Busy, Changed };
+// are not a table that takes the store's writes (a view, or a table of other columns). OthersCommit:
+// another program committed to the save since the game last looked at it.
+enum class Failure { None, Damaged, Unusable, CannotWrite, Busy, OthersCommit };
 
 Failure classify(int rc);
 // A failure of a statement on the entries table. An SQL error, a broken constraint or a type mismatch comes

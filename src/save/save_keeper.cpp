@@ -301,9 +301,9 @@ void SaveKeeper::take(Changes changes) {
 // `durable`: the commit is on the disk, not only in the journal, before this returns true, and so is every
 // earlier commit. The journal holds them all, and its sync takes them along; with nothing new to commit the
 // journal is synced by itself, which takes no lock, so that a save that another program holds keeps back
-// only what was never committed. Changed: another program committed to the save since the last look, which
-// the game's commit would lay itself over; it is asked inside the write transaction, where no other commit
-// can come between.
+// only what was never committed. OthersCommit: another program committed to the save since the last look,
+// which the game's commit would lay itself over; it is asked inside the write transaction, where no other
+// commit can come between.
 Failure SaveKeeper::write(bool durable) {
     if (pending_.empty()) {
         if (!syncJournal(db_, wal_)) {
@@ -319,7 +319,7 @@ Failure SaveKeeper::write(bool durable) {
     Failure failure = classify(rc);
     if (int64_t count = 0; rc == SQLITE_OK && othersCommits(db_, count) && count != dataVersion_) {
         exec("ROLLBACK");
-        failure = Failure::Changed;
+        failure = Failure::OthersCommit;
     } else if (rc == SQLITE_OK) {
         rc = writeEntries(upsert_, pending_);
         if (rc == SQLITE_OK) rc = exec("COMMIT");
@@ -369,7 +369,7 @@ bool SaveKeeper::commit(bool now, int commits) {
     if (lookDue) lock_.keep();
     // The look may have found more to write: what the file lacks of what the game holds.
     if (failure == Failure::None && writes()) failure = write(now);
-    if (failure == Failure::Changed) failure = look(lookDue, true);
+    if (failure == Failure::OthersCommit) failure = look(lookDue, true);
     if (failure == Failure::None && writes()) failure = write(now);
     if (failure == Failure::Damaged && upsert_) failure = startAfresh(Found::Damaged);
     if (failure == Failure::None) {
@@ -380,7 +380,7 @@ bool SaveKeeper::commit(bool now, int commits) {
     // Kept for a later try, soon for a file held or committed to by another program in the moment of the
     // game's write; meanwhile the game goes on from memory. A look that could not read the files tells the
     // player only where something waits to be saved.
-    const bool soon = failure == Failure::Busy || failure == Failure::Changed;
+    const bool soon = failure == Failure::Busy || failure == Failure::OthersCommit;
     retryIn_ = soon ? kRetryBusyAfterCommits : kRetryAfterCommits;
     if (!soon && writes()) tellCannotSave(whyNot_);
     return false;

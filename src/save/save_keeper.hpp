@@ -63,11 +63,10 @@ class SaveKeeper {
   private:
     // What a look found, and what the game does with the file at the save's name before it writes its own.
     enum class Found {
-        Gone,        // none there: written again from what the game holds
-        Damaged,     // the game's own, no longer a save: kept beside as progress.db.damaged-N
-        Same,        // another's, holding what the game's save holds: the game's written over it
-        Replaced,    // another's: kept beside as progress.db.replaced-N
-        Unreadable,  // another's, perhaps, that cannot be read: nothing is judged, nothing written
+        Gone,      // none there: written again from what the game holds
+        Damaged,   // the game's own, no longer a save: kept beside as progress.db.damaged-N
+        Same,      // another's, holding what the game's save holds: the game's written over it
+        Replaced,  // another's: kept beside as progress.db.replaced-N
     };
 
     std::filesystem::path file() const;

@@ -27,6 +27,18 @@ std::vector<std::string> changeLog;
 std::vector<std::pair<std::thread::id, std::string>> syncLog;  // each sync's thread and file
 std::string truncatedName;  // the file whose next truncate runs the hook after it
 std::function<void()> afterTruncate;
+std::string readName;  // the file whose next read runs the hook after it
+std::function<void()> afterRead;
+
+// Runs the hook after a call on a file whose name ends so, once.
+void runHook(std::function<void()>& hook, const std::string& ending, const char* name) {
+    std::function<void()> run;
+    {
+        std::lock_guard<std::mutex> hold(state);
+        if (hook && name && std::string_view(name).ends_with(ending)) run.swap(hook);
+    }
+    if (run) run();
+}
 // Syncs held back, as on a disk that takes its time: each waits until let go (or for ten seconds at most).
 std::mutex syncGate;
 std::condition_variable syncLetGo;
@@ -75,10 +87,13 @@ int xRead(sqlite3_file* f, void* b, int n, sqlite3_int64 o) {
         }
     }
     const int rc = inner(f)->pMethods->xRead(inner(f), b, n, o);
-    std::lock_guard<std::mutex> hold(state);
-    if (spoiltFile != 0 && reinterpret_cast<File*>(f)->inode == spoiltFile)
-        for (auto it = spoilt.lower_bound(o); it != spoilt.end() && it->first < o + n; ++it)
-            static_cast<char*>(b)[it->first - o] = it->second;
+    {
+        std::lock_guard<std::mutex> hold(state);
+        if (spoiltFile != 0 && reinterpret_cast<File*>(f)->inode == spoiltFile)
+            for (auto it = spoilt.lower_bound(o); it != spoilt.end() && it->first < o + n; ++it)
+                static_cast<char*>(b)[it->first - o] = it->second;
+    }
+    runHook(afterRead, readName, name);
     return rc;
 }
 int xWrite(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
@@ -93,14 +108,7 @@ int xWrite(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
 int xTruncate(sqlite3_file* f, sqlite3_int64 s) {
     if (!change("truncate", f)) return SQLITE_IOERR_TRUNCATE;
     const int rc = inner(f)->pMethods->xTruncate(inner(f), s);
-    std::function<void()> hook;
-    {
-        std::lock_guard<std::mutex> hold(state);
-        const char* name = reinterpret_cast<File*>(f)->name;
-        if (afterTruncate && name && std::string_view(name).ends_with(truncatedName))
-            hook.swap(afterTruncate);
-    }
-    if (hook) hook();
+    runHook(afterTruncate, truncatedName, reinterpret_cast<File*>(f)->name);
     return rc;
 }
 int xSync(sqlite3_file* f, int flags) {
@@ -198,6 +206,7 @@ FaultyDisk::~FaultyDisk() {
     changesLeft = 0;
     readsToFail = 0;
     afterTruncate = nullptr;
+    afterRead = nullptr;
     spoiltFile = 0;
     spoilt.clear();
     changeLog.clear();
@@ -255,6 +264,12 @@ void FaultyDisk::afterNextTruncate(const std::string& nameEnding, std::function<
     std::lock_guard<std::mutex> hold(state);
     truncatedName = nameEnding;
     afterTruncate = std::move(hook);
+}
+
+void FaultyDisk::afterNextRead(const std::string& nameEnding, std::function<void()> hook) {
+    std::lock_guard<std::mutex> hold(state);
+    readName = nameEnding;
+    afterRead = std::move(hook);
 }
 
 void FaultyDisk::killBeforeChange(int n) {

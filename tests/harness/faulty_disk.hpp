@@ -15,6 +15,7 @@
 //   disk.holdSyncs();                // each sync waits, on whatever thread, until disk.letSyncsGo()
 //   disk.afterNextTruncate("-wal", hook); // runs hook, on the thread that truncates, just after the next
 //                                        // truncate of a file whose name ends so
+//   disk.afterNextRead("progress.db", hook);   // the same, after the next read of such a file
 //   disk.killBeforeChange(12);       // SIGKILL just before the 12th change of any file from now on
 //   disk.syncsOn(std::this_thread::get_id()); // the files synced on this thread, in order
 //   disk.changes();                  // "write progress.db-wal", "sync Hidden.db", ... since the start
@@ -47,6 +48,7 @@ class FaultyDisk {
     void letSyncsGo();
     int syncsWaiting() const;  // how many syncs wait to be let go now
     void afterNextTruncate(const std::string& nameEnding, std::function<void()> hook);
+    void afterNextRead(const std::string& nameEnding, std::function<void()> hook);
     void killBeforeChange(int n);
     // Every change of a file so far, in order: the kind ("write", "truncate", "sync", "delete", or
     // "delete+sync" when the folder is synced after it) and the file's name without its folder.
