@@ -102,11 +102,15 @@ class Connection {
 // (logged) and the inserts fail on the key: that is how stored stars survive.
 void seedRows() {
     Connection db(true);
+    // One transaction: a first start writes the file once, and a process ended on the way leaves all the rows
+    // or none. A statement that fails (the table or a row already there) is taken back on its own.
+    db.exec("BEGIN");
     int rc =
         db.exec("create table DataZKW(MainPK integer primary key autoincrement,LevelNo integer,Star number)");
     if (rc != SQLITE_OK) eng::log("create table failed,number%d", rc);
     for (int level = 1; level <= StarDatabase::kLevels; ++level)
         db.exec(format("INSERT INTO DataZKW(MainPK,LevelNo,Star) VALUES(%d,%d,0) ", level, level).c_str());
+    db.exec("COMMIT");
 }
 
 // Whether the seeded file cannot serve as the star file: not a database, a damaged one, or one whose DataZKW
