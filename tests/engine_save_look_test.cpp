@@ -704,3 +704,49 @@ TEST_F(SaveLook, AnEditorsCommitJustBeforeTheGamesOwnIsKeptBeside) {
     held["Kills"] = "7";
     EXPECT_EQ(readWithJournal(file), held);
 }
+
+// Another program's bytes written over the save in place, in a file its own mode then keeps from being read
+// (as another user than root sees it): a look that cannot read them is no evidence that they are the game's.
+// Nothing is written over them; once they can be read, they are kept beside and the game's save written.
+TEST(SaveLookUnreadable, AnothersBytesThatCannotBeReadAreNeverTakenForTheGamesOwn) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Root reads whatever the mode says: the case is played as a user that the mode binds.
+        if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+        {
+            Harness h({.startGame = false});
+            h.run(Scene::create());
+            const fs::path file = h.saveFolder() / "progress.db",
+                           kept = h.saveFolder() / "progress.db.replaced-1";
+            h.store().setInt("CoinValue", 2371);
+            h.step();
+            for (int i = 0; i < 125; ++i)
+                h.step(), std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            const fs::path edited = h.saveFolder().string() + "-edited.db";
+            fs::copy_file(file, edited);
+            RawDatabase(edited).exec(
+                "UPDATE entries SET value=99999 WHERE key='CoinValue'; INSERT INTO entries VALUES ('Note', "
+                "'an editor was here')");
+            copyInPlace(edited, file);
+            fs::remove(edited);
+            ASSERT_EQ(::chmod(file.c_str(), 0200), 0);
+            h.store().setInt("Kills", 7);
+            for (int i = 0; i < 400; ++i) h.step(), std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            EXPECT_FALSE(fs::exists(kept));
+            ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+            EXPECT_NE(bytes(file).find("an editor was here"), std::string::npos)
+                << "written over the file put there";
+            for (int i = 0; i < 400; ++i) h.step(), std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            EXPECT_TRUE(fs::exists(kept));
+            EXPECT_EQ(readWithJournal(kept)["CoinValue"], "99999");
+            EXPECT_EQ(readWithJournal(file)["CoinValue"], "2371");
+            EXPECT_EQ(readWithJournal(file)["Kills"], "7");
+        }
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: cannot play as another user";
+}
