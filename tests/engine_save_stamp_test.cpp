@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include "save/save_stamp.hpp"
 
@@ -95,6 +97,28 @@ TEST(SaveStamp, ALookSeesWhatAnotherProgramChangedAndWhichJournalsGoWithTheFile)
     EXPECT_FALSE(left.trusted());
     left.bytes = "what the game left";  // and another program's bytes went in within that tick
     EXPECT_EQ(SaveLook::at(save, left, false).state, State::Changed);
+    fs::remove_all(folder);
+}
+
+// The stamp's clock is read before its bytes: a write that comes while they are read is then never taken to
+// be older than the stamp. A pipe at the save's name holds the read until its writer has written.
+TEST(SaveStamp, TheClockIsReadBeforeTheBytes) {
+    const fs::path folder = fs::temp_directory_path() / ("quenderfall-clock-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    const fs::path save = folder / "progress.db";
+    ASSERT_EQ(mkfifo(save.c_str(), 0600), 0);
+    int64_t writtenNs = 0;
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        timespec now;
+        clock_gettime(CLOCK_REALTIME, &now);
+        writtenNs = int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+        write(save, "written while the stamp read");
+    });
+    const SaveStamp stamp = SaveStamp::take(save);
+    writer.join();
+    EXPECT_EQ(stamp.bytes, "written while the stamp read");
+    EXPECT_LT(stamp.takenNs, writtenNs);
     fs::remove_all(folder);
 }
 
