@@ -1,10 +1,11 @@
 // The desktop host itself, its loop and its input, around a small game of the tests' own, on SDL's dummy
 // video and audio drivers. A player on a second thread gives the window's events as a person at the window
 // would (mouse, touch screen, keys), while the host runs; the game records what reaches its scene, when each
-// of its steps runs and how its button is drawn. A message shown over the scene takes every press held when
-// it came from the scene without acting, and lets through only presses that begin once it is closed; a
-// message holds the game, and its first step after the message has no time made up; at quit, an open
-// message is read before the window goes.
+// of its steps runs and how its button is drawn. A message shown over the scene, and the window losing the
+// focus or being minimised, takes every press held then from the scene without acting, and lets through
+// only presses that begin once the message is closed or the window is back; a message holds the game, and
+// its first step after the message has no time made up; at quit, an open message is read before the window
+// goes.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -41,6 +42,7 @@ struct Seen {
     std::vector<double> steps;        // when each game step ran, seconds on SDL's counter
     int framesUnderMessage = 0;       // frames drawn with a message open
     bool buttonDrawnPressed = false;  // how the last of them drew the button
+    bool lastDrawnPressed = false;    // how the last frame of all drew the button
     bool showMessage = false;         // asked by the player: the next step shows a message
     int messagesShown = 0;
     std::size_t stepsAtMessage = 0;  // steps run when the last message was shown
@@ -78,8 +80,9 @@ class Button : public eng::MenuItem {
     }
     void activate() override { note("activated"); }
     void draw(eng::Renderer&, const eng::Affine&) override {
-        if (!messageBox().isOpen()) return;
         std::lock_guard lock(seen->mutex);
+        seen->lastDrawnPressed = isSelected();
+        if (!messageBox().isOpen()) return;
         ++seen->framesUnderMessage;
         seen->buttonDrawnPressed = isSelected();
     }
@@ -187,6 +190,13 @@ struct Player {
         SDL_PushEvent(&event);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    // Events that come at once, as SDL gives those of one moment: the host takes none before the others are
+    // there.
+    static void pushTogether(std::vector<SDL_Event> events) {
+        for (auto& event : events) event.common.timestamp = SDL_GetTicks();
+        SDL_PeepEvents(events.data(), int(events.size()), SDL_ADDEVENT, 0, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     // The window point of a game point (origin bottom left).
     static eng::Vec2 windowPoint(eng::Vec2 game) {
         std::lock_guard lock(seen->mutex);
@@ -223,13 +233,20 @@ struct Player {
         event.tfinger.x = at.x, event.tfinger.y = at.y;
         push(event);
     }
-    static void key(Uint32 type, SDL_Keycode key, bool repeat = false) {
+    static SDL_Event keyEvent(Uint32 type, SDL_Keycode key, bool repeat = false) {
         SDL_Event event{};
         event.type = type;
         event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
         event.key.repeat = repeat;
         event.key.keysym.sym = key;
-        push(event);
+        return event;
+    }
+    static void key(Uint32 type, SDL_Keycode key, bool repeat = false) { push(keyEvent(type, key, repeat)); }
+    static SDL_Event windowEvent(SDL_WindowEventID what) {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = Uint8(what);
+        return event;
     }
     static void closeMessage() {
         key(SDL_KEYDOWN, SDLK_RETURN);
@@ -284,18 +301,22 @@ struct DesktopHostTest : ::testing::Test {
     }
 };
 
-// ---- A press that a message came over -------------------------------------------------------------------
+// ---- A press that a message or the window's going came over ---------------------------------------------
 
 enum class Input { Mouse, Finger, ArrowKey, SpaceKey };
+// What comes over the press held: a message, or the window losing the focus (as to another program) or being
+// minimised, until it is closed or the window is back.
+enum class Over { Message, FocusLost, Minimised };
 
 struct PressCase {
     const char* name;
     Input input;
-    bool onButton;           // the pointer on the button, else on the field
-    bool letGoUnderMessage;  // else only once the message is closed
+    bool onButton;        // the pointer on the button, else on the field
+    bool letGoMeanwhile;  // else only once the message is closed or the window is back
+    Over over = Over::Message;
 };
 
-// What reaches the scene of one whole press, and of one that a message came over.
+// What reaches the scene of one whole press, and of one that a message or the window's going came over.
 std::vector<std::string> wholePress(const PressCase& c) {
     if (c.onButton) return {"pressed look", "released look", "activated"};
     if (c.input == Input::ArrowKey) return {"began", "moved", "ended"};  // the stick pushed
@@ -326,6 +347,22 @@ void press(const PressCase& c, bool down) {
             break;
     }
 }
+// The window goes to the background over the press held, and comes back. A key held as the focus goes is
+// let go of by SDL just before it tells of the loss, in the same moment; the player's own letting go of it
+// meanwhile reaches another program.
+void goAway(const PressCase& c) {
+    if (c.over == Over::Minimised) return Player::push(Player::windowEvent(SDL_WINDOWEVENT_MINIMIZED));
+    std::vector<SDL_Event> events;
+    if (c.input == Input::ArrowKey || c.input == Input::SpaceKey)
+        events.push_back(Player::keyEvent(SDL_KEYUP, c.input == Input::ArrowKey ? SDLK_RIGHT : SDLK_SPACE));
+    events.push_back(Player::windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+    Player::pushTogether(events);
+}
+void comeBack(const PressCase& c) {
+    if (c.over == Over::Minimised) Player::push(Player::windowEvent(SDL_WINDOWEVENT_RESTORED));
+    Player::push(Player::windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+}
+
 // The press held on: the pointer off the button and back, the key's own repeat.
 void holdOn(const PressCase& c) {
     const eng::Vec2 at = c.onButton ? kButtonMiddle : kField;
@@ -337,33 +374,53 @@ void holdOn(const PressCase& c) {
     if (c.input == Input::SpaceKey) Player::key(SDL_KEYDOWN, SDLK_SPACE, true);
 }
 
-struct PressUnderMessageTest : DesktopHostTest, ::testing::WithParamInterface<PressCase> {};
+struct PressCutOffTest : DesktopHostTest, ::testing::WithParamInterface<PressCase> {};
 
-TEST_P(PressUnderMessageTest, IsTakenFromTheSceneWithoutActingAndOnlyANewPressCounts) {
+TEST_P(PressCutOffTest, IsTakenFromTheSceneWithoutActingAndOnlyANewPressCounts) {
     const PressCase& c = GetParam();
+    const bool message = c.over == Over::Message;
     Player player;
     std::vector<std::string> beforeTheNewPress;
+    bool drawnPressedBeforeTheNewPress = true;
     const int code = runHost(player, [&] {
         if (!player.waitSteps(3)) return;
+        // The window has the focus, as a window manager gives it; only a window that had it can lose it.
+        if (c.over == Over::FocusLost) Player::push(Player::windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
         press(c, true);
         std::vector<std::string> held = pressCutOff(c);
         held.pop_back();
         if (!player.waitFor("the press", [&](Seen& s) { return s.scene == held; })) return;
-        if (!player.showMessage()) return;
+        if (message) {
+            if (!player.showMessage()) return;
+        } else {
+            goAway(c);
+            // The press taken from the scene, or whatever else reaches it then.
+            const std::size_t taken = pressCutOff(c).size();
+            if (!player.waitFor(
+                    "the press taken", [&](Seen& s) { return s.scene.size() >= taken; }, 3))
+                return;
+        }
 
         holdOn(c);
-        // A new finger and a new key under the message: the finger goes to the message box (away from its
-        // OK button, in the middle), the key to nothing, and neither reaches the scene then or later.
-        Player::finger(SDL_FINGERDOWN, 9, kField);
-        Player::finger(SDL_FINGERMOTION, 9, kField + eng::Vec2{20, 20});
-        Player::finger(SDL_FINGERUP, 9, kField + eng::Vec2{20, 20});
-        Player::key(SDL_KEYDOWN, SDLK_UP);
-        if (c.letGoUnderMessage) press(c, false);
+        if (message) {
+            // A new finger and a new key under the message: the finger goes to the message box (away from
+            // its OK button, in the middle), the key to nothing, and neither reaches the scene then or later.
+            Player::finger(SDL_FINGERDOWN, 9, kField);
+            Player::finger(SDL_FINGERMOTION, 9, kField + eng::Vec2{20, 20});
+            Player::finger(SDL_FINGERUP, 9, kField + eng::Vec2{20, 20});
+            Player::key(SDL_KEYDOWN, SDLK_UP);
+        }
+        const bool keyGoneWithTheFocus =
+            c.over == Over::FocusLost && (c.input == Input::ArrowKey || c.input == Input::SpaceKey);
+        if (c.letGoMeanwhile && !keyGoneWithTheFocus) press(c, false);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        Player::closeMessage();
+        if (message)
+            Player::closeMessage();
+        else
+            comeBack(c);
         if (!player.waitSteps(3)) return;
-        Player::key(SDL_KEYUP, SDLK_UP);
-        if (!c.letGoUnderMessage) {
+        if (message) Player::key(SDL_KEYUP, SDLK_UP);
+        if (!c.letGoMeanwhile) {
             holdOn(c);
             press(c, false);
         }
@@ -371,9 +428,10 @@ TEST_P(PressUnderMessageTest, IsTakenFromTheSceneWithoutActingAndOnlyANewPressCo
         {
             std::lock_guard lock(seen->mutex);
             beforeTheNewPress = seen->scene;
+            drawnPressedBeforeTheNewPress = seen->lastDrawnPressed;
         }
 
-        // A press that begins once the message is closed is the player's.
+        // A press that begins once the message is closed, or the window is back, is the player's.
         press(c, true);
         player.waitSteps(2);
         press(c, false);
@@ -385,13 +443,17 @@ TEST_P(PressUnderMessageTest, IsTakenFromTheSceneWithoutActingAndOnlyANewPressCo
     });
     EXPECT_EQ(code, 0);
     EXPECT_EQ(player.failures, std::vector<std::string>{});
-    EXPECT_EQ(beforeTheNewPress, pressCutOff(c)) << "up to the press after the message";
+    EXPECT_EQ(beforeTheNewPress, pressCutOff(c))
+        << "up to the press after the message or the window's return";
     std::vector<std::string> expected = pressCutOff(c);
     for (auto& what : wholePress(c)) expected.push_back(what);
     EXPECT_EQ(recorded.scene, expected);
     if (c.onButton) {
-        EXPECT_GT(recorded.framesUnderMessage, 0);
-        EXPECT_FALSE(recorded.buttonDrawnPressed) << "the button drawn pressed under the message";
+        EXPECT_FALSE(drawnPressedBeforeTheNewPress) << "the button drawn pressed before the new press";
+        if (message) {
+            EXPECT_GT(recorded.framesUnderMessage, 0);
+            EXPECT_FALSE(recorded.buttonDrawnPressed) << "the button drawn pressed under the message";
+        }
     }
 }
 
@@ -408,8 +470,18 @@ const PressCase kPressCases[] = {
     {"ArrowKeyLetGoAfterIt", Input::ArrowKey, false, false},
     {"SpaceKeyLetGoUnderTheMessage", Input::SpaceKey, false, true},
     {"SpaceKeyLetGoAfterIt", Input::SpaceKey, false, false},
+    // The window's going: a key held as the focus goes is let go of with it.
+    {"MouseOnTheButtonLetGoWhileTheFocusIsAway", Input::Mouse, true, true, Over::FocusLost},
+    {"MouseOnTheButtonLetGoOnceTheFocusIsBack", Input::Mouse, true, false, Over::FocusLost},
+    {"MouseOnTheFieldLetGoOnceTheFocusIsBack", Input::Mouse, false, false, Over::FocusLost},
+    {"FingerOnTheButtonLetGoWhileTheFocusIsAway", Input::Finger, true, true, Over::FocusLost},
+    {"ArrowKeyHeldAsTheFocusGoes", Input::ArrowKey, false, true, Over::FocusLost},
+    {"SpaceKeyHeldAsTheFocusGoes", Input::SpaceKey, false, true, Over::FocusLost},
+    {"MouseOnTheButtonLetGoWhileMinimised", Input::Mouse, true, true, Over::Minimised},
+    {"MouseOnTheButtonLetGoOnceRestored", Input::Mouse, true, false, Over::Minimised},
+    {"FingerOnTheFieldLetGoWhileMinimised", Input::Finger, false, true, Over::Minimised},
 };
-INSTANTIATE_TEST_SUITE_P(Presses, PressUnderMessageTest, ::testing::ValuesIn(kPressCases),
+INSTANTIATE_TEST_SUITE_P(Presses, PressCutOffTest, ::testing::ValuesIn(kPressCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Time under a message -------------------------------------------------------------------------------

@@ -48,6 +48,15 @@ std::optional<KeyboardPad::Key> padKeyFor(SDL_Keycode key) {
 
 constexpr int kMouseFinger = 0;
 
+// Whether the window's loss of the focus is among the events still to be handled.
+bool focusLossWaiting() {
+    SDL_Event waiting[16];
+    const int count = SDL_PeepEvents(waiting, 16, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+    for (int i = 0; i < count; ++i)
+        if (waiting[i].window.event == SDL_WINDOWEVENT_FOCUS_LOST) return true;
+    return false;
+}
+
 // While no game step runs, how long the host waits for an event before it looks again: in the background,
 // where nothing is drawn, and while a message holds the game.
 constexpr int kBackgroundWaitMs = 500, kHeldWaitMs = 100;
@@ -302,7 +311,7 @@ void DesktopHost::showBeforeClosing(bool unsaved) {
     // game step, until the messages are closed or the game is asked to quit once more; what is unsaved is
     // tried again meanwhile, and the game closes as soon as it is written, where no other message is open.
     running_ = true;
-    liftAllFingers();
+    cancelAllFingers();
     const std::size_t told = messageBox_->shown();
     while (running_ && messageBox_->isOpen()) {
         handleEvents(kHeldWaitMs);
@@ -370,17 +379,7 @@ void DesktopHost::finger(int id, eng::Vec2 point, Uint32 type) {
     }
 }
 
-void DesktopHost::liftAllFingers() {
-    cancelUnderMessage();
-    auto held = down_;
-    for (auto& [id, point] : held) finger(id, point, SDL_FINGERUP);
-    fingers_.clear();
-    cancelled_.clear();
-    pad_.reset();
-}
-
-void DesktopHost::cancelUnderMessage() {
-    if (!messageBox_->isOpen()) return;
+void DesktopHost::cancelHeld() {
     // One finger an event, as they come from the window: a screen that takes the first finger of an event
     // still hears of each.
     auto& dispatcher = eng::Director::get().eventDispatcher();
@@ -391,6 +390,17 @@ void DesktopHost::cancelUnderMessage() {
         dispatcher.touchesCancelled({{id, point}});
     }
     pad_.cancel();
+}
+
+void DesktopHost::cancelAllFingers() {
+    cancelHeld();
+    // Their lifts may never come; any that do, and the moves before them, reach nothing.
+    fingers_.clear();
+    cancelled_.clear();
+}
+
+void DesktopHost::cancelUnderMessage() {
+    if (messageBox_->isOpen()) cancelHeld();
 }
 
 void DesktopHost::handle(const SDL_Event& event) {
@@ -438,13 +448,16 @@ void DesktopHost::handle(const SDL_Event& event) {
             bool down = event.type == SDL_KEYDOWN;
             SDL_Keycode key = event.key.keysym.sym;
             std::optional<KeyboardPad::Key> padKey = padKeyFor(key);
-            // Under an open message the pad's keys reach nothing: those held when it came were let go of in
-            // the game (a key counts again once pressed anew), and one pressed under it is no press after it.
+            // Under an open message the pad's keys reach nothing: those held when it came were taken from the
+            // game (a key counts again once pressed anew), and one pressed under it is no press after it.
             if (messageBox_->isOpen()) {
                 if (down && (key == SDLK_RETURN || key == SDLK_KP_ENTER)) messageBox_->close();
                 break;
             }
             if (event.key.repeat || !padKey) break;
+            // SDL lets go of every key held as the window loses the focus, just before it tells of the loss:
+            // the focus going, not the player letting go, and what the key held is cancelled with the rest.
+            if (!down && hadFocus_ && focusLossWaiting()) break;
             pad_.key(*padKey, down);
             pad_.update();
             break;
@@ -503,7 +516,7 @@ void DesktopHost::updateRefreshRate() {
 void DesktopHost::enterBackground() {
     if (background_) return;
     background_ = true;
-    liftAllFingers();
+    cancelAllFingers();
     app_->didEnterBackground();
     // A game in the background may be ended without a word: what it holds is on the disk first.
     eng::Store::get().commitNow();

@@ -23,8 +23,10 @@
 // server, the window takes the focus itself, as nothing else would and every key would be dropped. In the
 // background no game step runs, yet the window shows its last picture whenever it is shown or uncovered. Nor
 // does one run while a message box is open: the message shows over the scene as it stands until it is
-// closed, and the game then goes on where it stood. A press held when a message comes is taken from the
-// scene without acting, and only presses that begin once it is closed reach the scene again.
+// closed, and the game then goes on where it stood. A press held when a message comes, or when the window
+// goes to the background or the game quits, is taken from the scene without acting: the player did not
+// finish it in the window. Only presses that begin once the message is closed, or the window is back, reach
+// the scene again.
 class DesktopHost {
   public:
     // Sets everything up; on failure prints one line and returns a non-zero exit code from run().
@@ -42,10 +44,14 @@ class DesktopHost {
     void enterForeground();
     // Sends one finger to the message box, or else to the game (points in game pixels, origin top left).
     void finger(int id, eng::Vec2 point, Uint32 type);
-    void liftAllFingers();
-    // While a message is open: every finger and stand-in key the scene holds is taken from it without acting,
-    // as a touch cancelled (a button pressed is drawn released, and does nothing). Their later moves and
-    // lifts reach nothing; only a press that begins after the message is closed reaches the scene.
+    // Every finger and stand-in key the scene holds is taken from it without acting, as a touch cancelled (a
+    // button pressed is drawn released, and does nothing). Their later moves and lifts reach nothing, and a
+    // key held counts again only once it is pressed anew.
+    void cancelHeld();
+    // The same, where the window goes to the background or the game quits; the fingers are forgotten, as
+    // their lifts may never come.
+    void cancelAllFingers();
+    // The same while a message is open: only a press that begins after it is closed reaches the scene.
     void cancelUnderMessage();
     void updateRefreshRate();
     // At quit, when some progress cannot be saved (`unsaved`) or the save told the player something: the

@@ -95,11 +95,6 @@ void KeyboardPad::releaseAll() {
     joystickDown_ = fireDown_ = false;
 }
 
-void KeyboardPad::reset() {
-    left_ = right_ = up_ = down_ = fire_ = false;
-    releaseAll();
-}
-
 void KeyboardPad::cancel() {
     left_ = right_ = up_ = down_ = fire_ = false;
     if (joystickDown_) cancelFinger(kJoystickFinger, joystickAt_);

@@ -21,10 +21,8 @@ class KeyboardPad {
     void update();
     // Lifts both stand-in fingers (the pad is gone).
     void releaseAll();
-    // Lifts everything and forgets the keys held (focus lost: their releases will not arrive).
-    void reset();
     // Takes both stand-in fingers from the game without acting, as a touch cancelled, and forgets the keys
-    // held: a message came over them. A key counts again once it is pressed anew.
+    // held: a message came over them, or the focus went. A key counts again once it is pressed anew.
     void cancel();
 
   private:
