@@ -17,11 +17,16 @@ namespace {
 // No folder holds this many kept files of a kind; a search that goes this far finds names it cannot tell.
 constexpr int kMostKept = 10'000;
 
-// A second name for a file: a hard link, or a copy where the disk has none.
+// A second name for a file: a hard link, or a copy where the disk has none. A copy that fails once it has
+// made its file (no room for the bytes, say) leaves that part of a copy at the name: it is taken away. The
+// copy makes its file only where the name is free, so one that found the name taken removes nothing.
 std::error_code keepAs(const fs::path& from, const fs::path& to) {
     std::error_code error;
     fs::create_hard_link(from, to, error);
-    if (error) fs::copy_file(from, to, error);
+    if (error && !fs::copy_file(from, to, error) && error != std::errc::file_exists) {
+        std::error_code ignored;
+        fs::remove(to, ignored);
+    }
     return error;
 }
 
@@ -35,6 +40,20 @@ std::vector<std::string> allNames(const std::string& base) {
 void removeAll(const std::string& base) {
     std::error_code error;
     for (const std::string& name : allNames(base)) fs::remove(name, error);
+}
+
+// After a fresh save could not be renamed over the file found at the save's name: the journals kept with
+// that file, taken from its name before the rename, go back there from their kept names (second names of
+// the same files), and the kept names are taken back, so that the files are as they were found and the next
+// try keeps them again. Where a journal cannot go back, every kept name stays: they hold it.
+void putBack(const fs::path& save, std::vector<std::string>& kept) {
+    if (kept.empty()) return;
+    const fs::path folder = save.parent_path();
+    for (size_t i = 1; i < kept.size(); ++i)
+        if (keepAs(folder / kept[i], save.string() + kept[i].substr(kept[0].size()))) return;
+    std::error_code error;
+    for (const std::string& name : kept) fs::remove(folder / name, error);
+    kept.clear();
 }
 
 }  // namespace
@@ -173,6 +192,7 @@ KeptBeside::Names putFreshSave(const fs::path& save, const Entries& entries, std
     if (error) {
         names.failure = error.message();
         removeAll(fresh);
+        putBack(save, names.kept);
         return names;
     }
     const int folder = ::open(save.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

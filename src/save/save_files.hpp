@@ -58,8 +58,8 @@ bool writeFreshSave(const std::filesystem::path& path, const Entries& entries, s
 // kept first as progress.db.<kind>-N, with those of the `journals` beside it that are there. The fresh one is
 // written in full beside it and then renamed over it, and the old one has its second name before that, so
 // that a process ended on the way leaves the old save in place (to be kept aside again) or the new one, never
-// none. Where the fresh one cannot be written or put there, the old save is left in place, and the failure
-// says why.
+// none. Where the fresh one cannot be written or put there, the old save is left in place with its journals
+// and nothing of it kept, and the failure says why.
 KeptBeside::Names putFreshSave(const std::filesystem::path& save, const Entries& entries,
                                std::string_view kind, const std::vector<std::string>& journals);
 

@@ -1,0 +1,253 @@
+// Keeping a file beside the save and putting a fresh save in its place, on a disk that fails part way: a
+// keep that cannot be finished takes back the names it gave and leaves the file found there as it was; a
+// fresh save that cannot be put in place leaves no fresh file behind; the player is told the disk's own
+// cause, and the next try, once the disk works again, does it all.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <system_error>
+#include <thread>
+
+#include "engine/layer.hpp"
+#include "harness/faulty_files.hpp"
+#include "harness/harness.hpp"
+#include "harness/other_programs.hpp"
+#include "save/store.hpp"
+
+using namespace eng;
+namespace fs = std::filesystem;
+using Entries = std::map<std::string, std::string>;
+
+namespace {
+
+std::string bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string cause(int error) {
+    return std::generic_category().message(error);
+}
+
+// What a save holds, read with its journal as the next start would, from copies.
+Entries readWithJournal(const fs::path& save) {
+    const fs::path scratch = save.parent_path() / "scratch";
+    fs::create_directories(scratch);
+    for (const char* end : {"", "-wal"})
+        if (fs::exists(save.string() + end))
+            fs::copy_file(save.string() + end, scratch / ("read.db" + std::string(end)),
+                          fs::copy_options::overwrite_existing);
+    Entries read = RawDatabase(scratch / "read.db").entries();
+    fs::remove_all(scratch);
+    return read;
+}
+
+struct KeepOnAFailingDisk : ::testing::Test {
+    Harness h{{.startGame = false}};
+    fs::path folder = h.saveFolder(), file = folder / "progress.db";
+    fs::path kept = folder / "progress.db.replaced-1";
+    const Entries session{{"CoinValue", "2371"}, {"Gun2Purchase", "1"}, {"StarValue", "9"}};
+
+    void SetUp() override { h.run(Scene::create()); }
+
+    // A fresh save for each case, the player's purchase in the game's journal.
+    void startSession() {
+        Store::get().close();
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
+        for (const fs::path& path : files) fs::remove_all(path);
+        Store::get().open(folder);
+        h.store().setInt("CoinValue", 4321);
+        h.store().setInt("StarValue", 9);
+        h.step();
+        h.store().setInt("CoinValue", 2371);
+        h.store().setBool("Gun2Purchase", true);
+        h.step();
+    }
+    // An older save of the player's, 100 coins in its journal, moved into the save's place with that
+    // journal, as a backup is restored.
+    void moveInBackup() {
+        const fs::path copy = folder / "copy.db";
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(copy.c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db,
+                               "PRAGMA journal_mode=WAL; CREATE TABLE entries(key TEXT PRIMARY KEY, value); "
+                               "INSERT INTO entries VALUES ('CoinValue', 100)",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        sqlite3_close(db);
+        ASSERT_GT(fs::file_size(copy.string() + "-wal"), 0u);
+        fs::rename(copy.string() + "-wal", file.string() + "-wal");
+        fs::remove(file.string() + "-shm");
+        fs::rename(copy, file);
+    }
+    // The game runs on for a while: its looks at the save, once a second, come meanwhile.
+    void playFor(std::chrono::milliseconds time) {
+        for (auto end = std::chrono::steady_clock::now() + time; std::chrono::steady_clock::now() < end;) {
+            h.step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    // The names in the folder that start as the save's and go on past it.
+    std::vector<std::string> keptFiles() {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().filename().string().starts_with("progress.db."))
+                names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::string messagesText(size_t from) {
+        std::string all;
+        for (size_t i = from; i < h.messages().size(); ++i)
+            all += h.messages()[i].title + ": " + h.messages()[i].text + "\n";
+        return all;
+    }
+};
+
+struct Fault {
+    unsigned calls;
+    const char* ending;
+    int error;
+};
+
+// A keep that fails at any of its names gives none: those already given are taken back (a kept file is
+// never left without its journal, nor a part of a copy), the game's save is not written over the file
+// found there, and the player is told why and that the file stays as it was. Once the disk works again,
+// the next try keeps the file with its journal and writes the game's save in its place.
+TEST_F(KeepOnAFailingDisk, AKeepThatFailsPartWayLeavesNothingAndTheNextTryKeepsBoth) {
+    using F = FaultyFiles;
+    const struct {
+        const char* what;
+        std::vector<Fault> faults;
+        int cause;  // the one the player is told of
+    } cases[] = {
+        {"the journal's second name and its copy both refused",
+         {{F::Link, "replaced-1-wal", EPERM}, {F::Create, "replaced-1-wal", ENOSPC}},
+         ENOSPC},
+        {"the journal's second name refused, and its copy made but not filled",
+         {{F::Link, "replaced-1-wal", EPERM}, {F::Fill, "replaced-1-wal", ENOSPC}},
+         ENOSPC},
+        {"the file's own second name and its copy both refused",
+         {{F::Link, "replaced-1", EPERM}, {F::Create, "replaced-1", ENOSPC}},
+         ENOSPC},
+        // A name that cannot be looked at is not taken as free, and the search goes no further.
+        {"the journal's name too long to look at", {{F::Look, "replaced-1-wal", ENAMETOOLONG}}, ENAMETOOLONG},
+        {"the kept file's name not to be looked at", {{F::Look, "replaced-1", EACCES}}, EACCES},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        startSession();
+        moveInBackup();
+        const std::string put = bytes(file), putJournal = bytes(file.string() + "-wal");
+        const size_t before = h.messages().size();
+        {
+            std::vector<std::unique_ptr<FaultyFiles>> faults;
+            for (const Fault& f : c.faults)
+                faults.push_back(std::make_unique<FaultyFiles>(f.calls, f.ending, f.error));
+            testing::internal::CaptureStderr();
+            playFor(std::chrono::milliseconds(1200));
+            testing::internal::GetCapturedStderr();
+            for (const auto& fault : faults) EXPECT_GT(fault->failed(), 0) << "a fault never came";
+
+            EXPECT_EQ(keptFiles(), std::vector<std::string>{"progress.db.lock"});
+            EXPECT_TRUE(bytes(file) == put) << "the file found there was written over";
+            EXPECT_TRUE(bytes(file.string() + "-wal") == putJournal) << "its journal was written over";
+            EXPECT_EQ(h.store().getInt("CoinValue"), 2371);
+            ASSERT_EQ(h.messages().size(), before + 1) << messagesText(before);
+            EXPECT_EQ(h.messages().back().title, "Cannot save");
+            const std::string& told = h.messages().back().text;
+            EXPECT_NE(
+                told.find("cannot be saved (the file found there cannot be kept: " + cause(c.cause) + ")"),
+                std::string::npos)
+                << told;
+            EXPECT_NE(told.find("the file that another program put in the save's place stays as it was"),
+                      std::string::npos)
+                << told;
+        }
+
+        h.step(301);  // the next try
+        playFor(std::chrono::milliseconds(1200));
+        EXPECT_EQ(keptFiles(), (std::vector<std::string>{"progress.db.lock", "progress.db.replaced-1",
+                                                         "progress.db.replaced-1-wal"}));
+        EXPECT_EQ(readWithJournal(kept), (Entries{{"CoinValue", "100"}}));
+        EXPECT_EQ(readWithJournal(file), session);
+        ASSERT_EQ(h.messages().size(), before + 2) << messagesText(before);
+        EXPECT_EQ(h.messages().back().title, "Saved progress");
+        EXPECT_NE(h.messages().back().text.find(
+                      "progress.db.replaced-1 with its journal as progress.db.replaced-1-wal"),
+                  std::string::npos)
+            << h.messages().back().text;
+    }
+}
+
+// A fresh save that cannot be renamed into the save's place is taken away again, whatever it was written
+// for, and the player is told the rename's own cause. A file put there by another program stays as it was
+// found, its journal at its name again and nothing kept of it yet; the next try, once the rename can be
+// made, keeps it beside with its journal and puts the game's save in its place.
+TEST_F(KeepOnAFailingDisk, AFreshSaveThatCannotBeRenamedIntoPlaceLeavesNoFreshFile) {
+    const struct {
+        const char* what;
+        bool replaced;  // a backup moved in, or else the save deleted in play
+        int error;
+    } cases[] = {
+        {"the save deleted in play", false, EIO},
+        {"a backup moved into its place", true, EXDEV},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        startSession();
+        if (c.replaced)
+            moveInBackup();
+        else
+            fs::remove(file);
+        const std::string put = bytes(file), putJournal = bytes(file.string() + "-wal");
+        const size_t before = h.messages().size();
+        {
+            FaultyFiles fault(FaultyFiles::Rename, "progress.db.fresh", c.error);
+            testing::internal::CaptureStderr();
+            playFor(std::chrono::milliseconds(1200));
+            testing::internal::GetCapturedStderr();
+            EXPECT_GT(fault.failed(), 0) << "the fresh save was never renamed";
+            EXPECT_EQ(keptFiles(), std::vector<std::string>{"progress.db.lock"});
+            if (c.replaced) {
+                EXPECT_TRUE(bytes(file) == put) << "the file found there was written over";
+                EXPECT_TRUE(bytes(file.string() + "-wal") == putJournal) << "its journal is not as it was";
+            } else {
+                EXPECT_FALSE(fs::exists(file));
+            }
+            EXPECT_EQ(h.store().getInt("CoinValue"), 2371);
+            ASSERT_EQ(h.messages().size(), before + 1) << messagesText(before);
+            EXPECT_EQ(h.messages().back().title, "Cannot save");
+            EXPECT_NE(h.messages().back().text.find("cannot be saved (" + cause(c.error) + ")"),
+                      std::string::npos)
+                << h.messages().back().text;
+        }
+
+        h.step(301);  // the next try
+        playFor(std::chrono::milliseconds(1200));
+        EXPECT_EQ(readWithJournal(file), session);
+        if (c.replaced) {
+            EXPECT_EQ(keptFiles(), (std::vector<std::string>{"progress.db.lock", "progress.db.replaced-1",
+                                                             "progress.db.replaced-1-wal"}));
+            EXPECT_EQ(readWithJournal(kept), (Entries{{"CoinValue", "100"}}));
+            ASSERT_EQ(h.messages().size(), before + 2) << messagesText(before);
+            EXPECT_NE(h.messages().back().text.find(
+                          "progress.db.replaced-1 with its journal as progress.db.replaced-1-wal"),
+                      std::string::npos)
+                << h.messages().back().text;
+        } else {
+            EXPECT_EQ(keptFiles(), std::vector<std::string>{"progress.db.lock"});
+            EXPECT_EQ(h.messages().size(), before + 1) << messagesText(before);
+        }
+    }
+}
+
+}  // namespace
