@@ -141,6 +141,8 @@ TEST_F(KeepOnAFailingDisk, AKeepThatFailsPartWayLeavesNothingAndTheNextTryKeepsB
         // A name that cannot be looked at is not taken as free, and the search goes no further.
         {"the journal's name too long to look at", {{F::Look, "replaced-1-wal", ENAMETOOLONG}}, ENAMETOOLONG},
         {"the kept file's name not to be looked at", {{F::Look, "replaced-1", EACCES}}, EACCES},
+        // A journal that may be there is not left out of what is kept.
+        {"the save's own journal not to be looked at", {{F::Look, "progress.db-wal", EIO}}, EIO},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -226,9 +228,16 @@ TEST_F(KeepOnAFailingDisk, AFreshSaveThatCannotBeRenamedIntoPlaceLeavesNoFreshFi
             EXPECT_EQ(h.store().getInt("CoinValue"), 2371);
             ASSERT_EQ(h.messages().size(), before + 1) << messagesText(before);
             EXPECT_EQ(h.messages().back().title, "Cannot save");
-            EXPECT_NE(h.messages().back().text.find("cannot be saved (" + cause(c.error) + ")"),
-                      std::string::npos)
-                << h.messages().back().text;
+            const std::string& told = h.messages().back().text;
+            EXPECT_NE(told.find("cannot be saved (" + cause(c.error) + ")"), std::string::npos) << told;
+            // What stays at the save's name meanwhile, as it is.
+            EXPECT_NE(
+                told.find(c.replaced ? "the file that another program put in the save's place stays as it was"
+                                     : "the game saves your progress once it can"),
+                std::string::npos)
+                << told;
+            EXPECT_EQ(told.find(c.replaced ? "what was saved before" : "stays as it was"), std::string::npos)
+                << told;
         }
 
         h.step(301);  // the next try

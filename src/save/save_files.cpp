@@ -97,7 +97,13 @@ KeptBeside::Names KeptBeside::keep(const fs::path& save, std::string_view kind,
     bool kept = give(save, base);
     for (const std::string& end : journals) {
         std::error_code error;
-        if (kept && fs::exists(save.string() + end, error)) kept = give(save.string() + end, base + end);
+        const bool there = kept && fs::exists(fs::symlink_status(save.string() + end, error));
+        // A journal that cannot even be looked at may be there: the file is not kept without it.
+        if (error && error != std::errc::no_such_file_or_directory) {
+            names.failure = error.message();
+            kept = false;
+        }
+        if (there) kept = give(save.string() + end, base + end);
     }
     if (!kept) {
         for (const std::string& name : names.kept) {

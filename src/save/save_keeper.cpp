@@ -246,14 +246,14 @@ Failure SaveKeeper::startAfresh(Found found, const SaveLook& look, const Entries
         log("progress.db: the save is not in its folder; writing it again from what the game holds");
         fs::create_directories(folder_, error);  // the folder may have gone with it
     }
-    othersFile_ = another;
+    stays_ = another ? Stays::OthersFile : found == Found::Gone ? Stays::Nothing : Stays::Earlier;
     const KeptBeside::Names names = putFreshSave(file(), held_, kind, journals);
     if (!names) {
         whyNot_ = names.failure;
         // A file that another program took away again meanwhile is for the next look, moments later.
         return another && !fs::exists(file(), error) ? Failure::Busy : Failure::CannotWrite;
     }
-    othersFile_ = false;
+    stays_ = Stays::Earlier;
     if (found == Found::Damaged) {
         callbacks_.tell(
             "Your saved progress was found damaged while you played. The game holds all of it and has saved "
@@ -283,12 +283,15 @@ void SaveKeeper::tellCannotSave(const std::string& why) {
     if (toldCannotSave_) return;
     toldCannotSave_ = true;
     log("progress.db: cannot save: %s", why.c_str());
-    const std::string meanwhile =
-        othersFile_ ? "the file that another program put in the save's place stays as it was, and the game "
-                      "saves your progress once it can."
-                    : "what was saved before stays as it was.";
-    callbacks_.tell("Your progress cannot be saved (" + why + "). You can keep playing; " + meanwhile,
-                    "Cannot save");
+    const char* meanwhile = "what was saved before stays as it was.";
+    if (stays_ == Stays::OthersFile)
+        meanwhile =
+            "the file that another program put in the save's place stays as it was, and the game saves your "
+            "progress once it can.";
+    if (stays_ == Stays::Nothing) meanwhile = "the game saves your progress once it can.";
+    callbacks_.tell(
+        "Your progress cannot be saved (" + why + "). You can keep playing; " + std::string(meanwhile),
+        "Cannot save");
 }
 
 void SaveKeeper::take(Changes changes) {

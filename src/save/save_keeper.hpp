@@ -95,9 +95,11 @@ class SaveKeeper {
     bool canSave_ =
         false;  // this copy owns the save; false for a second copy or an unwritable folder or file
     bool toldCannotSave_ = false;
-    int retryIn_ = 0;          // commits before the next try after a failure
-    std::string whyNot_;       // why the last write failed, as the player is told
-    bool othersFile_ = false;  // the last write failed with another program's file at the save's name
+    int retryIn_ = 0;     // commits before the next try after a failure
+    std::string whyNot_;  // why the last write failed, as the player is told
+    // What is at the save's name while the last write failed: the earlier save, another program's file, or
+    // nothing (the save gone from its folder).
+    enum class Stays { Earlier, OthersFile, Nothing } stays_ = Stays::Earlier;
     int patienceMs_ = 0;       // how long a statement waits for a file that another program holds
     Entries held_;             // what the game holds, as far as its changes were taken
     Changes pending_;          // taken, not yet committed
