@@ -212,7 +212,11 @@ TEST_F(SpoiltSave, ACutShortOrOverwrittenSaveKeepsWhatCanBeReadAndTheGameSavesAg
         writeBytes(file(), c.bytes);
         const auto readable = readableEntries(file());
         {
+            testing::internal::CaptureStderr();
             Harness h({.saveFolder = folder});
+            const std::string log = testing::internal::GetCapturedStderr();
+            // What the start tells of the damage names its real cause.
+            EXPECT_EQ(log.find("not an error"), std::string::npos) << log;
             EXPECT_LE(h.messages().size(), 1u);
             // Every entry that could be read is there.
             for (const auto& [key, text] : readable) EXPECT_EQ(storedText(h.store(), key, text), text) << key;
