@@ -18,6 +18,7 @@
 #include "harness/faulty_files.hpp"
 #include "harness/harness.hpp"
 #include "harness/other_programs.hpp"
+#include "harness/save_session.hpp"
 #include "save/store.hpp"
 
 using namespace eng;
@@ -26,89 +27,19 @@ using Entries = std::map<std::string, std::string>;
 
 namespace {
 
-std::string bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 std::string cause(int error) {
     return std::generic_category().message(error);
 }
 
-// What a save holds, read with its journal as the next start would, from copies.
-Entries readWithJournal(const fs::path& save) {
-    const fs::path scratch = save.parent_path() / "scratch";
-    fs::create_directories(scratch);
-    for (const char* end : {"", "-wal"})
-        if (fs::exists(save.string() + end))
-            fs::copy_file(save.string() + end, scratch / ("read.db" + std::string(end)),
-                          fs::copy_options::overwrite_existing);
-    Entries read = RawDatabase(scratch / "read.db").entries();
-    fs::remove_all(scratch);
-    return read;
-}
-
-struct KeepOnAFailingDisk : ::testing::Test {
-    Harness h{{.startGame = false}};
-    fs::path folder = h.saveFolder(), file = folder / "progress.db";
-    fs::path kept = folder / "progress.db.replaced-1";
-    const Entries session{{"CoinValue", "2371"}, {"Gun2Purchase", "1"}, {"StarValue", "9"}};
-
-    void SetUp() override { h.run(Scene::create()); }
-
-    // A fresh save for each case, the player's purchase in the game's journal.
-    void startSession() {
-        Store::get().close();
-        std::vector<fs::path> files;
-        for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
-        for (const fs::path& path : files) fs::remove_all(path);
-        Store::get().open(folder);
-        h.store().setInt("CoinValue", 4321);
-        h.store().setInt("StarValue", 9);
-        h.step();
-        h.store().setInt("CoinValue", 2371);
-        h.store().setBool("Gun2Purchase", true);
-        h.step();
-    }
+struct KeepOnAFailingDisk : SaveSession {
     // An older save of the player's, 100 coins in its journal, moved into the save's place with that
     // journal, as a backup is restored.
     void moveInBackup() {
         const fs::path copy = folder / "copy.db";
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(copy.c_str(), &db), SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(db,
-                               "PRAGMA journal_mode=WAL; CREATE TABLE entries(key TEXT PRIMARY KEY, value); "
-                               "INSERT INTO entries VALUES ('CoinValue', 100)",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-        sqlite3_close(db);
-        ASSERT_GT(fs::file_size(copy.string() + "-wal"), 0u);
+        makeBackup(copy, true);
         fs::rename(copy.string() + "-wal", file.string() + "-wal");
         fs::remove(file.string() + "-shm");
         fs::rename(copy, file);
-    }
-    // The game runs on for a while: its looks at the save, once a second, come meanwhile.
-    void playFor(std::chrono::milliseconds time) {
-        for (auto end = std::chrono::steady_clock::now() + time; std::chrono::steady_clock::now() < end;) {
-            h.step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }
-    // The names in the folder that start as the save's and go on past it.
-    std::vector<std::string> keptFiles() {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder))
-            if (entry.path().filename().string().starts_with("progress.db."))
-                names.push_back(entry.path().filename());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-    std::string messagesText(size_t from) {
-        std::string all;
-        for (size_t i = from; i < h.messages().size(); ++i)
-            all += h.messages()[i].title + ": " + h.messages()[i].text + "\n";
-        return all;
     }
 };
 
@@ -148,7 +79,7 @@ TEST_F(KeepOnAFailingDisk, AKeepThatFailsPartWayLeavesNothingAndTheNextTryKeepsB
         SCOPED_TRACE(c.what);
         startSession();
         moveInBackup();
-        const std::string put = bytes(file), putJournal = bytes(file.string() + "-wal");
+        const std::string put = fileBytes(file), putJournal = fileBytes(file.string() + "-wal");
         const size_t before = h.messages().size();
         {
             std::vector<std::unique_ptr<FaultyFiles>> faults;
@@ -160,8 +91,8 @@ TEST_F(KeepOnAFailingDisk, AKeepThatFailsPartWayLeavesNothingAndTheNextTryKeepsB
             for (const auto& fault : faults) EXPECT_GT(fault->failed(), 0) << "a fault never came";
 
             EXPECT_EQ(keptFiles(), std::vector<std::string>{"progress.db.lock"});
-            EXPECT_TRUE(bytes(file) == put) << "the file found there was written over";
-            EXPECT_TRUE(bytes(file.string() + "-wal") == putJournal) << "its journal was written over";
+            EXPECT_TRUE(fileBytes(file) == put) << "the file found there was written over";
+            EXPECT_TRUE(fileBytes(file.string() + "-wal") == putJournal) << "its journal was written over";
             EXPECT_EQ(h.store().getInt("CoinValue"), 2371);
             ASSERT_EQ(h.messages().size(), before + 1) << messagesText(before);
             EXPECT_EQ(h.messages().back().title, "Cannot save");
@@ -210,7 +141,7 @@ TEST_F(KeepOnAFailingDisk, AFreshSaveThatCannotBeRenamedIntoPlaceLeavesNoFreshFi
             moveInBackup();
         else
             fs::remove(file);
-        const std::string put = bytes(file), putJournal = bytes(file.string() + "-wal");
+        const std::string put = fileBytes(file), putJournal = fileBytes(file.string() + "-wal");
         const size_t before = h.messages().size();
         {
             FaultyFiles fault(FaultyFiles::Rename, "progress.db.fresh", c.error);
@@ -220,8 +151,9 @@ TEST_F(KeepOnAFailingDisk, AFreshSaveThatCannotBeRenamedIntoPlaceLeavesNoFreshFi
             EXPECT_GT(fault.failed(), 0) << "the fresh save was never renamed";
             EXPECT_EQ(keptFiles(), std::vector<std::string>{"progress.db.lock"});
             if (c.replaced) {
-                EXPECT_TRUE(bytes(file) == put) << "the file found there was written over";
-                EXPECT_TRUE(bytes(file.string() + "-wal") == putJournal) << "its journal is not as it was";
+                EXPECT_TRUE(fileBytes(file) == put) << "the file found there was written over";
+                EXPECT_TRUE(fileBytes(file.string() + "-wal") == putJournal)
+                    << "its journal is not as it was";
             } else {
                 EXPECT_FALSE(fs::exists(file));
             }

@@ -19,6 +19,7 @@
 #include "harness/faulty_disk.hpp"
 #include "harness/harness.hpp"
 #include "harness/other_programs.hpp"
+#include "harness/save_session.hpp"
 #include "save/store.hpp"
 
 using namespace eng;
@@ -27,14 +28,9 @@ using Entries = std::map<std::string, std::string>;
 
 namespace {
 
-std::string bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // As cp puts a file over another: into the same file, cut to the new length.
 void copyInPlace(const fs::path& from, const fs::path& to) {
-    const std::string content = bytes(from);
+    const std::string content = fileBytes(from);
     std::ofstream(to, std::ios::binary | std::ios::trunc) << content;
 }
 
@@ -47,91 +43,7 @@ void copyInPlaceKeepingTimes(const fs::path& from, const fs::path& to) {
     ASSERT_EQ(utimensat(AT_FDCWD, to.c_str(), times, 0), 0);
 }
 
-// What a save holds, read with its journal as the next start would, without a change to either: read
-// from copies.
-Entries readWithJournal(const fs::path& save) {
-    const fs::path scratch = save.parent_path() / "scratch";
-    fs::create_directories(scratch);
-    for (const char* end : {"", "-wal"})
-        if (fs::exists(save.string() + end))
-            fs::copy_file(save.string() + end, scratch / ("read.db" + std::string(end)),
-                          fs::copy_options::overwrite_existing);
-    Entries read = RawDatabase(scratch / "read.db").entries();
-    fs::remove_all(scratch);
-    return read;
-}
-
-// An older save of the player's as a backup holds it: `rows` entries besides 100 coins, in a journal of
-// its own where `withJournal`.
-void makeBackup(const fs::path& file, bool withJournal, int rows = 0) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    std::string sql =
-        "PRAGMA journal_mode=WAL; CREATE TABLE entries(key TEXT PRIMARY KEY, value); BEGIN; "
-        "INSERT INTO entries VALUES ('CoinValue', 100);";
-    for (int i = 0; i < rows; ++i)
-        sql += "INSERT INTO entries VALUES ('Row" + std::to_string(i) + "', " + std::to_string(i) + ");";
-    sql += "COMMIT";
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-    if (withJournal) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    sqlite3_close(db);
-    ASSERT_EQ(fs::exists(file.string() + "-wal"), withJournal);
-}
-
-struct SaveLook : ::testing::Test {
-    Harness h{{.startGame = false}};
-    fs::path folder = h.saveFolder(), file = folder / "progress.db";
-    fs::path kept = folder / "progress.db.replaced-1";
-    const Entries session{{"CoinValue", "2371"}, {"Gun2Purchase", "1"}, {"StarValue", "9"}};
-
-    void SetUp() override { h.run(Scene::create()); }
-    // The game closed, and every file of its folder gone.
-    void emptyFolder() {
-        Store::get().close();
-        std::vector<fs::path> files;
-        for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
-        for (const fs::path& path : files) fs::remove_all(path);
-    }
-
-    // A fresh save for each case, on which the player had 4321 coins and 9 stars, then bought the Blue
-    // Gun; the purchase is in the game's journal, not yet in the file.
-    // `beforePurchase` runs between the two.
-    void startSession(const std::function<void()>& beforePurchase = [] {}) {
-        emptyFolder();
-        Store::get().open(folder);
-        h.store().setInt("CoinValue", 4321);
-        h.store().setInt("StarValue", 9);
-        h.step();
-        beforePurchase();
-        buy();
-    }
-    void buy() {
-        h.store().setInt("CoinValue", 2371);
-        h.store().setBool("Gun2Purchase", true);
-        h.step();
-    }
-    // The game runs on for a while: its looks at the save, once a second, come meanwhile.
-    void playFor(std::chrono::milliseconds time) {
-        for (auto end = std::chrono::steady_clock::now() + time; std::chrono::steady_clock::now() < end;) {
-            h.step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }
-    std::vector<std::string> keptFiles() {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder))
-            if (entry.path().filename().string().starts_with("progress.db."))
-                names.push_back(entry.path().filename());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-    std::string messagesText(size_t from) {
-        std::string all;
-        for (size_t i = from; i < h.messages().size(); ++i)
-            all += h.messages()[i].title + ": " + h.messages()[i].text + "\n";
-        return all;
-    }
-};
+struct SaveLook : SaveSession {};
 
 // What leaves the save's bytes as the game left them is no change at all: nothing is kept or told, and the
 // session stays in the file, whether the look comes in play or at quit.
@@ -145,7 +57,7 @@ TEST_F(SaveLook, TimesModeOrTheSameBytesPutOnTheGamesOwnFilesAreNoChange) {
          [](const fs::path& p) {
              struct stat st;
              ASSERT_EQ(::stat(p.c_str(), &st), 0);
-             const std::string read = bytes(p);
+             const std::string read = fileBytes(p);
              const timespec times[2] = {st.st_atim, st.st_mtim};
              ASSERT_EQ(utimensat(AT_FDCWD, p.c_str(), times, 0), 0);
          }},
@@ -384,7 +296,7 @@ TEST_F(SaveLook, KeptFilesTakeANumberFreeForEveryNameAndAreKeptOnce) {
         expected.push_back("progress.db.lock");
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(keptFiles(), expected);
-        EXPECT_EQ(bytes(folder / c.leftThere), "left by the player");
+        EXPECT_EQ(fileBytes(folder / c.leftThere), "left by the player");
         EXPECT_EQ(readWithJournal(folder / c.keptAs[0]), (Entries{{"CoinValue", "100"}}));
         ASSERT_EQ(h.messages().size(), before + 1) << messagesText(before);
         EXPECT_NE(h.messages().back().text.find(c.keptAs[1]), std::string::npos) << h.messages().back().text;
@@ -513,13 +425,13 @@ TEST_F(SaveLook, ASaveBusyFromTheStartIsOpenedOnceFreeAndADamagedOneKeptWithItsJ
     }
     fs::remove(writing);
     std::fstream(file, std::ios::binary | std::ios::in | std::ios::out) << std::string(100, 'x');
-    const std::string damaged = bytes(file), journal = bytes(file.string() + "-journal");
+    const std::string damaged = fileBytes(file), journal = fileBytes(file.string() + "-journal");
     ASSERT_FALSE(journal.empty());
     testing::internal::CaptureStderr();
     Store::get().open(folder);
     testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(bytes(folder / "progress.db.damaged-1") == damaged);
-    EXPECT_TRUE(bytes(folder / "progress.db.damaged-1-journal") == journal)
+    EXPECT_TRUE(fileBytes(folder / "progress.db.damaged-1") == damaged);
+    EXPECT_TRUE(fileBytes(folder / "progress.db.damaged-1-journal") == journal)
         << "the journal was not kept beside it";
     ASSERT_FALSE(h.messages().empty());
     EXPECT_NE(h.messages().back().text.find(
@@ -551,7 +463,7 @@ TEST_F(SaveLook, AFilePutInPlaceDuringTheGamesOwnWriteIsAnothersFile) {
         SCOPED_TRACE(c.what);
         fs::remove(backup);
         makeBackup(backup, false);  // before the disk holds its syncs
-        const std::string put = bytes(backup);
+        const std::string put = fileBytes(backup);
         FaultyDisk disk;
         if (c.put == Put::RenamedDuringTheCommitsSync) {
             startSession([&] {
@@ -579,7 +491,7 @@ TEST_F(SaveLook, AFilePutInPlaceDuringTheGamesOwnWriteIsAnothersFile) {
         h.step();
         EXPECT_TRUE(Store::get().saveBeforeQuit());
         Store::get().close();
-        EXPECT_EQ(bytes(kept), put) << "the file put there is not kept as it was";
+        EXPECT_EQ(fileBytes(kept), put) << "the file put there is not kept as it was";
         Entries held = session;
         held["Kills"] = "1";
         EXPECT_EQ(readWithJournal(file), held);
@@ -735,7 +647,7 @@ TEST(SaveLookUnreadable, AnothersBytesThatCannotBeReadAreNeverTakenForTheGamesOw
             for (int i = 0; i < 400; ++i) h.step(), std::this_thread::sleep_for(std::chrono::milliseconds(5));
             EXPECT_FALSE(fs::exists(kept));
             ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
-            EXPECT_NE(bytes(file).find("an editor was here"), std::string::npos)
+            EXPECT_NE(fileBytes(file).find("an editor was here"), std::string::npos)
                 << "written over the file put there";
             for (int i = 0; i < 400; ++i) h.step(), std::this_thread::sleep_for(std::chrono::milliseconds(5));
             EXPECT_TRUE(fs::exists(kept));
