@@ -225,11 +225,13 @@ TEST_F(SaveLook, AtRestTheSaveIsWholeInItsFile) {
             Store::get().setInt("CoinValue", 2371);
             Store::get().setBool("Gun2Purchase", true);
             Store::get().commit();
-            for (auto start = std::chrono::steady_clock::now();;) {
-                Store::get().commit();  // a game step that changes nothing
-                if (std::chrono::steady_clock::now() - start > std::chrono::seconds(3) && ready[1] >= 0) {
+            for (int steps = 0;; ++steps) {
+                // A game step that changes nothing, three seconds after the purchase.
+                h.saveClock().advance(std::chrono::microseconds(16'667));
+                Store::get().commit();
+                Store::get().settle();
+                if (steps == 180) {
                     if (write(ready[1], "", 1) != 1) _exit(3);
-                    ready[1] = -1;
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(16));
             }
@@ -373,11 +375,13 @@ TEST_F(SaveLook, TheJournalIsEmptiedIntoTheFileWithoutTheGameWaitingForIt) {
     h.waitForSave(false);
     disk.holdSyncs();
     playFor(std::chrono::milliseconds(1500));
-    EXPECT_EQ(disk.syncsWaiting(), 1) << "the journal was not emptied, or the game's steps waited for it";
+    EXPECT_TRUE(eventually([&] { return disk.syncsWaiting() == 1; }))
+        << "the journal was not emptied, or the game's steps waited for it";
     h.store().setInt("CoinValue", 2000);
     playFor(std::chrono::milliseconds(300));
     EXPECT_EQ(disk.syncsWaiting(), 1);
     disk.letSyncsGo();
+    h.waitForSave(true);
     playFor(std::chrono::milliseconds(2500));
     EXPECT_EQ(RawDatabase(file).value("CoinValue"), "2000");
     EXPECT_EQ(fs::file_size(file.string() + "-wal"), 0u);
@@ -543,9 +547,8 @@ TEST_F(SaveLook, ALookThatCannotReadTheFilesJudgesNothing) {
     ASSERT_EQ(h.messages().size(), before + 1);
     EXPECT_EQ(h.messages().back().title, "Cannot save");
     // The copy's own failure: a folder in the way of the file.
-    EXPECT_NE(
-        h.messages().back().text.find("(" + std::make_error_code(std::errc::invalid_argument).message()),
-        std::string::npos)
+    EXPECT_NE(h.messages().back().text.find("(" + std::make_error_code(std::errc::file_exists).message()),
+              std::string::npos)
         << h.messages().back().text;
     EXPECT_EQ(h.messages().back().text.find("another program"), std::string::npos);
 
@@ -617,40 +620,49 @@ TEST_F(SaveLook, AnEditorsCommitJustBeforeTheGamesOwnIsKeptBeside) {
     EXPECT_EQ(readWithJournal(file), held);
 }
 
-// Another program's bytes written over the save in place, in a file its own mode then keeps from being read
-// (as another user than root sees it): a look that cannot read them is no evidence that they are the game's.
-// Nothing is written over them; once they can be read, they are kept beside and the game's save written.
+// Another program's save moved into the save's place in a file its own mode keeps from being read (as another
+// user than root sees it): a look that cannot read it is no evidence that it is the game's. Nothing is
+// written over it; once it can be read, it is kept beside and the game's save written. The same bytes written
+// over the game's own file in place are read through the game's own connection, which the mode does not bind:
+// kept beside at once.
 TEST(SaveLookUnreadable, AnothersBytesThatCannotBeReadAreNeverTakenForTheGamesOwn) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         // Root reads whatever the mode says: the case is played as a user that the mode binds.
         if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
-        {
+        for (const bool inPlace : {false, true}) {
+            SCOPED_TRACE(inPlace ? "written in place" : "moved in");
             Harness h({.startGame = false});
             h.run(Scene::create());
             const fs::path file = h.saveFolder() / "progress.db",
                            kept = h.saveFolder() / "progress.db.replaced-1";
             h.store().setInt("CoinValue", 2371);
-            h.step();
-            for (int i = 0; i < 125; ++i)
-                h.step(), std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            h.step(126);
             const fs::path edited = h.saveFolder().string() + "-edited.db";
             fs::copy_file(file, edited);
             RawDatabase(edited).exec(
                 "UPDATE entries SET value=99999 WHERE key='CoinValue'; INSERT INTO entries VALUES ('Note', "
                 "'an editor was here')");
-            copyInPlace(edited, file);
-            fs::remove(edited);
-            ASSERT_EQ(::chmod(file.c_str(), 0200), 0);
+            if (inPlace) {
+                copyInPlace(edited, file);
+                fs::remove(edited);
+                ASSERT_EQ(::chmod(file.c_str(), 0200), 0);
+            } else {
+                ASSERT_EQ(::chmod(edited.c_str(), 0200), 0);
+                fs::rename(edited, file);
+            }
             h.store().setInt("Kills", 7);
-            for (int i = 0; i < 400; ++i) h.step(), std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            EXPECT_FALSE(fs::exists(kept));
+            h.step(400);
+            EXPECT_EQ(fs::exists(kept), inPlace);
             ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
-            EXPECT_NE(fileBytes(file).find("an editor was here"), std::string::npos)
-                << "written over the file put there";
-            for (int i = 0; i < 400; ++i) h.step(), std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            EXPECT_TRUE(fs::exists(kept));
+            if (!inPlace) {
+                EXPECT_NE(fileBytes(file).find("an editor was here"), std::string::npos)
+                    << "written over the file put there";
+                h.step(400);
+                EXPECT_TRUE(fs::exists(kept));
+            }
+            ASSERT_EQ(::chmod(kept.c_str(), 0600), 0);  // kept exactly as found, its mode too
             EXPECT_EQ(readWithJournal(kept)["CoinValue"], "99999");
             EXPECT_EQ(readWithJournal(file)["CoinValue"], "2371");
             EXPECT_EQ(readWithJournal(file)["Kills"], "7");

@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -476,6 +477,16 @@ TEST_F(SaveFile, ASaveDamagedOrGoneInPlayIsWrittenAfreshFromWhatTheGameHolds) {
     auto overwrite = [&](uint64_t from, uint64_t to, auto byte) {
         Store::get().flush();
         Store::get().settle();
+        // A disk's damage comes long after the game's last write into the file: the look has read the file
+        // again once the clock of the file's times is past that write's tick, and trusts its times from then.
+        struct stat st;
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        for (timespec now{};
+             clock_gettime(CLOCK_REALTIME, &now) == 0 &&
+             (now.tv_sec - st.st_ctim.tv_sec) * 1'000'000'000 + now.tv_nsec - st.st_ctim.tv_nsec <
+                 50'000'000;)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        h.step(61);
         disk.spoilSectors(file, from, to, [byte](uint64_t i) { return char(byte(i)); });
     };
     const struct {
@@ -518,8 +529,7 @@ TEST_F(SaveFile, ASaveDamagedOrGoneInPlayIsWrittenAfreshFromWhatTheGameHolds) {
                     break;
                 case Then::NothingChanges:
                     for (int i = 0; i < 6; ++i) {
-                        h.step(2);
-                        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                        h.step(12);  // a fifth of a second
                     }
                     h.step();
                     break;
@@ -694,14 +704,12 @@ TEST_F(SaveFile, AFilePutInTheSavesPlaceIsKeptBesideExactlyAsFoundAndTheGamesOwn
                 // The look comes before anything else reads the save: a reader of it now would take the
                 // holder's journal at its name into the file put there.
                 for (int i = 0; c.held == Held::AfterItsCommit && i < 8; ++i) {
-                    h.step(2);
-                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                    h.step(12);  // a fifth of a second
                 }
                 break;
             case Then::NothingChanges:
                 for (int i = 0; i < 6; ++i) {
-                    h.step(2);
-                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                    h.step(12);  // a fifth of a second
                 }
                 break;
             case Then::Quit:
@@ -713,8 +721,7 @@ TEST_F(SaveFile, AFilePutInTheSavesPlaceIsKeptBesideExactlyAsFoundAndTheGamesOwn
         committer.reset();
         if (c.held == Held::FromTheStart || c.held == Held::AfterItsCommit) {
             for (int i = 0; i < 6 && RawDatabase(file).value("Gun2Purchase") != "1"; ++i) {
-                h.step(2);
-                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                h.step(12);  // a fifth of a second
             }
         }
         // The game goes on from what it held, and that is what the save holds.
@@ -825,8 +832,7 @@ TEST_F(SaveFile, TheLockThatKeepsASecondCopyFromSavingIsTakenAgainWhenDeleted) {
         else
             fs::remove(lock);
         for (int i = 0; i < 6; ++i) {
-            h.step(2);
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            h.step(12);  // a fifth of a second
         }
         h.step();
         // What another copy starting now does.

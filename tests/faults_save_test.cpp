@@ -221,11 +221,12 @@ TEST_F(SpoiltSave, ACutShortOrOverwrittenSaveKeepsWhatCanBeReadAndTheGameSavesAg
             // Every entry that could be read is there.
             for (const auto& [key, text] : readable) EXPECT_EQ(storedText(h.store(), key, text), text) << key;
             if (c.allReadable) rich.expectIn(h.store());
-            walkThroughTheGame(h);
-            // The spoilt bytes are still there to be rescued.
+            // The spoilt bytes are still there to be rescued: the start wrote nothing into them, or kept
+            // them aside. (A file that reads whole as a save is the game's own from there on.)
             bool kept = bytesOf(file()) == c.bytes;
             for (const fs::path& aside : keptAside()) kept = kept || bytesOf(aside) == c.bytes;
             EXPECT_TRUE(kept);
+            walkThroughTheGame(h);
             // The star database was not touched by the damage of the other file.
             EXPECT_EQ(StarDatabase::totalStars(), 5);
         }
@@ -458,11 +459,13 @@ TEST(SavePutInPlace, ABackupPutInTheSavesPlaceInPlayIsKeptBesideAndTheGameGoesOn
             // The save is looked at once a second while nothing is written; in the background, where no
             // step runs, by the host's commits.
             for (int i = 0; i < 6; ++i) {
-                if (c.where == Where::Background)
+                if (c.where == Where::Background) {
+                    h.saveClock().advance(std::chrono::milliseconds(200));
                     h.store().commit();
-                else
-                    h.step(2);
-                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                    h.store().settle();
+                } else {
+                    h.step(12);  // a fifth of a second
+                }
             }
             if (c.where == Where::Background) h.enterForeground();
             h.step(2);

@@ -373,7 +373,8 @@ bool StarDatabase::clearAllStars() {
     // A damaged star file is kept aside; the fresh one holds no stars.
     if (unusable && eng::Store::get().canSave()) {
         keepDamagedStarFileAside();
-        return totalStars() == 0 && std::filesystem::exists(path());
+        std::error_code error;
+        return totalStars() == 0 && std::filesystem::exists(path(), error);
     }
     return false;
 }

@@ -56,6 +56,37 @@ void putBack(const fs::path& save, std::vector<std::string>& kept) {
     kept.clear();
 }
 
+// A file of the given bytes, made where the name is free.
+std::error_code writeFile(const fs::path& to, const std::string& bytes) {
+    const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return std::error_code(errno, std::generic_category());
+    std::error_code error;
+    for (size_t done = 0; done < bytes.size() && !error;) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno != EINTR) error.assign(errno, std::generic_category());
+        if (n > 0) done += size_t(n);
+    }
+    if (::close(fd) != 0 && !error) error.assign(errno, std::generic_category());
+    if (error) ::unlink(to.c_str());
+    return error;
+}
+
+// A copy of a file at one of the save's names for the look to read: through the game's connection where it
+// is the file that the connection has open (the save, or with `journal` its journal), so that no descriptor
+// of it is opened and closed beside the connection; any other by name.
+bool copyForLook(const fs::path& from, const fs::path& to, const SaveStamp::Own& own, bool journal,
+                 std::error_code& error) {
+    const FileStamp at = FileStamp::of(from);
+    if (journal ? !own.hasJournal(at) : !own.hasSave(at)) return fs::copy_file(from, to, error);
+    const std::optional<std::string> bytes = journal ? own.readJournal() : own.readSave();
+    if (!bytes) {
+        error = std::make_error_code(std::errc::io_error);
+        return false;
+    }
+    error = writeFile(to, *bytes);
+    return !error;
+}
+
 }  // namespace
 
 std::optional<int> KeptBeside::firstFreeNumber(const fs::path& save, std::string_view kind,
@@ -134,7 +165,12 @@ std::string KeptBeside::moveBack(const fs::path& save, const std::vector<std::st
 Entries readOnly(const fs::path& save, bool partly, bool* current) {
     Entries read;
     if (current) *current = true;
-    if (!fs::exists(save)) return read;
+    // A folder that cannot be entered tells nothing of what it holds.
+    std::error_code error;
+    if (!fs::exists(save, error)) {
+        if (current && error) *current = false;
+        return read;
+    }
     for (const char* mode : {"?mode=ro", "?mode=ro&immutable=1"}) {
         const std::string uri = "file:" + save.string() + mode;
         sqlite3* db = nullptr;
@@ -206,14 +242,16 @@ KeptBeside::Names putFreshSave(const fs::path& save, const Entries& entries, std
     return names;
 }
 
-FoundSave readAsFound(const fs::path& save, const std::vector<std::string>& journals) {
+FoundSave readAsFound(const fs::path& save, const std::vector<std::string>& journals,
+                      const SaveStamp::Own& own) {
     FoundSave found;
     const std::string copy = save.string() + ".look";
     removeAll(copy);
     std::error_code error;
-    bool copied = fs::copy_file(save, copy, error);
+    bool copied = copyForLook(save, copy, own, false, error);
     for (const std::string& end : journals)
-        copied = copied && fs::copy_file(save.string() + end, copy + end, error);
+        copied =
+            copied && copyForLook(save.string() + end, copy + end, own, end == SaveStamp::kJournal, error);
     if (!copied) {
         found.why = error.message();
         removeAll(copy);

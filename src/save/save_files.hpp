@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "save_entries.hpp"
+#include "save_stamp.hpp"
 
 namespace eng {
 
@@ -65,7 +66,8 @@ KeptBeside::Names putFreshSave(const std::filesystem::path& save, const Entries&
 
 // What the files at the save's name hold, read as the next start would read them with the game closed:
 // together with the `journals` (endings such as "-wal") at its name, and no others. Read from copies, so that
-// the files stay exactly as they are, whoever holds them.
+// the files stay exactly as they are, whoever holds them; a file that the game's connection has open is read
+// through it (`own`), never opened anew by name.
 struct FoundSave {
     enum class Kind {
         Save,        // a save, whose entries were read
@@ -76,6 +78,7 @@ struct FoundSave {
     Entries entries;
     std::string why;  // Unreadable: the disk's own words for it
 };
-FoundSave readAsFound(const std::filesystem::path& save, const std::vector<std::string>& journals);
+FoundSave readAsFound(const std::filesystem::path& save, const std::vector<std::string>& journals,
+                      const SaveStamp::Own& own);
 
 }  // namespace eng

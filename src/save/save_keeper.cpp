@@ -1,7 +1,9 @@
 #include "save_keeper.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <system_error>
+#include <utility>
 
 #include "engine/platform_services.hpp"
 
@@ -12,11 +14,11 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kFileName = "progress.db";
-// After a failed write the next try comes after this many commits: soon for a file that another program
-// holds for a moment (a try that finds it held costs next to nothing, and never waits), about every five
-// seconds for a disk that is full or cannot be written.
-constexpr int kRetryBusyAfterCommits = 6;
-constexpr int kRetryAfterCommits = 300;
+// After a failed write the next try comes this much later: soon for a file that another program holds for a
+// moment (a try that finds it held costs next to nothing, and never waits), every five seconds for a disk
+// that is full or cannot be written.
+constexpr auto kRetryBusyAfter = std::chrono::milliseconds(100);
+constexpr auto kRetryAfter = std::chrono::seconds(5);
 // At quit the game waits this long for a save file that another program holds.
 constexpr int kQuitPatienceMs = 1500;
 // The save is looked at this often also while nothing is written, so that one deleted, damaged or put back
@@ -29,8 +31,8 @@ constexpr off_t kJournalLarge = 1000 * 4096;
 
 }  // namespace
 
-SaveKeeper::SaveKeeper(fs::path folder, Callbacks callbacks)
-    : folder_(std::move(folder)), callbacks_(std::move(callbacks)) {}
+SaveKeeper::SaveKeeper(fs::path folder, Callbacks callbacks, const SaveClock& clock)
+    : folder_(std::move(folder)), callbacks_(std::move(callbacks)), clock_(clock) {}
 
 SaveKeeper::~SaveKeeper() {
     closeFile();
@@ -44,14 +46,53 @@ fs::path SaveKeeper::named(std::string_view end) const {
     return folder_ / (std::string(kFileName) + std::string(end));
 }
 
-// Closing puts the journal's commits into the file and deletes the journal, unless `intoFile` is false: then
-// neither the file nor the journal at its name is touched.
-void SaveKeeper::closeFile(bool intoFile) {
+SaveStamp::Own SaveKeeper::own() const {
+    SaveStamp::Own own;
+    own.isSave = [this](const FileStamp& at) { return disk_.isOpenSave(at); };
+    own.isJournal = [this](const FileStamp& at) { return wal_ ? disk_.isOpenJournal(at) : !at; };
+    own.readSave = [this] { return disk_.readOpenSave(); };
+    own.readJournal = [this] { return disk_.readOpenJournal(); };
+    if (disk_.written()) own.written = &*disk_.written();
+    return own;
+}
+
+SaveKeeper::Whose SaveKeeper::fileAtName() const {
+    int error = 0;
+    const FileStamp at = FileStamp::of(file(), &error);
+    if (!at && error != ENOENT) return Whose::Unknown;  // a folder that cannot be entered, say
+    if (!disk_.isOpenSave(at)) return Whose::Anothers;
+    const std::optional<std::string> bytes = disk_.readOpenSave();
+    if (!bytes || !disk_.written()) return Whose::Unknown;
+    return *bytes == *disk_.written() ? Whose::Games : Whose::Anothers;
+}
+
+bool SaveKeeper::journalAsLeft() {
+    // None at the name: the connection's own, deleted, holds the game's commits alone.
+    const FileStamp journal = FileStamp::of(named(SaveStamp::kJournal));
+    const bool asLeft = !journal || (disk_.isOpenJournal(journal) && journal.sameBytes(gameLeft_.journal));
+    return asLeft && !othersCommitted();
+}
+
+// Closing puts the journal's commits into the file and deletes the journal, as SQLite does, only where the
+// file at the save's name is the game's own and the journal holds only the game's commits. Where the file is
+// another's, nothing of the game's goes into it, and the game's journal, as the game left it, is taken from
+// its name: the next start would read it into that file. Where that cannot be told, or another program
+// committed into the journal, the files are left as they are.
+void SaveKeeper::closeFile() {
+    if (!db_) return;
+    const Whose whose = wal_ ? fileAtName() : Whose::Games;
+    const bool gamesJournal = wal_ && journalAsLeft();
     if (upsert_) sqlite3_finalize(upsert_);
     upsert_ = nullptr;
-    if (db_ && !intoFile) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    if (db_) sqlite3_close_v2(db_);
+    if (whose != Whose::Games || (wal_ && !gamesJournal))
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_close_v2(db_);
     db_ = nullptr;
+    if (whose == Whose::Anothers && gamesJournal) {
+        std::error_code error;
+        fs::remove(named(SaveStamp::kJournal), error);
+        fs::remove(named(SaveStamp::kIndex), error);
+    }
 }
 
 int SaveKeeper::exec(const char* sql) {
@@ -60,18 +101,14 @@ int SaveKeeper::exec(const char* sql) {
 
 bool SaveKeeper::othersCommitted() {
     int64_t count = 0;
-    return upsert_ && othersCommits(db_, count) && count != dataVersion_;
+    return openForWriting() && othersCommits(db_, count) && count != dataVersion_;
 }
 
 // The save's files as the game leaves them now, after a change of its own: only those that are still the
 // game's own are stamped anew.
 void SaveKeeper::leaveStamp() {
-    SaveStamp::Own own;
-    own.isSave = [this](const FileStamp& at) { return disk_.isOpenSave(at); };
-    own.isJournal = [this](const FileStamp& at) { return wal_ ? disk_.isOpenJournal(at) : !at; };
-    if (disk_.written()) own.written = &*disk_.written();
-    gameLeft_ = SaveStamp::takeOwn(file(), gameLeft_, own);
-    if (upsert_) othersCommits(db_, dataVersion_);
+    gameLeft_ = SaveStamp::takeOwn(file(), gameLeft_, own());
+    if (openForWriting()) othersCommits(db_, dataVersion_);
 }
 
 bool SaveKeeper::open(Entries& values) {
@@ -82,7 +119,7 @@ bool SaveKeeper::open(Entries& values) {
     const SaveLock::Taken taken = lock_.take(named(".lock"));
     if (taken == SaveLock::Taken::CannotOpen) {
         values = readOnly(file());
-        tellCannotSave("the save folder " + folder_.string() + " cannot be written");
+        tellCannotSave("the save folder " + folder_.string() + " cannot be written: " + lock_.whyNot());
         return false;
     }
     if (taken == SaveLock::Taken::HeldByAnother) {
@@ -109,7 +146,7 @@ bool SaveKeeper::open(Entries& values) {
         // again, as in play, until it lets go. Another file put in its place meanwhile is not this one.
         log("progress.db: busy at the start; saving once it is free");
         saved_ = held_;
-        gameLeft_ = SaveStamp::take(file());
+        gameLeft_ = SaveStamp::take(file());  // no connection is open: the files are read by name
         return true;
     }
     // A save that is held so that its latest entries cannot be read is not saved over: what the game would
@@ -148,8 +185,10 @@ Failure SaveKeeper::openReadWrite(Entries& read) {
     whyNot_ = failureText(db_, rc);
     // A held file is tried again within moments; only other failures are worth a line each.
     if (failure != Failure::Busy) log("progress.db: %s", whyNot_.c_str());
+    // Opened, it never wrote: nothing of it goes into the file.
     if (upsert_) sqlite3_finalize(upsert_);
     upsert_ = nullptr;
+    if (db_) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_close_v2(db_);
     db_ = nullptr;
     read.clear();
@@ -206,7 +245,7 @@ Failure SaveKeeper::attach() {
 // go with it, exactly as found. Files that cannot be read are no evidence: nothing is judged or written
 // until they can be.
 Failure SaveKeeper::changedByAnother(const SaveLook& look) {
-    const FoundSave found = readAsFound(file(), look.journals);
+    const FoundSave found = readAsFound(file(), look.journals, own());
     if (found.kind == FoundSave::Kind::Unreadable) {
         whyNot_ = found.why;
         log("progress.db: the save's files cannot be read to look at them: %s", found.why.c_str());
@@ -224,8 +263,8 @@ Failure SaveKeeper::changedByAnother(const SaveLook& look) {
 // all.
 Failure SaveKeeper::startAfresh(Found found, const SaveLook& look, const Entries* read) {
     const bool another = found == Found::Same || found == Found::Replaced;
-    // Closed without a word to the file found there, or to the journals at its name.
-    closeFile(!another);
+    // Nothing of the game's goes into the file found there, or into the journals at its name.
+    closeFile();
     std::error_code error;
     if (another && look.found.journal &&
         std::find(look.journals.begin(), look.journals.end(), SaveStamp::kJournal) == look.journals.end()) {
@@ -251,7 +290,8 @@ Failure SaveKeeper::startAfresh(Found found, const SaveLook& look, const Entries
     if (!names) {
         whyNot_ = names.failure;
         // A file that another program took away again meanwhile is for the next look, moments later.
-        return another && !fs::exists(file(), error) ? Failure::Busy : Failure::CannotWrite;
+        const bool takenAway = another && !fs::exists(file(), error) && !error;
+        return takenAway ? Failure::Busy : Failure::CannotWrite;
     }
     stays_ = Stays::Earlier;
     if (found == Found::Damaged) {
@@ -345,82 +385,86 @@ Failure SaveKeeper::write(bool durable) {
     }
     for (auto& [key, value] : pending_) saved_[key] = std::move(value);
     pending_.clear();
-    committedAt_ = Clock::now();
+    committedAt_ = clock_.now();
     journalHolds_ = wal_;
     leaveStamp();
     return Failure::None;
 }
 
-bool SaveKeeper::commit(bool now, int commits) {
+bool SaveKeeper::commit(bool durable) {
     if (!canSave_) {
         pending_.clear();
         return false;
     }
-    auto writes = [&] { return !pending_.empty() || (now && !unsynced_.empty()); };
+    auto writes = [&] { return !pending_.empty() || (durable && !unsynced_.empty()); };
     // The whole file is looked at once a second, at once when asked, and before the journal is emptied into
     // it at rest; a write looks at its header.
-    const bool emptying = emptyingDue();
-    const bool lookDue = now || emptying || Clock::now() - lookedAt_ >= kLookEvery;
+    const Clock::time_point now = clock_.now();
+    const bool lookDue = durable || emptyingDue(now) || now - lookedAt_ >= kLookEvery;
     if (!writes() && !lookDue) return true;
-    if (!now && retryIn_ > 0) {
-        retryIn_ -= commits;
-        if (retryIn_ > 0) return false;
-    }
-    if (lookDue) lookedAt_ = Clock::now();
-    Failure failure = look(lookDue, othersCommitted());
+    if (!durable && now < retryAt_) return false;
+    if (lookDue) lookedAt_ = now;
+    Failure failure = look({.allPages = lookDue, .othersCommitted = othersCommitted()});
     // After the file, which may have had its folder made again: the lock beside it.
     if (lookDue) lock_.keep();
     // The look may have found more to write: what the file lacks of what the game holds.
-    if (failure == Failure::None && writes()) failure = write(now);
-    if (failure == Failure::OthersCommit) failure = look(lookDue, true);
-    if (failure == Failure::None && writes()) failure = write(now);
-    if (failure == Failure::Damaged && upsert_) failure = startAfresh(Found::Damaged);
+    if (failure == Failure::None && writes()) failure = write(durable);
+    if (failure == Failure::OthersCommit) failure = look({.allPages = lookDue, .othersCommitted = true});
+    if (failure == Failure::None && writes()) failure = write(durable);
+    if (failure == Failure::Damaged && openForWriting()) failure = startAfresh(Found::Damaged);
+    lastFailure_ = failure;
+    lookedAsLeft_ = lookDue && failure == Failure::None;
     if (failure == Failure::None) {
-        retryIn_ = 0;
-        emptyJournalWhenDue(lookDue);
+        retryAt_ = {};
         return true;
     }
     // Kept for a later try, soon for a file held or committed to by another program in the moment of the
     // game's write; meanwhile the game goes on from memory. A look that could not read the files tells the
     // player only where something waits to be saved.
     const bool soon = failure == Failure::Busy || failure == Failure::OthersCommit;
-    retryIn_ = soon ? kRetryBusyAfterCommits : kRetryAfterCommits;
+    retryAt_ = now + (soon ? Clock::duration(kRetryBusyAfter) : Clock::duration(kRetryAfter));
     if (!soon && writes()) tellCannotSave(whyNot_);
     return false;
 }
 
+void SaveKeeper::failed(const std::string& why) {
+    log("progress.db: the save failed: %s", why.c_str());
+    whyNot_ = why;
+    lastFailure_ = Failure::CannotWrite;
+    retryAt_ = clock_.now() + kRetryAfter;
+    if (!pending_.empty() || !unsynced_.empty()) tellCannotSave(why);
+}
+
 SaveKeeper::Clock::time_point SaveKeeper::nextDue() const {
-    // A retry after a failure waits for the game's commits, which it counts.
-    if (retryIn_ > 0) return Clock::time_point::max();
-    const Clock::time_point look = lookedAt_ + kLookEvery;
-    return journalHolds_ && upsert_
-               ? std::min(look, std::max(committedAt_ + kIntoFileAfter, emptiedAt_ + kLookEvery))
-               : look;
+    Clock::time_point due = lookedAt_ + kLookEvery;
+    if (journalHolds_ && openForWriting())
+        due = std::min(due, std::max(committedAt_ + kIntoFileAfter, emptiedAt_ + kLookEvery));
+    if (canSave_ && !pending_.empty()) due = std::min(due, retryAt_);
+    return due;
 }
 
 // Looks at the save's files against what the game left there and does what they call for;
-// `othersCommitted`: the connection saw another program's commit; `whole`: the open save is read through
-// again.
-Failure SaveKeeper::look(bool whole, bool othersCommitted) {
-    const SaveLook look = SaveLook::at(file(), gameLeft_, othersCommitted);
+
+Failure SaveKeeper::look(LookAt what) {
+    const SaveLook look = SaveLook::at(file(), gameLeft_, what.othersCommitted, own());
     switch (look.state) {
         case SaveLook::State::Gone:  // one that another program held at the start and took away, too
             return startAfresh(Found::Gone);
         case SaveLook::State::Changed:
             return changedByAnother(look);
         case SaveLook::State::JournalGone:
-            if (!upsert_) break;
+            if (!openForWriting()) break;
             // The commits it holds, and those to come, would be in a file that nothing finds again. They go
             // into the save itself, and the save is opened again with a new journal.
-            sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
+            emptyJournal(SQLITE_CHECKPOINT_FULL);
             closeFile();
             return attach();
         case SaveLook::State::Unchanged:
             gameLeft_ = look.found;  // at most its times or mode set: the same files still
             break;
     }
-    if (!upsert_) return attach();  // not open for writing yet: busy at the start, say
-    if (!headerIntact(db_, filled_) || (whole && !pagesIntact(db_))) return Failure::Damaged;
+    if (!openForWriting()) return attach();  // not open for writing yet: busy at the start, say
+    if (!headerIntact(db_, filled_) || (what.allPages && !pagesIntact(db_))) return Failure::Damaged;
     return Failure::None;
 }
 
@@ -429,30 +473,36 @@ Failure SaveKeeper::look(bool whole, bool othersCommitted) {
 // alone then holds all of it, for a copy of it to take, and nothing of the game's journal can be read into a
 // file put in its place. At rest it comes only just after a look found the files as the game left them. A
 // reader that another program holds may keep it off; it is tried again a second later, never waited for.
-void SaveKeeper::emptyJournalWhenDue(bool looked) {
-    const auto now = Clock::now();
-    const bool atRest = looked && now - committedAt_ >= kIntoFileAfter;
+void SaveKeeper::emptyJournalWhenDue() {
+    const auto now = clock_.now();
+    const bool atRest = std::exchange(lookedAsLeft_, false) && now - committedAt_ >= kIntoFileAfter;
     const bool large = gameLeft_.journal.size >= kJournalLarge && now - emptiedAt_ >= kLookEvery;
-    if ((!atRest && !large) || !journalHolds_ || !upsert_ || !pending_.empty()) return;
+    if ((!atRest && !large) || !journalHolds_ || !openForWriting() || !pending_.empty() ||
+        lastFailure_ != Failure::None)
+        return;
     emptiedAt_ = now;
-    emptyJournal();
+    emptyJournal(SQLITE_CHECKPOINT_TRUNCATE);
 }
 
-bool SaveKeeper::emptyingDue() const {
-    const auto now = Clock::now();
+bool SaveKeeper::emptyingDue(Clock::time_point now) const {
     return journalHolds_ && now - committedAt_ >= kIntoFileAfter && now - emptiedAt_ >= kLookEvery;
 }
 
-void SaveKeeper::emptyJournal() {
-    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+// The journal's commits put into the file (with TRUNCATE, the journal cut to nothing), only where the file
+// at the save's name is the game's own and the journal holds the game's commits alone: never into another
+// program's file, nor into one it cannot tell, nor another program's commits.
+bool SaveKeeper::emptyJournal(int mode) {
+    if (!wal_ || !db_ || fileAtName() != Whose::Games || !journalAsLeft()) return false;
+    sqlite3_wal_checkpoint_v2(db_, nullptr, mode, nullptr, nullptr);
     leaveStamp();
     journalHolds_ = gameLeft_.journal.size > 0;  // kept off by a reader
+    return true;
 }
 
 bool SaveKeeper::flush() {
     const bool saved = commit(true);
     // In WAL mode a checkpoint syncs the journal and then the file.
-    if (db_ && canSave_ && upsert_) emptyJournal();
+    if (canSave_ && openForWriting()) emptyJournal(SQLITE_CHECKPOINT_TRUNCATE);
     return saved;
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "save_clock.hpp"
 #include "save_disk.hpp"
 #include "save_entries.hpp"
 #include "save_files.hpp"
@@ -25,7 +26,7 @@ namespace eng {
 // quit. One thread at a time uses it.
 class SaveKeeper {
   public:
-    using Clock = std::chrono::steady_clock;
+    using Clock = SaveClock::Clock;
     using Changes = std::map<std::string, Value>;
     struct Callbacks {
         // A message for the player: text, then title.
@@ -35,7 +36,7 @@ class SaveKeeper {
         std::function<void(const Entries&)> adopt;
     };
 
-    SaveKeeper(std::filesystem::path folder, Callbacks callbacks);
+    SaveKeeper(std::filesystem::path folder, Callbacks callbacks, const SaveClock& clock);
     ~SaveKeeper();
     SaveKeeper(const SaveKeeper&) = delete;
     SaveKeeper& operator=(const SaveKeeper&) = delete;
@@ -48,16 +49,28 @@ class SaveKeeper {
 
     // The changes of whole steps of the game, in order.
     void take(Changes changes);
-    // True when everything taken so far is in the file (and, with `now`, on the disk). `commits`: how many
-    // of the game's commits this one stands for, which a retry after a failure counts. Never waits for a file
-    // that another program holds, but at quit. With nothing to write, the file is still looked at once a
-    // second, and always with `now`; a second after the last commit the journal is emptied into the file.
-    bool commit(bool now, int commits = 1);
+    // True when everything taken so far is in the file (and, with `durable`, on the disk). Never waits for a
+    // file that another program holds, but at quit. With nothing to write, the file is still looked at once
+    // a second, and always when durable. After a failure the next try comes when retryDue() says.
+    bool commit(bool durable);
+    // The journal emptied into the file where that is due: a second after the last commit, or once it has
+    // grown large. Apart from the commit, so that one waited for never waits for it too.
+    void emptyJournalWhenDue();
     // Everything taken so far durable, and the journal emptied into the file; true as for commit(true).
     bool flush();
     // At quit: commits what is left, waiting a little for a file that another program holds.
     bool commitBeforeQuit();
-    // When a commit with nothing new to write is next due: for the look or for the journal's emptying.
+    // Why the last commit did not save everything: another program holds the file (`busy`), or `why`.
+    struct NotSaved {
+        bool busy = false;
+        std::string why;
+    };
+    NotSaved notSaved() const { return {lastFailure_ == Failure::Busy, whyNot_}; }
+    // A round that failed in a way the keeper did not foresee (an exception): the player is told the game
+    // cannot save, and the next commit tries again.
+    void failed(const std::string& why);
+    // When a round with nothing new to write is next due: for the look, for the journal's emptying, or for
+    // the next try after a failure.
     Clock::time_point nextDue() const;
 
   private:
@@ -68,10 +81,27 @@ class SaveKeeper {
         Same,      // another's, holding what the game's save holds: the game's written over it
         Replaced,  // another's: kept beside as progress.db.replaced-N
     };
+    // Whose the file at the save's name is, as far as the game can tell: its own (the one its connection
+    // has open, holding exactly what the game wrote into it); another's (another file there or none, or the
+    // open one written over by another program); or not known (its bytes or its name cannot be read).
+    // Only into its own file does the game put its journal's commits.
+    enum class Whose { Games, Anothers, Unknown };
+    // What a look reads: the save's header only, or all of its pages; and whether the connection saw
+    // another program's commit, which makes the files changed whatever their stamps say.
+    struct LookAt {
+        bool allPages = false;
+        bool othersCommitted = false;
+    };
 
     std::filesystem::path file() const;
     std::filesystem::path named(std::string_view end) const;
-    void closeFile(bool intoFile = true);
+    bool openForWriting() const { return upsert_ != nullptr; }
+    SaveStamp::Own own() const;
+    Whose fileAtName() const;
+    // The journal at the save's name is the connection's, as the game left it (or none is there: the
+    // connection's own was deleted), and no other program committed into it.
+    bool journalAsLeft();
+    void closeFile();
     int exec(const char* sql);
     bool othersCommitted();
     void leaveStamp();
@@ -81,39 +111,51 @@ class SaveKeeper {
     Failure startAfresh(Found found, const SaveLook& look = {}, const Entries* read = nullptr);
     void tellCannotSave(const std::string& why);
     Failure write(bool durable);
-    Failure look(bool whole, bool othersCommitted);
-    void emptyJournalWhenDue(bool looked);
-    bool emptyingDue() const;
-    void emptyJournal();
+    Failure look(LookAt what);
+    bool emptyingDue(Clock::time_point now) const;
+    bool emptyJournal(int mode);
 
     std::filesystem::path folder_;
     Callbacks callbacks_;
+    const SaveClock& clock_;
     SaveDisk disk_;
+    SaveLock lock_;
+
+    // The connection: the file it has open is the one at the save's name as it opened it (the disk layer
+    // knows its descriptor and what the game wrote into it); fileAtName() tells whether that is still the
+    // game's own.
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;  // prepared once the file is open for writing
-    SaveLock lock_;
+    bool wal_ = false;                // the open save keeps its journal beside it, as progress.db-wal
+    bool filled_ = false;             // the open save's file has held its first pages
+    bool journalHolds_ = false;       // the journal holds commits that are not in the file yet
+    bool lookedAsLeft_ = false;       // the last commit's look found the files as the game left them
+    int64_t dataVersion_ = 0;         // the connection's count of other programs' commits
+    int patienceMs_ = 0;              // how long a statement waits for a file that another program holds
+
+    // What the game holds and what it has saved.
+    Entries held_;                          // what the game holds, as far as its changes were taken
+    Changes pending_;                       // taken, not yet committed
+    Changes unsynced_;                      // committed since the last commit that reached the disk
+    Entries saved_;                         // what the game's save holds, as the game left it
+    SaveStamp gameLeft_;                    // the save's files as the game left them
+    std::vector<Entries> keptThisSession_;  // what each file kept beside as replaced held
+
+    // Whether it can save, and why not.
     bool canSave_ =
         false;  // this copy owns the save; false for a second copy or an unwritable folder or file
     bool toldCannotSave_ = false;
-    int retryIn_ = 0;     // commits before the next try after a failure
+    Failure lastFailure_ = Failure::None;
     std::string whyNot_;  // why the last write failed, as the player is told
     // What is at the save's name while the last write failed: the earlier save, another program's file, or
     // nothing (the save gone from its folder).
     enum class Stays { Earlier, OthersFile, Nothing } stays_ = Stays::Earlier;
-    int patienceMs_ = 0;       // how long a statement waits for a file that another program holds
-    Entries held_;             // what the game holds, as far as its changes were taken
-    Changes pending_;          // taken, not yet committed
-    Changes unsynced_;         // committed since the last commit that reached the disk
-    Entries saved_;            // what the game's save holds, as the game left it
-    SaveStamp gameLeft_;       // the save's files as the game left them
-    int64_t dataVersion_ = 0;  // the connection's count of other programs' commits
-    std::vector<Entries> keptThisSession_;  // what each file kept beside as replaced held
-    Clock::time_point lookedAt_{};          // the last look at the file
-    Clock::time_point committedAt_{};       // the last commit
-    Clock::time_point emptiedAt_{};         // the last time the journal was emptied into the file
-    bool wal_ = false;                      // the open save keeps its journal beside it, as progress.db-wal
-    bool filled_ = false;                   // the open save's file has held its first pages
-    bool journalHolds_ = false;             // the journal holds commits that are not in the file yet
+
+    // When.
+    Clock::time_point lookedAt_{};     // the last look at the file
+    Clock::time_point committedAt_{};  // the last commit
+    Clock::time_point emptiedAt_{};    // the last time the journal was emptied into the file (or tried)
+    Clock::time_point retryAt_{};      // after a failure: the next try
 };
 
 }  // namespace eng

@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "engine/platform_services.hpp"
 
 namespace eng {
@@ -16,7 +19,10 @@ SaveLock::~SaveLock() {
 SaveLock::Taken SaveLock::take(const std::filesystem::path& file) {
     file_ = file;
     fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd_ < 0) return Taken::CannotOpen;
+    if (fd_ < 0) {
+        whyNot_ = std::strerror(errno);
+        return Taken::CannotOpen;
+    }
     return flock(fd_, LOCK_EX | LOCK_NB) == 0 ? Taken::Yes : Taken::HeldByAnother;
 }
 

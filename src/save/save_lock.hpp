@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 namespace eng {
 
@@ -16,6 +17,8 @@ class SaveLock {
     SaveLock& operator=(const SaveLock&) = delete;
 
     Taken take(const std::filesystem::path& file);
+    // Why the lock file could not be opened, in the system's words.
+    const std::string& whyNot() const { return whyNot_; }
     // Keeps the lock on the file at its name: one deleted (the folder with it, say) is made and taken again,
     // before another copy could take it.
     void keep();
@@ -24,6 +27,7 @@ class SaveLock {
     std::filesystem::path file_;
     int fd_ = -1;
     bool toldLost_ = false;
+    std::string whyNot_;
 };
 
 }  // namespace eng

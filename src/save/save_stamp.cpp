@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <ctime>
 #include <fstream>
 #include <iterator>
@@ -37,9 +38,18 @@ std::filesystem::path named(const std::filesystem::path& save, const char* end) 
 
 }  // namespace
 
-FileStamp FileStamp::of(const std::filesystem::path& path) {
+std::optional<std::string> SaveStamp::Own::bytes(const std::filesystem::path& path, const FileStamp& at,
+                                                 bool journal) const {
+    if (journal ? hasJournal(at) : hasSave(at)) return journal ? readJournal() : readSave();
+    return bytesOf(path);
+}
+
+FileStamp FileStamp::of(const std::filesystem::path& path, int* error) {
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (error) *error = errno;
+        return {};
+    }
     return {st.st_dev, st.st_ino, st.st_size, nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
 }
 
@@ -57,14 +67,14 @@ SaveStamp SaveStamp::takeOwn(const std::filesystem::path& save, const SaveStamp&
     SaveStamp stamp = before;
     if (own.written) stamp.bytes = *own.written;
     const FileStamp file = FileStamp::of(save);
-    if (file && own.isSave(file)) {
+    if (own.hasSave(file)) {
         if (file == before.file && stamp.bytes == before.bytes) {
             stamp.file = file;
         } else {
             // The clock is read before the bytes: a write after the read within a tick of it is then not
             // trusted to show in the times.
             const int64_t takenNs = wallClockNs();
-            const std::optional<std::string> bytes = bytesOf(save);
+            const std::optional<std::string> bytes = own.bytes(save, file, false);
             if (bytes && FileStamp::of(save) == file && (!own.written || *bytes == *own.written)) {
                 stamp.file = file;
                 stamp.bytes = *bytes;
@@ -73,7 +83,7 @@ SaveStamp SaveStamp::takeOwn(const std::filesystem::path& save, const SaveStamp&
         }
     }
     const FileStamp journal = FileStamp::of(named(save, kJournal));
-    if (own.isJournal(journal)) stamp.journal = journal;
+    if (own.isJournal && own.isJournal(journal)) stamp.journal = journal;
     stamp.rollback = FileStamp::of(named(save, kRollback));
     return stamp;
 }
@@ -82,7 +92,8 @@ bool SaveStamp::trusted() const {
     return !file || file.changedNs + kClockTickNs < takenNs;
 }
 
-SaveLook SaveLook::at(const std::filesystem::path& save, const SaveStamp& gameLeft, bool othersCommitted) {
+SaveLook SaveLook::at(const std::filesystem::path& save, const SaveStamp& gameLeft, bool othersCommitted,
+                      const SaveStamp::Own& own) {
     SaveLook look;
     SaveStamp& found = look.found;
     found.file = FileStamp::of(save);
@@ -96,7 +107,7 @@ SaveLook SaveLook::at(const std::filesystem::path& save, const SaveStamp& gameLe
         found.takenNs = gameLeft.takenNs;
     } else if (found.file.sameFile(gameLeft.file)) {
         found.takenNs = wallClockNs();
-        const std::optional<std::string> bytes = bytesOf(save);
+        const std::optional<std::string> bytes = own.bytes(save, found.file, false);
         found.file = FileStamp::of(save);
         if (!found.file) {  // deleted while it was read
             look.state = State::Gone;

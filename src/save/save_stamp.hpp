@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,8 @@ struct FileStamp {
     int64_t modifiedNs = 0;
     int64_t changedNs = 0;
 
-    static FileStamp of(const std::filesystem::path& path);
+    // `error`: the system's errno where there is no stamp (ENOENT: no file there).
+    static FileStamp of(const std::filesystem::path& path, int* error = nullptr);
     explicit operator bool() const { return inode != 0; }
     bool sameFile(const FileStamp& other) const { return device == other.device && inode == other.inode; }
     // The same file, not written since: at most its times put back, or its mode set.
@@ -49,11 +51,23 @@ struct SaveStamp {
     static SaveStamp take(const std::filesystem::path& save);
 
     // What the game knows of its own files: whether a file at the save's name (or at its journal's) is the
-    // one that its connection has open (for the journal: or none, where the connection has none open), and
-    // the save's bytes as its own writes left them (null where that is not known).
+    // one that its connection has open (for the journal: or none, where the connection has none open); the
+    // bytes of those files, read through the connection's own files (nothing on a read error); and the save's
+    // bytes as its own writes left them (null where that is not known). A file that the connection has open
+    // is never opened anew by name: closing that descriptor would drop every lock that SQLite holds on it,
+    // and another program would then take the journal for its own. Without a connection (empty functions),
+    // every file is read by name.
     struct Own {
         std::function<bool(const FileStamp&)> isSave, isJournal;
+        std::function<std::optional<std::string>()> readSave, readJournal;
         const std::string* written = nullptr;
+
+        bool hasSave(const FileStamp& at) const { return isSave && at && isSave(at); }
+        bool hasJournal(const FileStamp& at) const { return isJournal && at && isJournal(at); }
+        // The file at `path`, which is the save's or its journal's: through the connection where it is the
+        // one open, by name where not.
+        std::optional<std::string> bytes(const std::filesystem::path& path, const FileStamp& at,
+                                         bool journal) const;
     };
     // The files as the game's own change left them. Only a file that is the game's own is stamped anew: the
     // save where it is the file the game has open and holds what the game wrote; the journal where it is
@@ -84,8 +98,10 @@ struct SaveLook {
     bool gamesFile = false;
     std::vector<std::string> journals;
 
-    // `othersCommitted`: the game's connection tells that another program committed to the save.
-    static SaveLook at(const std::filesystem::path& save, const SaveStamp& gameLeft, bool othersCommitted);
+    // `othersCommitted`: the game's connection tells that another program committed to the save; `own`: the
+    // files that the connection has open, read through it.
+    static SaveLook at(const std::filesystem::path& save, const SaveStamp& gameLeft, bool othersCommitted,
+                       const SaveStamp::Own& own = {});
 };
 
 }  // namespace eng

@@ -1,6 +1,7 @@
 #include "store.hpp"
 
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -18,6 +19,7 @@ namespace eng {
 struct Store::Impl {
     using Changes = SaveKeeper::Changes;
 
+    std::shared_ptr<const SaveClock> clock;
     std::unique_ptr<SaveKeeper> keeper;  // the save's thread's, once the store is open
     bool canSave = false;
 
@@ -33,6 +35,7 @@ struct Store::Impl {
     bool quitAsked = false, flushAsked = false, stop = false;
     bool working = false;  // the save's thread is in a round
     bool toldCannotSave = false;
+    SaveKeeper::NotSaved notSaved;                          // why the last round did not save everything
     std::vector<std::pair<std::string, std::string>> told;  // messages for the game's thread: text, title
     std::thread thread;
     bool ownThread = false;  // where no thread can be had, the rounds run on the game's thread
@@ -52,10 +55,16 @@ struct Store::Impl {
                 }};
     }
 
-    void open(const std::filesystem::path& folder) {
-        keeper = std::make_unique<SaveKeeper>(folder, callbacks());
+    void open(const std::filesystem::path& folder, std::shared_ptr<const SaveClock> given) {
+        clock = given ? std::move(given) : std::make_shared<SaveClock>();
+        keeper = std::make_unique<SaveKeeper>(folder, callbacks(), *clock);
         Entries read;
-        canSave = keeper->open(read);
+        try {
+            canSave = keeper->open(read);
+        } catch (const std::exception& error) {
+            canSave = false;
+            keeper->failed(error.what());
+        }
         {
             std::lock_guard<std::mutex> hold(mutex);
             values = std::move(read);
@@ -73,13 +82,18 @@ struct Store::Impl {
     }
 
     // The save's thread: a round for each handing over, each commit waited for and each look due, and a
-    // last one that empties the journal into the file when the store closes.
+    // last one that empties the journal into the file when the store closes. On a clock that a test moves,
+    // what is due comes at the game's handing over.
     void run() {
         std::unique_lock<std::mutex> hold(mutex);
+        auto asked = [this] {
+            return stop || commits > 0 || durableAsked != durableDone || flushAsked || quitAsked;
+        };
         for (;;) {
-            toSave.wait_until(hold, keeper->nextDue(), [this] {
-                return stop || commits > 0 || durableAsked != durableDone || flushAsked || quitAsked;
-            });
+            if (clock->real())
+                toSave.wait_until(hold, keeper->nextDue(), asked);
+            else
+                toSave.wait(hold, asked);
             const bool last = stop;
             round(hold);
             if (last) return;
@@ -89,24 +103,47 @@ struct Store::Impl {
     // One round of the keeper's, on whichever thread runs it; `hold` is held before and after.
     void round(std::unique_lock<std::mutex>& hold) {
         Changes taken = std::exchange(handed, {});
-        const int count = std::exchange(commits, 0);
         const uint64_t ticket = durableAsked;
+        commits = 0;
         const bool durable = ticket != durableDone;
         const bool quit = std::exchange(quitAsked, false);
         const bool flush = std::exchange(flushAsked, false) || stop;
         working = true;
         hold.unlock();
-        keeper->take(std::move(taken));
-        bool saved = quit ? keeper->commitBeforeQuit() : true;
-        if (flush)
-            saved = keeper->flush() && saved;
-        else if (!quit)
-            saved = keeper->commit(durable, count);
+        bool saved = false;
+        guarded([&] {
+            keeper->take(std::move(taken));
+            saved = quit ? keeper->commitBeforeQuit() : true;
+            if (flush)
+                saved = keeper->flush() && saved;
+            else if (!quit)
+                saved = keeper->commit(durable);
+        });
+        hold.lock();
+        toldCannotSave = keeper->toldCannotSave();
+        notSaved = keeper->notSaved();
+        if (durable) durableDone = ticket, durableSaved = saved;
+        fromSave.notify_all();
+        // The journal's emptying comes after the commit that the game waits for, never before it.
+        hold.unlock();
+        guarded([&] { keeper->emptyJournalWhenDue(); });
         hold.lock();
         working = false;
         toldCannotSave = keeper->toldCannotSave();
-        if (durable) durableDone = ticket, durableSaved = saved;
         fromSave.notify_all();
+    }
+
+    // The keeper's work, on whichever thread: an error it did not foresee (no memory, say) is told, and the
+    // next round tries again; it never ends the game.
+    template <typename Work>
+    void guarded(Work work) {
+        try {
+            work();
+        } catch (const std::exception& error) {
+            keeper->failed(error.what());
+        } catch (...) {
+            keeper->failed("an unknown error");
+        }
     }
 
     // The last round: what the game wrote is handed over, and the journal emptied into the file.
@@ -200,10 +237,23 @@ Store& Store::get() {
     return *store;
 }
 
+namespace {
+
+std::shared_ptr<const SaveClock>& givenClock() {
+    static std::shared_ptr<const SaveClock> clock;
+    return clock;
+}
+
+}  // namespace
+
+void Store::setClock(std::shared_ptr<const SaveClock> clock) {
+    givenClock() = std::move(clock);
+}
+
 void Store::open(const std::filesystem::path& folder) {
     close();
     impl_ = std::make_unique<Impl>();
-    impl_->open(folder);
+    impl_->open(folder, givenClock());
 }
 
 void Store::close() {
@@ -246,16 +296,26 @@ bool Store::saveBeforeQuit() {
     Impl& s = *impl_;
     const bool saved = s.commitAndWait(true);
     bool told = false;
+    SaveKeeper::NotSaved why;
     {
         std::lock_guard<std::mutex> hold(s.mutex);
         told = s.toldCannotSave;
+        why = s.notSaved;
     }
     if (saved || !s.canSave || told) return true;
-    log("progress.db: the latest progress cannot be saved before the game closes: the file is held");
-    messageBox(
-        "Your latest progress is not saved: another program holds the save file. If it lets go while this "
-        "message is open, the game saves it; closing the message quits without it.",
-        "Cannot save");
+    if (why.busy) {
+        log("progress.db: the latest progress cannot be saved before the game closes: the file is held");
+        messageBox(
+            "Your latest progress is not saved: another program holds the save file. If it lets go while "
+            "this message is open, the game saves it; closing the message quits without it.",
+            "Cannot save");
+    } else {
+        log("progress.db: the latest progress cannot be saved before the game closes: %s", why.why.c_str());
+        messageBox("Your latest progress is not saved (" + why.why +
+                       "). If it can be saved while this message is open, the game saves it; closing the "
+                       "message quits without it.",
+                   "Cannot save");
+    }
     return false;
 }
 

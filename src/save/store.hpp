@@ -6,6 +6,8 @@
 
 namespace eng {
 
+class SaveClock;
+
 // The persistent key-value store: "progress.db" (SQLite, table entries(key TEXT PRIMARY KEY, value)) in
 // the writable folder. Reads come from memory. Writes are collected and handed over together at the end of
 // each game step and each touch event, so a killed process never keeps half of a purchase; the save has a
@@ -66,6 +68,9 @@ class Store {
 
     // Opens (or reopens) the store in a folder; the director's host calls it at start-up, tests per case.
     void open(const std::filesystem::path& folder);
+    // The clock that times the save's looks, its journal's emptying and its retries, from the next open on:
+    // the steady clock, unless a test gives one that it moves itself (null: the steady clock again).
+    static void setClock(std::shared_ptr<const SaveClock> clock);
     void close();
 
   private:

@@ -39,6 +39,10 @@ Harness::Harness(Options options) : options_(options), renderer_(QF_ASSET_DIR, o
         folder_ = makeTemporaryFolder();
         ownFolder_ = true;
     }
+    if (options.movedSaveClock) {
+        saveClock_ = std::make_shared<MovedClock>();
+        eng::Store::setClock(saveClock_);
+    }
     launch();
 }
 
@@ -47,6 +51,7 @@ Harness::~Harness() {
     eng::Director::get().textureCache().removeAllTextures();
     eng::Director::get().setPlatform(nullptr, nullptr, nullptr);
     eng::setRandomSource({});
+    if (saveClock_) eng::Store::setClock(nullptr);
     if (ownFolder_) {
         std::error_code ignored;
         std::filesystem::remove_all(folder_, ignored);
@@ -106,6 +111,7 @@ void Harness::run(eng::RefPtr<eng::Scene> scene) {
 
 void Harness::step(int steps) {
     for (int i = 0; i < steps; ++i) {
+        if (saveClock_) saveClock_->advance(std::chrono::microseconds(16'667));
         eng::Director::get().step();
         afterCommit();
     }

@@ -15,6 +15,8 @@
 // the screens place their nodes. Touches go through the engine's dispatcher, so menus claim them first.
 // Steps run exactly as the desktop host runs them (timers, actions, the save at the end of each step).
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -27,7 +29,23 @@
 #include "engine/sprite.hpp"
 #include "headless_renderer.hpp"
 #include "recording_sound.hpp"
+#include "save/save_clock.hpp"
 #include "save/store.hpp"
+
+// A clock for the save that moves only when told: with Options::movedSaveClock, 1/60 s at each game step, so
+// that the save's looks, its journal's emptying and its retries come after exactly as many steps as they
+// would at 60 steps a second, however fast or slow the machine runs.
+class MovedClock : public eng::SaveClock {
+  public:
+    Clock::time_point now() const override { return Clock::time_point(Clock::duration(ticks_.load())); }
+    bool real() const override { return false; }
+    void advance(Clock::duration by) { ticks_ += by.count(); }
+
+  private:
+    // Well past the clock's start, as a steady clock is when a game starts.
+    std::atomic<Clock::rep> ticks_{
+        std::chrono::duration_cast<Clock::duration>(std::chrono::hours(1)).count()};
+};
 
 // Message boxes the game showed, in order.
 class RecordingHost : public eng::HostServices {
@@ -51,6 +69,8 @@ class Harness {
         // Each step and touch waits for the save's thread to have done what it was handed, so that the
         // files show it at once; false to play on as the real game does, never waiting for the disk.
         bool waitForSave = true;
+        // The save's clock moves with the game's steps (MovedClock) rather than with real time.
+        bool movedSaveClock = true;
     };
 
     Harness() : Harness(Options{}) {}
@@ -66,6 +86,8 @@ class Harness {
     // Time: whole game steps of 1/60 s.
     void step(int steps = 1);
     void waitForSave(bool wait) { options_.waitForSave = wait; }
+    // The save's clock, with Options::movedSaveClock: moved by each step, and by the test where it wants.
+    MovedClock& saveClock() { return *saveClock_; }
     void seconds(double s);
     // Draws one frame; renderer().drawCalls() then tells what was drawn.
     void draw();
@@ -122,4 +144,5 @@ class Harness {
     RecordingSound sound_;
     RecordingHost host_;
     std::unique_ptr<eng::Application> app_;
+    std::shared_ptr<MovedClock> saveClock_;
 };

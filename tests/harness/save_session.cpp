@@ -73,10 +73,16 @@ void SaveSession::buy() {
 }
 
 void SaveSession::playFor(std::chrono::milliseconds time) {
-    for (auto end = std::chrono::steady_clock::now() + time; std::chrono::steady_clock::now() < end;) {
-        h.step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    h.step(int(time.count() * 60 / 1000));
+}
+
+bool SaveSession::eventually(const std::function<bool()>& done) {
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+         std::chrono::steady_clock::now() < end;) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    return done();
 }
 
 std::vector<std::string> SaveSession::keptFiles() const {

@@ -4,7 +4,8 @@
 //
 //   struct MyTest : SaveSession {};
 //   startSession();              // 4321 coins and 9 stars, then the Blue Gun bought: in the game's journal
-//   playFor(1500ms);             // steps with real time between them: the save's looks come meanwhile
+//   playFor(1500ms);             // 90 steps: the save's clock moves with them, and its looks come meanwhile
+//   eventually([&] { ... });     // waits (within reason) for what the save's thread does on its own
 //   keptFiles();                 // {"progress.db.lock", "progress.db.replaced-1", ...}
 //   readWithJournal(file);       // what the save holds, read as the next start would
 
@@ -45,8 +46,12 @@ struct SaveSession : ::testing::Test {
     // the purchase is in the game's journal, not yet in the file. `beforePurchase` runs between the two.
     void startSession(const std::function<void()>& beforePurchase = [] {});
     void buy();
-    // The game runs on for a while: its looks at the save, once a second, come meanwhile.
+    // The game runs on for a while, at 60 steps a second of the save's clock: its looks at the save, once a
+    // second, come meanwhile.
     void playFor(std::chrono::milliseconds time);
+    // Waits for what the save's thread does while the game steps without waiting for it (a held sync, say):
+    // true once `done` holds, false if it does not within half a minute.
+    static bool eventually(const std::function<bool()>& done);
     // The names in the folder that start as the save's and go on past it.
     std::vector<std::string> keptFiles() const;
     // The messages shown since the one numbered `from`, a line each.

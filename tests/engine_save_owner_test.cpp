@@ -1,0 +1,173 @@
+// What the game keeps of SQLite's own rules on its save while it runs: it holds its locks on the file for
+// the whole session, so that another program's reader never takes the game's journal for its own; it puts
+// its journal's commits only into a file it knows to be its own; and a folder it cannot reach is a message,
+// never a crash.
+
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/layer.hpp"
+#include "harness/faulty_disk.hpp"
+#include "harness/harness.hpp"
+#include "harness/other_programs.hpp"
+#include "harness/save_session.hpp"
+#include "save/store.hpp"
+
+using namespace eng;
+namespace fs = std::filesystem;
+
+extern char** environ;
+
+namespace {
+
+// Whether this process holds a POSIX lock on the file's inode, as the kernel lists them.
+bool holdsLockOn(const fs::path& file) {
+    struct stat st;
+    if (::stat(file.c_str(), &st) != 0) return false;
+    std::ifstream locks("/proc/locks");
+    const std::string pid = std::to_string(getpid()), inode = ":" + std::to_string(st.st_ino);
+    for (std::string line; std::getline(locks, line);) {
+        std::istringstream words(line);
+        std::vector<std::string> w{std::istream_iterator<std::string>(words), {}};
+        // "1: POSIX  ADVISORY  READ 4242 08:01:1234 128 128"
+        for (size_t i = 1; i < w.size(); ++i)
+            if (w[1] == "POSIX" && w[i - 1] == pid && w[i].ends_with(inode)) return true;
+    }
+    return false;
+}
+
+// Another program's reader in a process of its own: opens the save, counts its entries, closes it.
+void readInAnotherProgram(const fs::path& file) {
+    std::string path = file.string(), sql = "SELECT count(*) FROM entries";
+    char* argv[] = {const_cast<char*>(QF_OTHER_PROGRAM), path.data(), sql.data(), nullptr};
+    pid_t other = -1;
+    ASSERT_EQ(posix_spawn(&other, QF_OTHER_PROGRAM, nullptr, nullptr, argv, environ), 0);
+    int status = -1;
+    ASSERT_EQ(waitpid(other, &status, 0), other);
+    ASSERT_EQ(status, 0);
+}
+
+// As cp puts a file over another: into the same file, cut to the new length.
+void copyInPlace(const fs::path& from, const fs::path& to) {
+    const std::string content = fileBytes(from);
+    std::ofstream(to, std::ios::binary | std::ios::trunc) << content;
+}
+
+struct SaveOwner : SaveSession {};
+
+// From the first look on, and after its journal's emptying into the file, the game still holds its lock on
+// the save, so a reader that opens and closes it in another program leaves the game's journal and its
+// index where they are, and the game's later commits in them.
+TEST_F(SaveOwner, TheGameHoldsItsLockOnTheSaveForTheWholeSession) {
+    const struct {
+        const char* what;
+        int restMs;
+    } moments[] = {{"after the first looks, a purchase in the journal", 1100}, {"at rest", 2500}};
+    for (const auto& m : moments) {
+        SCOPED_TRACE(m.what);
+        startSession();
+        playFor(std::chrono::milliseconds(m.restMs));
+        EXPECT_TRUE(holdsLockOn(file)) << "the game's process holds no lock on its save";
+        readInAnotherProgram(file);
+        EXPECT_TRUE(fs::exists(file.string() + "-wal")) << "the reader deleted the game's journal";
+        EXPECT_TRUE(fs::exists(file.string() + "-shm")) << "the reader deleted the game's index";
+        h.store().setInt("Kills", 7);
+        h.step();
+        Entries held = session;
+        held["Kills"] = "7";
+        EXPECT_EQ(readWithJournal(file), held);
+    }
+}
+
+// A file copied over the save in place while the look cannot read it (no room for its copy) is not known
+// to be the game's: nothing of the game's journal goes into it, at a flush, at the quit or at the close, and
+// the journal does not stay beside it for the next start to read into it. The file at the save's name is
+// the backup exactly, and the player is told the real cause, never that another program holds the save.
+TEST_F(SaveOwner, NothingOfTheGamesJournalGoesIntoAFileItDoesNotKnowForItsOwn) {
+    const fs::path backup = folder.string() + "-backup.db";
+    const struct {
+        const char* what;
+        bool changeBeforeQuit;  // the music turned off just before: a change told as not saved
+        bool flushFirst;        // the sound button's flush comes before the quit
+    } cases[] = {
+        {"the quit", false, false},
+        {"a change just before the quit", true, false},
+        {"a flush, then the quit", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(backup);
+        makeBackup(backup, false);
+        const std::string put = fileBytes(backup);
+        startSession();  // the purchase is in the game's journal
+        // Where the look copies the files to read them: blocked, as on a full disk.
+        fs::create_directories(folder / "progress.db.look" / "in the way");
+        copyInPlace(backup, file);
+        const size_t before = h.messages().size();
+        playFor(std::chrono::milliseconds(1200));
+        if (c.changeBeforeQuit) {
+            h.store().setInt("SoundOn", 0);
+            h.step();
+        }
+        if (c.flushFirst) {
+            h.store().flush();
+            h.step();
+        }
+        Store::get().saveBeforeQuit();
+        Store::get().close();
+        EXPECT_TRUE(fileBytes(file) == put) << "the file put there was written into";
+        EXPECT_FALSE(fs::exists(file.string() + "-wal")) << "the game's journal stays beside another's file";
+        EXPECT_EQ(readWithJournal(file), (Entries{{"CoinValue", "100"}}));
+        const std::string told = messagesText(before);
+        EXPECT_EQ(told.find("another program holds"), std::string::npos) << told;
+        if (c.changeBeforeQuit) EXPECT_NE(told.find("Cannot save"), std::string::npos) << told;
+        fs::remove_all(folder / "progress.db.look");
+    }
+    fs::remove(backup);
+}
+
+}  // namespace
+
+// A save folder that the player cannot enter (as a user other than root sees it; root enters any): the game
+// starts, plays on and says that it cannot save and why. Nothing in the save or the star file ends it.
+TEST(SaveFolderUnreachable, TheGamePlaysOnAndSaysItCannotSave) {
+    for (const mode_t mode : {0600, 0000}) {
+        SCOPED_TRACE(mode);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+            char pattern[] = "/tmp/quenderfall-unreachable-XXXXXX";
+            if (!mkdtemp(pattern)) _exit(3);
+            const fs::path folder = fs::path(pattern) / "quenderfall";
+            fs::create_directories(folder);
+            ASSERT_EQ(::chmod(folder.c_str(), mode), 0);
+            {
+                Harness h({.saveFolder = folder});
+                h.seconds(2);
+                h.store().setInt("CoinValue", 5);
+                h.seconds(1);
+                EXPECT_EQ(h.store().getInt("CoinValue"), 5);
+                EXPECT_FALSE(h.store().canSave());
+                ASSERT_FALSE(h.messages().empty());
+                EXPECT_EQ(h.messages().front().title, "Cannot save");
+                EXPECT_NE(h.messages().front().text.find("Permission denied"), std::string::npos)
+                    << h.messages().front().text;
+                ::chmod(folder.c_str(), 0700);
+            }
+            fs::remove_all(pattern);
+            _exit(::testing::Test::HasFailure() ? 1 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "2: cannot play as another user";
+    }
+}
