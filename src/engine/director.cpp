@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "action_manager.hpp"
+#include "platform_services.hpp"
 #include "save/store.hpp"
 #include "scheduler.hpp"
 
@@ -10,7 +11,10 @@ namespace eng {
 
 Director& Director::get() {
     // Never destroyed: nodes and textures that die late in the process still find it.
-    static auto* director = new Director;
+    static auto* director = [] {
+        Store::setMessages(messageBox);  // the save's messages, through the host
+        return new Director;
+    }();
     return *director;
 }
 

@@ -19,16 +19,6 @@ std::function<uint32_t()>& randomSource() {
 }
 }  // namespace
 
-void log(const char* format, ...) {
-    char line[2048];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    size_t n = strlen(line);
-    std::fprintf(stderr, (n && line[n - 1] == '\n') ? "%s" : "%s\n", line);
-}
-
 void messageBox(const std::string& text, const std::string& title) {
     if (HostServices* host = Director::get().host())
         host->showMessageBox(title, text);

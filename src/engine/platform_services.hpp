@@ -5,10 +5,9 @@
 #include <functional>
 #include <string>
 
-namespace eng {
+#include "save/log.hpp"  // log()
 
-// printf-style line to standard error.
-void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+namespace eng {
 
 // Shows a message box through the host (drawn in the window on the desktop).
 void messageBox(const std::string& text, const std::string& title);

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "engine/platform_services.hpp"
+#include "log.hpp"
 
 namespace eng {
 

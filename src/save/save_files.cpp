@@ -5,7 +5,7 @@
 
 #include <system_error>
 
-#include "engine/platform_services.hpp"
+#include "log.hpp"
 #include "save_stamp.hpp"
 
 namespace eng {

@@ -5,7 +5,7 @@
 #include <system_error>
 #include <utility>
 
-#include "engine/platform_services.hpp"
+#include "log.hpp"
 
 namespace eng {
 

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "engine/platform_services.hpp"
+#include "log.hpp"
 
 namespace eng {
 

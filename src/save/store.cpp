@@ -8,10 +8,26 @@
 #include <utility>
 #include <vector>
 
-#include "engine/platform_services.hpp"
+#include "log.hpp"
 #include "save_keeper.hpp"
 
 namespace eng {
+
+namespace {
+
+std::function<void(const std::string&, const std::string&)>& messages() {
+    static std::function<void(const std::string&, const std::string&)> show;
+    return show;
+}
+
+void showMessage(const std::string& text, const std::string& title) {
+    if (messages())
+        messages()(text, title);
+    else
+        log("%s: %s", title.c_str(), text.c_str());
+}
+
+}  // namespace
 
 // The game's thread reads and writes `values` and hands whole steps of changes over; the save's thread takes
 // them and does all that touches the disk, in order, through the keeper. What they share is under `mutex`,
@@ -208,7 +224,7 @@ struct Store::Impl {
             std::lock_guard<std::mutex> hold(mutex);
             shown.swap(told);
         }
-        for (const auto& [text, title] : shown) messageBox(text, title);
+        for (const auto& [text, title] : shown) showMessage(text, title);
     }
 
     // A value that the key already holds changes nothing: it is not written again (so a save held by another
@@ -245,6 +261,10 @@ std::shared_ptr<const SaveClock>& givenClock() {
 }
 
 }  // namespace
+
+void Store::setMessages(std::function<void(const std::string& text, const std::string& title)> show) {
+    messages() = std::move(show);
+}
 
 void Store::setClock(std::shared_ptr<const SaveClock> clock) {
     givenClock() = std::move(clock);
@@ -305,16 +325,16 @@ bool Store::saveBeforeQuit() {
     if (saved || !s.canSave || told) return true;
     if (why.busy) {
         log("progress.db: the latest progress cannot be saved before the game closes: the file is held");
-        messageBox(
+        showMessage(
             "Your latest progress is not saved: another program holds the save file. If it lets go while "
             "this message is open, the game saves it; closing the message quits without it.",
             "Cannot save");
     } else {
         log("progress.db: the latest progress cannot be saved before the game closes: %s", why.why.c_str());
-        messageBox("Your latest progress is not saved (" + why.why +
-                       "). If it can be saved while this message is open, the game saves it; closing the "
-                       "message quits without it.",
-                   "Cannot save");
+        showMessage("Your latest progress is not saved (" + why.why +
+                        "). If it can be saved while this message is open, the game saves it; closing the "
+                        "message quits without it.",
+                    "Cannot save");
     }
     return false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -71,6 +72,9 @@ class Store {
     // The clock that times the save's looks, its journal's emptying and its retries, from the next open on:
     // the steady clock, unless a test gives one that it moves itself (null: the steady clock again).
     static void setClock(std::shared_ptr<const SaveClock> clock);
+    // Where the save's messages for the player go, always on the game's thread: the director hands them to
+    // its host. Until it is given, to the log.
+    static void setMessages(std::function<void(const std::string& text, const std::string& title)> show);
     void close();
 
   private:
