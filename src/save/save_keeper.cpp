@@ -248,6 +248,8 @@ Failure SaveKeeper::changedByAnother(const SaveLook& look) {
     const FoundSave found = readAsFound(file(), look.journals, own());
     if (found.kind == FoundSave::Kind::Unreadable) {
         whyNot_ = found.why;
+        // What stays at the save's name meanwhile: another's file, where it is not the game's own.
+        if (!look.gamesFile) stays_ = Stays::OthersFile;
         log("progress.db: the save's files cannot be read to look at them: %s", found.why.c_str());
         return Failure::CannotWrite;
     }
@@ -404,6 +406,7 @@ bool SaveKeeper::commit(bool durable) {
     if (!writes() && !lookDue) return true;
     if (!durable && now < retryAt_) return false;
     if (lookDue) lookedAt_ = now;
+    stays_ = Stays::Earlier;  // unless this round finds otherwise
     Failure failure = look({.allPages = lookDue, .othersCommitted = othersCommitted()});
     // After the file, which may have had its folder made again: the lock beside it.
     if (lookDue) lock_.keep();
