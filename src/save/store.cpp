@@ -140,10 +140,13 @@ struct Store::Impl {
         notSaved = keeper->notSaved();
         if (durable) durableDone = ticket, durableSaved = saved;
         fromSave.notify_all();
-        // The journal's emptying comes after the commit that the game waits for, never before it.
-        hold.unlock();
-        guarded([&] { keeper->emptyJournalWhenDue(); });
-        hold.lock();
+        // The journal's emptying comes after the commit that the game waits for, and only while no other
+        // waits to be done: never before one.
+        if (durableAsked == durableDone && !quitAsked) {
+            hold.unlock();
+            guarded([&] { keeper->emptyJournalWhenDue(); });
+            hold.lock();
+        }
         working = false;
         toldCannotSave = keeper->toldCannotSave();
         fromSave.notify_all();
