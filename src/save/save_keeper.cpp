@@ -446,8 +446,7 @@ SaveKeeper::Clock::time_point SaveKeeper::nextDue() const {
     return due;
 }
 
-// Looks at the save's files against what the game left there and does what they call for;
-
+// Looks at the save's files against what the game left there and does what they call for.
 Failure SaveKeeper::look(LookAt what) {
     const SaveLook look = SaveLook::at(file(), gameLeft_, what.othersCommitted, own());
     switch (look.state) {
