@@ -15,6 +15,7 @@
 #include "bare_x_server.hpp"
 #include "engine/director.hpp"
 #include "engine/platform_services.hpp"
+#include "mouse_buttons.hpp"
 #include "save/store.hpp"
 #include "sdl_renderer.hpp"
 #include "software_renderer.hpp"
@@ -263,7 +264,7 @@ int DesktopHost::run() {
         // With no step to run, events are waited for instead of spinning.
         const bool handled = handleEvents(background_ ? kBackgroundWaitMs : held ? kHeldWaitMs : 0);
         if (!running_) break;
-        // A message that came in the last step takes what the scene holds before the scene is drawn again.
+        // A message that came with the last event takes what the scene holds before the scene is drawn again.
         cancelUnderMessage();
         // The stand-in fingers follow the keys only while no message is open: the scene stays as it stood.
         if (!messageBox_->isOpen()) pad_.update();
@@ -277,6 +278,7 @@ int DesktopHost::run() {
         const bool wasHeld = held;
         held = background_ || !director.isAnimating() || messageBox_->isOpen();
         if (held) {
+            stepTime_ = 0;  // nor what was left of the last frame's
             // No game step commits meanwhile: the store still looks at its save and tries what waits.
             eng::Store::get().commit();
             // The scene as it stands, without a game step, drawn again only where the picture may change:
@@ -291,7 +293,10 @@ int DesktopHost::run() {
             continue;
         }
         redraw_ = false;
-        director.tick(elapsed);
+        runSteps(elapsed);
+        // A message that a step opened takes what the scene holds before the scene is drawn again.
+        cancelUnderMessage();
+        director.drawFrame();
         messageBox_->draw();
         renderer_->present();
         const double presented = double(SDL_GetPerformanceCounter()) / frequency;
@@ -303,6 +308,23 @@ int DesktopHost::run() {
     // A message still open, or one the save gave at quit, is read before the window goes.
     if (!saved || messageBox_->isOpen() || messageBox_->shown() > shown) showBeforeClosing(!saved);
     return 0;
+}
+
+void DesktopHost::runSteps(double elapsed) {
+    // As many whole steps as the time holds, up to the director's most a frame (a long stall is not made
+    // up), with a little slack so that a display ticking at exactly 60 Hz never loses a step to rounding. One
+    // at a time, as a step may open a message (the save's look at its files runs in one): then the rest of
+    // the frame's steps do not run.
+    constexpr double kStep = eng::Director::kStep;
+    stepTime_ += std::max(0.0, elapsed);
+    int steps = 0;
+    while (stepTime_ >= kStep - 1e-6 && steps < eng::Director::kMaxStepsPerTick && !messageBox_->isOpen()) {
+        stepTime_ -= kStep;
+        ++steps;
+        eng::Director::get().step();
+    }
+    if (steps == eng::Director::kMaxStepsPerTick) stepTime_ = std::min(stepTime_, kStep);
+    stepTime_ = std::max(stepTime_, 0.0);
 }
 
 void DesktopHost::showBeforeClosing(bool unsaved) {
@@ -450,8 +472,11 @@ void DesktopHost::handle(const SDL_Event& event) {
             std::optional<KeyboardPad::Key> padKey = padKeyFor(key);
             // Under an open message the pad's keys reach nothing: those held when it came were taken from the
             // game (a key counts again once pressed anew), and one pressed under it is no press after it.
+            // Only Enter pressed under the message closes it: one held when it came closes nothing, though
+            // the key repeats on its own meanwhile.
             if (messageBox_->isOpen()) {
-                if (down && (key == SDLK_RETURN || key == SDLK_KP_ENTER)) messageBox_->close();
+                if (down && !event.key.repeat && (key == SDLK_RETURN || key == SDLK_KP_ENTER))
+                    messageBox_->close();
                 break;
             }
             if (event.key.repeat || !padKey) break;
@@ -479,6 +504,9 @@ void DesktopHost::windowEvent(const SDL_WindowEvent& event) {
         case SDL_WINDOWEVENT_MINIMIZED:
         case SDL_WINDOWEVENT_HIDDEN:  // unmapped without a window manager's say: nothing to draw for
             enterBackground();
+            // A button held now is let go of out of the window's sight: the first click once it is shown
+            // again is a click.
+            letGoOfHeldButtons(window_);
             break;
         case SDL_WINDOWEVENT_SHOWN:
             // Shown again where no window manager runs, the window takes the focus, as SDL gives it when it

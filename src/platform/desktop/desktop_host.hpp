@@ -22,11 +22,12 @@
 // an X server with no window manager); a window that never had focus simply runs. Shown again on such an X
 // server, the window takes the focus itself, as nothing else would and every key would be dropped. In the
 // background no game step runs, yet the window shows its last picture whenever it is shown or uncovered. Nor
-// does one run while a message box is open: the message shows over the scene as it stands until it is
-// closed, and the game then goes on where it stood. A press held when a message comes, or when the window
-// goes to the background or the game quits, is taken from the scene without acting: the player did not
-// finish it in the window. Only presses that begin once the message is closed, or the window is back, reach
-// the scene again.
+// does one run while a message box is open, from the step that opens it on, the rest of that frame's
+// included: the message shows over the scene as it stands until it is closed, and the game then goes on
+// where it stood; only Enter pressed while it is open closes it. A press held when a message comes, or when
+// the window goes to the background or the game quits, is taken from the scene without acting: the player did
+// not finish it in the window. Only presses that begin once the message is closed, or the window is back,
+// reach the scene again, the first click once the window is shown again among them.
 class DesktopHost {
   public:
     // Sets everything up; on failure prints one line and returns a non-zero exit code from run().
@@ -53,6 +54,8 @@ class DesktopHost {
     void cancelAllFingers();
     // The same while a message is open: only a press that begins after it is closed reaches the scene.
     void cancelUnderMessage();
+    // Runs the game steps that `elapsed` seconds more hold, until a message opens.
+    void runSteps(double elapsed);
     void updateRefreshRate();
     // At quit, when some progress cannot be saved (`unsaved`) or the save told the player something: the
     // message stays up until it is closed, or until what was unsaved is saved.
@@ -74,6 +77,7 @@ class DesktopHost {
     KeyboardPad pad_;
     bool running_ = true, background_ = false, hadFocus_ = false;
     bool redraw_ = false;                  // the window needs its picture again
+    double stepTime_ = 0;                  // seconds that no step ran for yet
     std::map<SDL_FingerID, int> fingers_;  // touch-screen fingers by SDL id, numbered from 1
     std::map<int, eng::Vec2> down_;        // every finger the game holds, where it is
     std::set<int> cancelled_;              // fingers a message took from the game, until they lift

@@ -1,0 +1,204 @@
+// The desktop host's input around the tests' game: a press held when a message is shown over the scene, or
+// when the window loses the focus or is minimised, is taken from the scene without acting, and only presses
+// that begin once the message is closed or the window is back reach it; no step runs under the message, and
+// no frame under it draws the button pressed.
+
+#include "host_game.hpp"
+
+namespace host_test {
+namespace {
+
+// ---- A press that a message or the window's going came over ---------------------------------------------
+
+enum class Input { Mouse, Finger, ArrowKey, SpaceKey };
+// What comes over the press held: a message, or the window losing the focus (as to another program) or being
+// minimised, until it is closed or the window is back.
+enum class Over { Message, FocusLost, Minimised };
+
+struct PressCase {
+    const char* name;
+    Input input;
+    bool onButton;        // the pointer on the button, else on the field
+    bool letGoMeanwhile;  // else only once the message is closed or the window is back
+    Over over = Over::Message;
+};
+
+// What reaches the scene of one whole press, and of one that a message or the window's going came over.
+std::vector<std::string> wholePress(const PressCase& c) {
+    if (c.onButton) return {"pressed look", "released look", "activated"};
+    if (c.input == Input::ArrowKey) return {"began", "moved", "ended"};  // the stick pushed
+    return {"began", "ended"};
+}
+std::vector<std::string> pressCutOff(const PressCase& c) {
+    std::vector<std::string> log = wholePress(c);
+    if (c.onButton)
+        log.pop_back();  // no activation
+    else
+        log.back() = "cancelled";
+    return log;
+}
+
+// The press given (`down`) or let go.
+void press(const PressCase& c, bool down) {
+    const eng::Vec2 at = c.onButton ? kButtonMiddle : kField;
+    switch (c.input) {
+        case Input::Mouse:
+            Player::mouse(down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP, at);
+            break;
+        case Input::Finger:
+            Player::finger(down ? SDL_FINGERDOWN : SDL_FINGERUP, 5, at);
+            break;
+        case Input::ArrowKey:
+        case Input::SpaceKey:
+            Player::key(down ? SDL_KEYDOWN : SDL_KEYUP, c.input == Input::ArrowKey ? SDLK_RIGHT : SDLK_SPACE);
+            break;
+    }
+}
+// The window goes to the background over the press held, and comes back. A key held as the focus goes is
+// let go of by SDL just before it tells of the loss, in the same moment; the player's own letting go of it
+// meanwhile reaches another program.
+void goAway(const PressCase& c) {
+    if (c.over == Over::Minimised) return Player::push(Player::windowEvent(SDL_WINDOWEVENT_MINIMIZED));
+    std::vector<SDL_Event> events;
+    if (c.input == Input::ArrowKey || c.input == Input::SpaceKey)
+        events.push_back(Player::keyEvent(SDL_KEYUP, c.input == Input::ArrowKey ? SDLK_RIGHT : SDLK_SPACE));
+    events.push_back(Player::windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+    Player::pushTogether(events);
+}
+void comeBack(const PressCase& c) {
+    if (c.over == Over::Minimised) Player::push(Player::windowEvent(SDL_WINDOWEVENT_RESTORED));
+    Player::push(Player::windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+}
+
+// The press held on: the pointer off the button and back, the key's own repeat.
+void holdOn(const PressCase& c) {
+    const eng::Vec2 at = c.onButton ? kButtonMiddle : kField;
+    for (eng::Vec2 to : {at + eng::Vec2{150, -100}, at}) {
+        if (c.input == Input::Mouse) Player::mouse(SDL_MOUSEMOTION, to);
+        if (c.input == Input::Finger) Player::finger(SDL_FINGERMOTION, 5, to);
+    }
+    if (c.input == Input::ArrowKey) Player::key(SDL_KEYDOWN, SDLK_RIGHT, true);
+    if (c.input == Input::SpaceKey) Player::key(SDL_KEYDOWN, SDLK_SPACE, true);
+}
+
+struct PressCutOffTest : DesktopHostTest, ::testing::WithParamInterface<PressCase> {};
+
+TEST_P(PressCutOffTest, IsTakenFromTheSceneWithoutActingAndOnlyANewPressCounts) {
+    const PressCase& c = GetParam();
+    const bool message = c.over == Over::Message;
+    Player player;
+    std::vector<std::string> beforeTheNewPress;
+    bool drawnPressedBeforeTheNewPress = true;
+    std::size_t stepsAtMessage = 0, stepsAtClose = 0;
+    const int code = runHost(player, [&] {
+        if (!player.waitSteps(3)) return;
+        // The window has the focus, as a window manager gives it; only a window that had it can lose it.
+        if (c.over == Over::FocusLost) Player::push(Player::windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+        press(c, true);
+        std::vector<std::string> held = pressCutOff(c);
+        held.pop_back();
+        if (!player.waitFor("the press", [&](Seen& s) { return s.scene == held; })) return;
+        if (message) {
+            if (!player.showMessage()) return;
+        } else {
+            goAway(c);
+            // The press taken from the scene, or whatever else reaches it then.
+            const std::size_t taken = pressCutOff(c).size();
+            if (!player.waitFor(
+                    "the press taken", [&](Seen& s) { return s.scene.size() >= taken; }, 3))
+                return;
+        }
+
+        holdOn(c);
+        if (message) {
+            // A new finger and a new key under the message: the finger goes to the message box (away from
+            // its OK button, in the middle), the key to nothing, and neither reaches the scene then or later.
+            Player::finger(SDL_FINGERDOWN, 9, kField);
+            Player::finger(SDL_FINGERMOTION, 9, kField + eng::Vec2{20, 20});
+            Player::finger(SDL_FINGERUP, 9, kField + eng::Vec2{20, 20});
+            Player::key(SDL_KEYDOWN, SDLK_UP);
+        }
+        const bool keyGoneWithTheFocus =
+            c.over == Over::FocusLost && (c.input == Input::ArrowKey || c.input == Input::SpaceKey);
+        if (c.letGoMeanwhile && !keyGoneWithTheFocus) press(c, false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (message) {
+            {
+                std::lock_guard lock(seen->mutex);
+                stepsAtMessage = seen->stepsAtMessage;
+                stepsAtClose = seen->steps.size();
+            }
+            Player::closeMessage();
+        } else {
+            comeBack(c);
+        }
+        if (!player.waitSteps(3)) return;
+        if (message) Player::key(SDL_KEYUP, SDLK_UP);
+        if (!c.letGoMeanwhile) {
+            holdOn(c);
+            press(c, false);
+        }
+        if (!player.waitSteps(3)) return;
+        {
+            std::lock_guard lock(seen->mutex);
+            beforeTheNewPress = seen->scene;
+            drawnPressedBeforeTheNewPress = seen->lastDrawnPressed;
+        }
+
+        // A press that begins once the message is closed, or the window is back, is the player's.
+        press(c, true);
+        player.waitSteps(2);
+        press(c, false);
+        std::size_t all = pressCutOff(c).size() + wholePress(c).size();
+        player.waitFor(
+            "the new press", [&](Seen& s) { return s.scene.size() >= all; }, 3);
+        player.waitSteps(3);
+        Player::quit();
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(player.failures, std::vector<std::string>{});
+    EXPECT_EQ(beforeTheNewPress, pressCutOff(c))
+        << "up to the press after the message or the window's return";
+    std::vector<std::string> expected = pressCutOff(c);
+    for (auto& what : wholePress(c)) expected.push_back(what);
+    EXPECT_EQ(recorded.scene, expected);
+    if (message) {
+        EXPECT_EQ(stepsAtClose, stepsAtMessage) << "steps ran under the message";
+        EXPECT_GT(recorded.framesUnderMessage, 0);
+    }
+    if (c.onButton) {
+        EXPECT_FALSE(drawnPressedBeforeTheNewPress) << "the button drawn pressed before the new press";
+        EXPECT_EQ(recorded.pressedUnderMessage, 0)
+            << "frames under the message, of " << recorded.framesUnderMessage << ", drew the button pressed";
+    }
+}
+
+const PressCase kPressCases[] = {
+    {"MouseOnTheButtonLetGoUnderTheMessage", Input::Mouse, true, true},
+    {"MouseOnTheButtonLetGoAfterIt", Input::Mouse, true, false},
+    {"MouseOnTheFieldLetGoUnderTheMessage", Input::Mouse, false, true},
+    {"MouseOnTheFieldLetGoAfterIt", Input::Mouse, false, false},
+    {"FingerOnTheButtonLetGoUnderTheMessage", Input::Finger, true, true},
+    {"FingerOnTheButtonLetGoAfterIt", Input::Finger, true, false},
+    {"FingerOnTheFieldLetGoUnderTheMessage", Input::Finger, false, true},
+    {"FingerOnTheFieldLetGoAfterIt", Input::Finger, false, false},
+    {"ArrowKeyLetGoUnderTheMessage", Input::ArrowKey, false, true},
+    {"ArrowKeyLetGoAfterIt", Input::ArrowKey, false, false},
+    {"SpaceKeyLetGoUnderTheMessage", Input::SpaceKey, false, true},
+    {"SpaceKeyLetGoAfterIt", Input::SpaceKey, false, false},
+    // The window's going: a key held as the focus goes is let go of with it.
+    {"MouseOnTheButtonLetGoWhileTheFocusIsAway", Input::Mouse, true, true, Over::FocusLost},
+    {"MouseOnTheButtonLetGoOnceTheFocusIsBack", Input::Mouse, true, false, Over::FocusLost},
+    {"MouseOnTheFieldLetGoOnceTheFocusIsBack", Input::Mouse, false, false, Over::FocusLost},
+    {"FingerOnTheButtonLetGoWhileTheFocusIsAway", Input::Finger, true, true, Over::FocusLost},
+    {"ArrowKeyHeldAsTheFocusGoes", Input::ArrowKey, false, true, Over::FocusLost},
+    {"SpaceKeyHeldAsTheFocusGoes", Input::SpaceKey, false, true, Over::FocusLost},
+    {"MouseOnTheButtonLetGoWhileMinimised", Input::Mouse, true, true, Over::Minimised},
+    {"MouseOnTheButtonLetGoOnceRestored", Input::Mouse, true, false, Over::Minimised},
+    {"FingerOnTheFieldLetGoWhileMinimised", Input::Finger, false, true, Over::Minimised},
+};
+INSTANTIATE_TEST_SUITE_P(Presses, PressCutOffTest, ::testing::ValuesIn(kPressCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace host_test
