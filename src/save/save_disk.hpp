@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "disk_layer.hpp"
 #include "save_stamp.hpp"
 
 namespace eng {
@@ -12,40 +13,41 @@ namespace eng {
 // The disk that the game's own connection to its save goes through: a thin layer over the system's, which
 // knows the files the connection has open and what the game itself wrote into its save. A file put at the
 // save's name, or written into by another program, is then told from the game's own by the open file and by
-// its bytes, never by its name or its times. One per connection, used by one thread at a time.
-class SaveDisk {
+// its bytes, never by its name or its times. One per connection, used by the connection's thread.
+class SaveDisk : private DiskLayer {
   public:
     SaveDisk();
-    ~SaveDisk();
-    SaveDisk(const SaveDisk&) = delete;
-    SaveDisk& operator=(const SaveDisk&) = delete;
+    ~SaveDisk() override;
 
     // The name to open the connection with. The layer goes over the system's default disk as it is when this
     // is called (a test's own, say), which the next connection then keeps to its end.
     const char* name();
 
-    // Where the file at the save's name (or its journal's) is the one the connection has open: the same
-    // device and inode as it had when the connection opened it.
+    // Where the file at the save's name (or its journal's), as stamped, is the very file the connection has
+    // open: the same device and inode as the descriptor it opened. Never where none is open, or where the
+    // disk below could not tell which file its open made.
     bool isOpenSave(const FileStamp& atName) const;
     bool isOpenJournal(const FileStamp& atName) const;
+    // The whole of the file the connection has open as the save (or as its journal), read through the
+    // connection's own file: never opened anew by name. Nothing where none is open or a read fails.
+    std::optional<std::string> readOpenSave() const;
+    std::optional<std::string> readOpenJournal() const;
     // The save's bytes as the game left them: what the file held when the connection opened it with every
     // write of the game's since. Nothing where that cannot be known: the file could not be read then, or one
     // of the game's writes failed, leaving the file as the disk left it.
     const std::optional<std::string>& written() const { return written_; }
 
-    struct File;  // a file as the connection has it
-
   private:
-    static int open(sqlite3_vfs*, sqlite3_filename, sqlite3_file*, int, int*);
-    static int write(sqlite3_file*, const void*, int, sqlite3_int64);
-    static int truncate(sqlite3_file*, sqlite3_int64);
-    static int close(sqlite3_file*);
+    int open(File* file, int flags, int* outFlags) override;
+    int close(File* f) override;
+    int write(File* f, const void* bytes, int n, sqlite3_int64 at) override;
+    int truncate(File* f, sqlite3_int64 size) override;
+    int fetch(File* f, sqlite3_int64 at, int n, void** mapped) override;
+    int unfetch(File* f, sqlite3_int64 at, void* mapped) override;
 
-    sqlite3_vfs vfs_{};
-    sqlite3_vfs* below_ = nullptr;
     std::string name_;
-    bool registered_ = false;
-    FileStamp save_, journal_;  // the files the connection opened, as they were at their names then
+    File* save_ = nullptr;  // the files the connection has open
+    File* journal_ = nullptr;
     std::optional<std::string> written_;
 };
 

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <thread>
 
+#include "save/disk_layer.hpp"
+
 namespace {
 
 // The disk's state, which the save's own thread reaches through SQLite while a test changes it.
@@ -46,19 +48,6 @@ bool syncsHeld = false;
 int syncsWaiting = 0;
 ino_t spoiltFile = 0;                  // the file whose sectors read back wrong, by inode
 std::map<sqlite3_int64, char> spoilt;  // its bytes that read back wrong, by offset
-sqlite3_vfs* real = nullptr;
-sqlite3_vfs vfs;
-sqlite3_io_methods methods;
-
-struct File {
-    sqlite3_file base;
-    sqlite3_file* inner;
-    const char* name;  // SQLite keeps it valid until the file is closed; null for temporary files
-    ino_t inode;       // the file opened, as it was at its name then
-};
-sqlite3_file* inner(sqlite3_file* f) {
-    return reinterpret_cast<File*>(f)->inner;
-}
 
 // Whether a change of the named file goes ahead: false when it is to fail; never returns when the process
 // is to be killed before it.
@@ -70,133 +59,81 @@ bool change(const char* kind, const char* name) {
     if (!writesFail) return true;
     return !failingName.empty() && !(name && std::strstr(name, failingName.c_str()));
 }
-bool change(const char* kind, sqlite3_file* f) {
-    return change(kind, reinterpret_cast<File*>(f)->name);
-}
 
-int xClose(sqlite3_file* f) {
-    return inner(f)->pMethods->xClose(inner(f));
-}
-int xRead(sqlite3_file* f, void* b, int n, sqlite3_int64 o) {
-    const char* name = reinterpret_cast<File*>(f)->name;
-    {
-        std::lock_guard<std::mutex> hold(state);
-        if (readsToFail > 0 && name && std::strstr(name, failingReadName.c_str())) {
-            --readsToFail;
-            return SQLITE_IOERR_READ;
+// The disk over the system's: the file calls it changes, each then handed on below.
+class Faulty final : public eng::DiskLayer {
+  public:
+    using DiskLayer::registerOver;
+    using DiskLayer::unregister;
+
+  private:
+    int read(File* f, void* b, int n, sqlite3_int64 o) override {
+        {
+            std::lock_guard<std::mutex> hold(state);
+            if (readsToFail > 0 && f->name && std::strstr(f->name, failingReadName.c_str())) {
+                --readsToFail;
+                return SQLITE_IOERR_READ;
+            }
         }
-    }
-    const int rc = inner(f)->pMethods->xRead(inner(f), b, n, o);
-    {
-        std::lock_guard<std::mutex> hold(state);
-        if (spoiltFile != 0 && reinterpret_cast<File*>(f)->inode == spoiltFile)
-            for (auto it = spoilt.lower_bound(o); it != spoilt.end() && it->first < o + n; ++it)
-                static_cast<char*>(b)[it->first - o] = it->second;
-    }
-    runHook(afterRead, readName, name);
-    return rc;
-}
-int xWrite(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
-    if (!change("write", f)) return SQLITE_FULL;
-    {
-        std::lock_guard<std::mutex> hold(state);
-        if (reinterpret_cast<File*>(f)->inode == spoiltFile)
-            spoilt.erase(spoilt.lower_bound(o), spoilt.lower_bound(o + n));
-    }
-    return inner(f)->pMethods->xWrite(inner(f), b, n, o);
-}
-int xTruncate(sqlite3_file* f, sqlite3_int64 s) {
-    if (!change("truncate", f)) return SQLITE_IOERR_TRUNCATE;
-    const int rc = inner(f)->pMethods->xTruncate(inner(f), s);
-    runHook(afterTruncate, truncatedName, reinterpret_cast<File*>(f)->name);
-    return rc;
-}
-int xSync(sqlite3_file* f, int flags) {
-    {
-        std::unique_lock<std::mutex> gate(syncGate);
-        if (syncsHeld) {
-            ++syncsWaiting;
-            syncLetGo.wait_for(gate, std::chrono::seconds(10), [] { return !syncsHeld; });
-            --syncsWaiting;
+        const int rc = DiskLayer::read(f, b, n, o);
+        {
+            std::lock_guard<std::mutex> hold(state);
+            if (spoiltFile != 0 && f->inode == spoiltFile)
+                for (auto it = spoilt.lower_bound(o); it != spoilt.end() && it->first < o + n; ++it)
+                    static_cast<char*>(b)[it->first - o] = it->second;
         }
+        runHook(afterRead, readName, f->name);
+        return rc;
     }
-    if (const char* name = reinterpret_cast<File*>(f)->name) {
-        std::lock_guard<std::mutex> hold(state);
-        const char* slash = std::strrchr(name, '/');
-        syncLog.emplace_back(std::this_thread::get_id(), slash ? slash + 1 : name);
+    int write(File* f, const void* b, int n, sqlite3_int64 o) override {
+        if (!change("write", f->name)) return SQLITE_FULL;
+        {
+            std::lock_guard<std::mutex> hold(state);
+            if (spoiltFile != 0 && f->inode == spoiltFile)
+                spoilt.erase(spoilt.lower_bound(o), spoilt.lower_bound(o + n));
+        }
+        return DiskLayer::write(f, b, n, o);
     }
-    return change("sync", f) ? inner(f)->pMethods->xSync(inner(f), flags) : SQLITE_IOERR_FSYNC;
-}
-int xFileSize(sqlite3_file* f, sqlite3_int64* s) {
-    return inner(f)->pMethods->xFileSize(inner(f), s);
-}
-int xLock(sqlite3_file* f, int l) {
-    return inner(f)->pMethods->xLock(inner(f), l);
-}
-int xUnlock(sqlite3_file* f, int l) {
-    return inner(f)->pMethods->xUnlock(inner(f), l);
-}
-int xCheck(sqlite3_file* f, int* r) {
-    return inner(f)->pMethods->xCheckReservedLock(inner(f), r);
-}
-int xControl(sqlite3_file* f, int op, void* a) {
-    return inner(f)->pMethods->xFileControl(inner(f), op, a);
-}
-int xSector(sqlite3_file* f) {
-    return inner(f)->pMethods->xSectorSize(inner(f));
-}
-int xDevice(sqlite3_file* f) {
-    return inner(f)->pMethods->xDeviceCharacteristics(inner(f));
-}
-int xShmMap(sqlite3_file* f, int i, int s, int e, void volatile** p) {
-    return inner(f)->pMethods->xShmMap(inner(f), i, s, e, p);
-}
-int xShmLock(sqlite3_file* f, int o, int n, int fl) {
-    return inner(f)->pMethods->xShmLock(inner(f), o, n, fl);
-}
-void xShmBarrier(sqlite3_file* f) {
-    inner(f)->pMethods->xShmBarrier(inner(f));
-}
-int xShmUnmap(sqlite3_file* f, int d) {
-    return inner(f)->pMethods->xShmUnmap(inner(f), d);
-}
-int xFetch(sqlite3_file*, sqlite3_int64, int, void** p) {
-    *p = nullptr;  // no memory mapping, so every write goes through xWrite
-    return SQLITE_OK;
-}
-int xUnfetch(sqlite3_file*, sqlite3_int64, void*) {
-    return SQLITE_OK;
-}
+    int truncate(File* f, sqlite3_int64 s) override {
+        if (!change("truncate", f->name)) return SQLITE_IOERR_TRUNCATE;
+        const int rc = DiskLayer::truncate(f, s);
+        runHook(afterTruncate, truncatedName, f->name);
+        return rc;
+    }
+    int sync(File* f, int flags) override {
+        {
+            std::unique_lock<std::mutex> gate(syncGate);
+            if (syncsHeld) {
+                ++syncsWaiting;
+                syncLetGo.wait_for(gate, std::chrono::seconds(10), [] { return !syncsHeld; });
+                --syncsWaiting;
+            }
+        }
+        if (f->name) {
+            std::lock_guard<std::mutex> hold(state);
+            const char* slash = std::strrchr(f->name, '/');
+            syncLog.emplace_back(std::this_thread::get_id(), slash ? slash + 1 : f->name);
+        }
+        return change("sync", f->name) ? DiskLayer::sync(f, flags) : SQLITE_IOERR_FSYNC;
+    }
+    // No memory mapping, so every read and write goes through the disk.
+    int fetch(File*, sqlite3_int64, int, void** p) override {
+        *p = nullptr;
+        return SQLITE_OK;
+    }
+    int unfetch(File*, sqlite3_int64, void*) override { return SQLITE_OK; }
+    int remove(const char* name, int syncDir) override {
+        return change(syncDir ? "delete+sync" : "delete", name) ? DiskLayer::remove(name, syncDir)
+                                                                : SQLITE_IOERR_DELETE;
+    }
+};
 
-int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* out) {
-    File* file = reinterpret_cast<File*>(f);
-    file->inner = reinterpret_cast<sqlite3_file*>(file + 1);
-    file->name = name;
-    int rc = real->xOpen(real, name, file->inner, flags, out);
-    struct stat st;
-    file->inode = name && ::stat(name, &st) == 0 ? st.st_ino : 0;
-    file->base.pMethods = rc == SQLITE_OK ? &methods : nullptr;
-    return rc;
-}
-
-int xDelete(sqlite3_vfs*, const char* name, int syncDir) {
-    return change(syncDir ? "delete+sync" : "delete", name) ? real->xDelete(real, name, syncDir)
-                                                            : SQLITE_IOERR_DELETE;
-}
+Faulty faulty;
 
 }  // namespace
 
 FaultyDisk::FaultyDisk() {
-    real = sqlite3_vfs_find(nullptr);
-    vfs = *real;
-    vfs.zName = "faulty";
-    vfs.szOsFile = int(sizeof(File)) + real->szOsFile;
-    vfs.xOpen = xOpen;
-    vfs.xDelete = xDelete;
-    methods = {3,        xClose,      xRead,     xWrite,   xTruncate, xSync,   xFileSize,
-               xLock,    xUnlock,     xCheck,    xControl, xSector,   xDevice, xShmMap,
-               xShmLock, xShmBarrier, xShmUnmap, xFetch,   xUnfetch};
-    sqlite3_vfs_register(&vfs, 1);
+    faulty.registerOver(sqlite3_vfs_find(nullptr), "faulty", true);
 }
 
 FaultyDisk::~FaultyDisk() {
@@ -211,7 +148,8 @@ FaultyDisk::~FaultyDisk() {
     spoilt.clear();
     changeLog.clear();
     syncLog.clear();
-    sqlite3_vfs_unregister(&vfs);
+    sqlite3_vfs* real = faulty.below();
+    faulty.unregister();
     sqlite3_vfs_register(real, 1);
 }
 

@@ -8,10 +8,9 @@
 //   disk.failWrites("Hidden.db");    // only for files whose name holds this text (journals included)
 //   disk.healWrites();
 //   disk.failReads("Hidden.db", 1);  // the next read of such a file fails, as on a bad sector
-//   disk.spoilSectors(file, 0, 4096, byte); // bytes 0 to 4095 of the file read back as byte(offset), as from
-//   a
-//                                           // sector gone bad, until written anew; no time of the file
-//                                           changes
+//   disk.spoilSectors(file, 0, 4096, byte);
+//                                    // bytes 0 to 4095 of the file read back as byte(offset), as from a
+//                                    // sector gone bad, until written anew; no time of the file changes
 //   disk.holdSyncs();                // each sync waits, on whatever thread, until disk.letSyncsGo()
 //   disk.afterNextTruncate("-wal", hook); // runs hook, on the thread that truncates, just after the next
 //                                        // truncate of a file whose name ends so
@@ -20,8 +19,8 @@
 //   disk.syncsOn(std::this_thread::get_id()); // the files synced on this thread, in order
 //   disk.changes();                  // "write progress.db-wal", "sync Hidden.db", ... since the start
 //
-// Memory mapping is off, so every write goes through the disk. Files opened before the disk was installed
-// are not seen by it.
+// Memory mapping is off, so every read and write goes through the disk. Files opened before the disk was
+// installed are not seen by it; a file is the one its open made, whatever is at its name later.
 
 #include <cstdint>
 #include <filesystem>
