@@ -91,17 +91,21 @@ void Director::startAnimation() {
 
 void Director::tick(double realSeconds) {
     if (!animating_) return;
+    runSteps(realSeconds);
+    drawFrame();
+}
+
+void Director::runSteps(double realSeconds, const std::function<bool()>& stop) {
     accumulator_ += std::max(0.0, realSeconds);
     int steps = 0;
     // A little slack, so that a display ticking at exactly 60 Hz never loses a step to rounding.
-    while (accumulator_ >= kStep - 1e-6 && steps < kMaxStepsPerTick) {
+    while (accumulator_ >= kStep - 1e-6 && steps < kMaxStepsPerTick && !(stop && stop())) {
         accumulator_ -= kStep;
         ++steps;
         step();
     }
     if (steps == kMaxStepsPerTick) accumulator_ = std::min(accumulator_, kStep);
     accumulator_ = std::max(accumulator_, 0.0);
-    drawFrame();
 }
 
 void Director::step() {

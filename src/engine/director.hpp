@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "layer.hpp"
 #include "renderer.hpp"
@@ -12,9 +13,10 @@ namespace eng {
 // Runs the game: one scene at a time, in fixed steps of 1/60 s.
 //
 // tick() is called by the host with the real time that passed; it runs as many whole steps as that time
-// holds (at most kMaxStepsPerTick, so a long stall is not made up) and draws once. Each step runs the
-// running scene's timers, then its actions, unless the game loop is paused; a pause or resume asked for
-// during a step takes effect after that step. Touches and drawing go on while paused. Once a scene
+// holds (at most kMaxStepsPerTick, so a long stall is not made up) and draws once. A host that must stop in
+// the middle of a frame's steps (a message opened in one) runs them with runSteps() and draws itself. Each
+// step runs the running scene's timers, then its actions, unless the game loop is paused; a pause or resume
+// asked for during a step takes effect after that step. Touches and drawing go on while paused. Once a scene
 // replacement is asked for, nothing of the old scene runs again; the new scene starts at the next step.
 // stopAnimation() (the app went to the background) stops steps and drawing until startAnimation(); that
 // time is not made up.
@@ -45,6 +47,10 @@ class Director {
 
     // Host side.
     void tick(double realSeconds);
+    // The steps of tick() without the drawing; `stop` is asked before each step, and once it holds no further
+    // step runs in this frame. dropStepTime(): the time no step ran for yet is not made up (a held game).
+    void runSteps(double realSeconds, const std::function<bool()>& stop = {});
+    void dropStepTime() { accumulator_ = 0; }
     void step();  // exactly one game step (tests drive the game with it)
     void drawFrame();
     uint64_t stepCount() const { return steps_; }

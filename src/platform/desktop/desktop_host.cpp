@@ -278,7 +278,7 @@ int DesktopHost::run() {
         const bool wasHeld = held;
         held = background_ || !director.isAnimating() || messageBox_->isOpen();
         if (held) {
-            stepTime_ = 0;  // nor what was left of the last frame's
+            director.dropStepTime();  // nor what was left of the last frame's
             // No game step commits meanwhile: the store still looks at its save and tries what waits.
             eng::Store::get().commit();
             // The scene as it stands, without a game step, drawn again only where the picture may change:
@@ -293,7 +293,9 @@ int DesktopHost::run() {
             continue;
         }
         redraw_ = false;
-        runSteps(elapsed);
+        // One step at a time, as a step may open a message (the save's look at its files runs in one): then
+        // the rest of the frame's steps do not run.
+        director.runSteps(elapsed, [this] { return messageBox_->isOpen(); });
         // A message that a step opened takes what the scene holds before the scene is drawn again.
         cancelUnderMessage();
         director.drawFrame();
@@ -308,23 +310,6 @@ int DesktopHost::run() {
     // A message still open, or one the save gave at quit, is read before the window goes.
     if (!saved || messageBox_->isOpen() || messageBox_->shown() > shown) showBeforeClosing(!saved);
     return 0;
-}
-
-void DesktopHost::runSteps(double elapsed) {
-    // As many whole steps as the time holds, up to the director's most a frame (a long stall is not made
-    // up), with a little slack so that a display ticking at exactly 60 Hz never loses a step to rounding. One
-    // at a time, as a step may open a message (the save's look at its files runs in one): then the rest of
-    // the frame's steps do not run.
-    constexpr double kStep = eng::Director::kStep;
-    stepTime_ += std::max(0.0, elapsed);
-    int steps = 0;
-    while (stepTime_ >= kStep - 1e-6 && steps < eng::Director::kMaxStepsPerTick && !messageBox_->isOpen()) {
-        stepTime_ -= kStep;
-        ++steps;
-        eng::Director::get().step();
-    }
-    if (steps == eng::Director::kMaxStepsPerTick) stepTime_ = std::min(stepTime_, kStep);
-    stepTime_ = std::max(stepTime_, 0.0);
 }
 
 void DesktopHost::showBeforeClosing(bool unsaved) {

@@ -55,7 +55,6 @@ class DesktopHost {
     // The same while a message is open: only a press that begins after it is closed reaches the scene.
     void cancelUnderMessage();
     // Runs the game steps that `elapsed` seconds more hold, until a message opens.
-    void runSteps(double elapsed);
     void updateRefreshRate();
     // At quit, when some progress cannot be saved (`unsaved`) or the save told the player something: the
     // message stays up until it is closed, or until what was unsaved is saved.
@@ -77,7 +76,6 @@ class DesktopHost {
     KeyboardPad pad_;
     bool running_ = true, background_ = false, hadFocus_ = false;
     bool redraw_ = false;                  // the window needs its picture again
-    double stepTime_ = 0;                  // seconds that no step ran for yet
     std::map<SDL_FingerID, int> fingers_;  // touch-screen fingers by SDL id, numbered from 1
     std::map<int, eng::Vec2> down_;        // every finger the game holds, where it is
     std::set<int> cancelled_;              // fingers a message took from the game, until they lift
