@@ -113,8 +113,18 @@ class Game : public eng::Application {
         seen->fractionOrigin = renderer.normalizedToGame(0, 0);
         seen->fractionWhole = renderer.normalizedToGame(1, 1) - seen->fractionOrigin;
     }
-    void didEnterBackground() override {}
-    void willEnterForeground() override {}
+    void didEnterBackground() override { run(&Seen::wentAway); }
+    void willEnterForeground() override { run(&Seen::cameBack); }
+
+  private:
+    static void run(std::function<void()> Seen::*hook) {
+        std::function<void()> given;
+        {
+            std::lock_guard lock(seen->mutex);
+            given = seen->*hook;
+        }
+        if (given) given();
+    }
 };
 
 }  // namespace

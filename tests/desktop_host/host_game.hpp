@@ -47,6 +47,9 @@ struct Seen {
     // game point at the window's origin, and how far one window pixel goes. The same for points given as
     // fractions of the window.
     eng::Vec2 windowOrigin, windowPixel, fractionOrigin, fractionWhole;
+    // Given by a test: what the game does as it goes to the background and as it comes back, on the host's
+    // thread and without the lock.
+    std::function<void()> wentAway, cameBack;
 };
 extern Seen* seen;
 // Set once the host's run has returned.
