@@ -127,7 +127,9 @@ TEST_F(SaveOwner, NothingOfTheGamesJournalGoesIntoAFileItDoesNotKnowForItsOwn) {
         EXPECT_EQ(readWithJournal(file), (Entries{{"CoinValue", "100"}}));
         const std::string told = messagesText(before);
         EXPECT_EQ(told.find("another program holds"), std::string::npos) << told;
-        if (c.changeBeforeQuit) EXPECT_NE(told.find("Cannot save"), std::string::npos) << told;
+        if (c.changeBeforeQuit) {
+            EXPECT_NE(told.find("Cannot save"), std::string::npos) << told;
+        }
         fs::remove_all(folder / "progress.db.look");
     }
     fs::remove(backup);
