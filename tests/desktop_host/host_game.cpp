@@ -96,12 +96,17 @@ class Game : public eng::Application {
                     seen->messageAtNextFrame = true;
                     return;
                 }
+                {
+                    std::lock_guard lock(seen->mutex);
+                    if (!seen->showMessage) return;
+                    seen->showMessage = false;
+                }
+                run(&Seen::beforeMessage);
                 std::lock_guard lock(seen->mutex);
-                if (!seen->showMessage) return;
-                seen->showMessage = false;
                 ++seen->messagesShown;
                 seen->stepsAtMessage = seen->steps.size();
                 eng::Director::get().host()->showMessageBox("Saved progress", "A message over the scene.");
+                seen->messageTicks = SDL_GetTicks();
             },
             0);
         director.runWithScene(scene);

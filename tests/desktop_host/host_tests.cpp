@@ -75,26 +75,27 @@ TEST_F(DesktopHostTest, AMessageHoldsTheGameAndNoTimeIsMadeUpOnceItIsClosed) {
 
 // ---- Enter held when a message opens --------------------------------------------------------------------
 
-// Enter held down from before the message, repeating on its own under it, does not close it: a click on the
-// button then goes to the message box, and only Enter pressed anew closes the message. The click after that
-// is the player's, and the only one that reaches the scene.
+// Enter held down from before the message, repeating on its own under it, does not close it: a click beside
+// the message's OK then goes to the message box, and only Enter pressed anew closes the message. The click on
+// the button after that is the player's, and the only one that reaches the scene.
 struct EnterHeldTest : DesktopHostTest, ::testing::WithParamInterface<SDL_Keycode> {};
 
 TEST_P(EnterHeldTest, ClosesNoMessageThatOpensMeanwhileAndOnlyAFreshPressDoes) {
     const SDL_Keycode enter = GetParam();
     Player player;
     std::size_t stepsAtMessage = 0, stepsAtFreshPress = 0;
-    auto click = [] {
-        Player::mouse(SDL_MOUSEBUTTONDOWN, kButtonMiddle);
-        Player::mouse(SDL_MOUSEBUTTONUP, kButtonMiddle);
+    auto click = [](eng::Vec2 at) {
+        Player::mouse(SDL_MOUSEBUTTONDOWN, at);
+        Player::mouse(SDL_MOUSEBUTTONUP, at);
     };
     const int code = runHost(player, [&] {
         if (!player.waitSteps(3)) return;
         Player::key(SDL_KEYDOWN, enter);
         if (!player.showMessage()) return;
         for (int i = 0; i < 5; ++i) Player::key(SDL_KEYDOWN, enter, true);
-        click();
+        click(kField);
         Player::key(SDL_KEYUP, enter);
+        if (!player.handledUnderMessage()) return;
         {
             std::lock_guard lock(seen->mutex);
             stepsAtMessage = seen->stepsAtMessage;
@@ -103,7 +104,7 @@ TEST_P(EnterHeldTest, ClosesNoMessageThatOpensMeanwhileAndOnlyAFreshPressDoes) {
         Player::key(SDL_KEYDOWN, enter);
         Player::key(SDL_KEYUP, enter);
         if (!player.waitSteps(3)) return;
-        click();
+        click(kButtonMiddle);
         player.waitFor("the click",
                        [](Seen& s) { return !s.scene.empty() && s.scene.back() == "activated"; });
         Player::quit();
@@ -112,6 +113,38 @@ TEST_P(EnterHeldTest, ClosesNoMessageThatOpensMeanwhileAndOnlyAFreshPressDoes) {
     EXPECT_EQ(player.failures, std::vector<std::string>{});
     EXPECT_EQ(stepsAtFreshPress, stepsAtMessage) << "steps ran before Enter was pressed anew";
     EXPECT_EQ(recorded.scene, (std::vector<std::string>{"pressed look", "released look", "activated"}));
+}
+
+// Enter, or a click where the message's OK comes, given in the very step that shows the message, just before
+// it, and handled only once it is open: no answer to a message the player had not seen. The message stays
+// until it is answered anew.
+TEST_F(DesktopHostTest, APressGivenJustBeforeTheMessageOpensClosesNothing) {
+    Player player;
+    std::size_t stepsAtMessage = 0, stepsAfterThePresses = 0;
+    {
+        std::lock_guard lock(seen->mutex);
+        seen->beforeMessage = [] {
+            Player::key(SDL_KEYDOWN, SDLK_RETURN);
+            Player::key(SDL_KEYUP, SDLK_RETURN);
+            Player::mouse(SDL_MOUSEBUTTONDOWN, kButtonMiddle);  // the message's OK is over the button
+            Player::mouse(SDL_MOUSEBUTTONUP, kButtonMiddle);
+        };
+    }
+    const int code = runHost(player, [&] {
+        if (!player.waitSteps(3) || !player.showMessage() || !player.handledUnderMessage()) return;
+        {
+            std::lock_guard lock(seen->mutex);
+            seen->beforeMessage = nullptr;
+            stepsAtMessage = seen->stepsAtMessage;
+            stepsAfterThePresses = seen->steps.size();
+        }
+        Player::closeMessage();
+        if (!player.waitSteps(3)) return;
+        Player::quit();
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(player.failures, std::vector<std::string>{});
+    EXPECT_EQ(stepsAfterThePresses, stepsAtMessage) << "a press given before the message showed closed it";
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, EnterHeldTest, ::testing::Values(SDLK_RETURN, SDLK_KP_ENTER),
