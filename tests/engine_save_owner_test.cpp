@@ -3,6 +3,7 @@
 // its journal's commits only into a file it knows to be its own; and a folder it cannot reach is a message,
 // never a crash.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sqlite3.h>
@@ -12,7 +13,6 @@
 
 #include <ctime>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "engine/layer.hpp"
@@ -30,20 +30,24 @@ extern char** environ;
 
 namespace {
 
-// Whether this process holds a POSIX lock on the file's inode, as the kernel lists them.
+// Whether this process holds a lock on the file, as another process asks the kernel: the first lock that a
+// write lock on the whole file would meet, and whose it is. (Asked here, a descriptor of the save opened and
+// closed would drop the very locks it asks about; the kernel's list in /proc/locks can skip a line while
+// other processes lock and unlock.)
 bool holdsLockOn(const fs::path& file) {
-    struct stat st;
-    if (::stat(file.c_str(), &st) != 0) return false;
-    std::ifstream locks("/proc/locks");
-    const std::string pid = std::to_string(getpid()), inode = ":" + std::to_string(st.st_ino);
-    for (std::string line; std::getline(locks, line);) {
-        std::istringstream words(line);
-        std::vector<std::string> w{std::istream_iterator<std::string>(words), {}};
-        // "1: POSIX  ADVISORY  READ 4242 08:01:1234 128 128"
-        for (size_t i = 1; i < w.size(); ++i)
-            if (w[1] == "POSIX" && w[i - 1] == pid && w[i].ends_with(inode)) return true;
+    const pid_t game = getpid();
+    const pid_t child = fork();
+    if (child == 0) {
+        const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        const bool held =
+            fd >= 0 && fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK && lock.l_pid == game;
+        _exit(held ? 0 : 1);
     }
-    return false;
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // Another program's reader in a process of its own: opens the save, counts its entries, closes it.
@@ -222,7 +226,8 @@ TEST_F(SaveRounds, TheGamesJournalNeverStaysBesideAFileThatCannotBeReadAndIsNotT
     EXPECT_FALSE(fs::exists(kept));
     EXPECT_EQ(h.store().getInt("CoinValue"), 2371);
     disk.failReads("", 0);
-    playFor(std::chrono::milliseconds(6000));  // the next try, once it can be read: kept beside, the save written
+    playFor(
+        std::chrono::milliseconds(6000));  // the next try, once it can be read: kept beside, the save written
     EXPECT_TRUE(fileBytes(kept) == put);
     EXPECT_EQ(readWithJournal(file), session);
 }
