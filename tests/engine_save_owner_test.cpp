@@ -10,14 +10,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "engine/layer.hpp"
 #include "harness/faulty_disk.hpp"
 #include "harness/harness.hpp"
 #include "harness/other_programs.hpp"
 #include "harness/save_session.hpp"
+#include "save/save_keeper.hpp"
 #include "save/store.hpp"
 
 using namespace eng;
@@ -127,7 +130,9 @@ TEST_F(SaveOwner, NothingOfTheGamesJournalGoesIntoAFileItDoesNotKnowForItsOwn) {
         EXPECT_EQ(readWithJournal(file), (Entries{{"CoinValue", "100"}}));
         const std::string told = messagesText(before);
         EXPECT_EQ(told.find("another program holds"), std::string::npos) << told;
-        if (c.changeBeforeQuit) EXPECT_NE(told.find("Cannot save"), std::string::npos) << told;
+        if (c.changeBeforeQuit) {
+            EXPECT_NE(told.find("Cannot save"), std::string::npos) << told;
+        }
         fs::remove_all(folder / "progress.db.look");
     }
     fs::remove(backup);
@@ -170,4 +175,103 @@ TEST(SaveFolderUnreachable, TheGamePlaysOnAndSaysItCannotSave) {
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
         EXPECT_EQ(WEXITSTATUS(status), 0) << "2: cannot play as another user";
     }
+}
+
+namespace {
+
+struct SaveRounds : SaveSession {};
+
+// A journal deleted while the file could not be told for the game's own (its bytes could not be read just
+// then): what the journal held is written again from what the game holds, never given up for the file's
+// older entries.
+TEST_F(SaveRounds, ADeletedJournalLosesNothingWhereTheFileCannotBeTold) {
+    FaultyDisk disk;
+    startSession();
+    playFor(std::chrono::milliseconds(2500));  // at rest: the session in the file
+    // The file's times well past the emptying's write, and looked at again since: trusted.
+    struct stat st;
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    for (timespec now{};
+         clock_gettime(CLOCK_REALTIME, &now) == 0 &&
+         (now.tv_sec - st.st_ctim.tv_sec) * 1'000'000'000 + now.tv_nsec - st.st_ctim.tv_nsec < 50'000'000;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    playFor(std::chrono::milliseconds(1100));
+    h.store().setInt("CoinValue", 2000);  // in the journal only
+    h.step();
+    fs::remove(file.string() + "-wal");
+    disk.failReads("progress.db", 2);
+    playFor(std::chrono::milliseconds(1200));
+    EXPECT_EQ(h.store().getInt("CoinValue"), 2000) << "the file's older entry taken over the game's";
+    Store::get().close();
+    EXPECT_EQ(RawDatabase(file).value("CoinValue"), "2000");
+}
+
+// Another program's file moved into the save's place while the look cannot read it (no room for its copy):
+// the game's journal leaves the name at once, so that a start after a kill never reads it into that file.
+TEST_F(SaveRounds, TheGamesJournalNeverStaysBesideAFileThatCannotBeReadAndIsNotTheGames) {
+    FaultyDisk disk;
+    startSession();  // the purchase in the game's journal
+    const fs::path other = folder.string() + "-other.db";
+    fs::remove(other);
+    makeBackup(other, false);
+    const std::string put = fileBytes(other);
+    fs::rename(other, file);
+    disk.failReads("progress.db.look", 1000);
+    playFor(std::chrono::milliseconds(1200));
+    EXPECT_FALSE(fs::exists(file.string() + "-wal")) << "the game's journal beside another's file";
+    EXPECT_FALSE(fs::exists(kept));
+    EXPECT_EQ(h.store().getInt("CoinValue"), 2371);
+    disk.failReads("", 0);
+    playFor(std::chrono::milliseconds(6000));  // the next try, once it can be read: kept beside, the save written
+    EXPECT_TRUE(fileBytes(kept) == put);
+    EXPECT_EQ(readWithJournal(file), session);
+}
+
+// A failure told to the player that later cleared is not the last word: the next one is told again, at quit
+// too, where the latest progress would otherwise be lost without a word.
+TEST_F(SaveRounds, AFailureAfterOneThatClearedIsToldAgainAtQuit) {
+    FaultyDisk disk;
+    startSession();
+    disk.failWrites();
+    h.store().setInt("CoinValue", 110);
+    h.step();
+    ASSERT_NE(messagesText(0).find("Cannot save"), std::string::npos);
+    disk.healWrites();
+    playFor(std::chrono::milliseconds(6000));  // the next try, five seconds on
+    ASSERT_EQ(RawDatabase(file).value("CoinValue"), "110");
+    WriteLock holder(file);
+    h.store().setInt("CoinValue", 150);
+    h.step();
+    const size_t before = h.messages().size();
+    EXPECT_FALSE(Store::get().saveBeforeQuit());
+    EXPECT_NE(messagesText(before).find("another program holds the save file"), std::string::npos)
+        << messagesText(before);
+}
+
+}  // namespace
+
+// After a failed write the save's thread sleeps until the next try: nothing it could do is due before then,
+// so it never wakes round after round while another program holds the save or the disk is full.
+TEST(SaveKeeperRounds, AfterAFailureNothingIsDueBeforeTheNextTry) {
+    char pattern[] = "/tmp/quenderfall-rounds-XXXXXX";
+    ASSERT_TRUE(mkdtemp(pattern));
+    const fs::path folder = pattern;
+    {
+        MovedClock clock;
+        SaveKeeper keeper(folder, {[](const std::string&, const std::string&) {}, [](const Entries&) {}},
+                          clock);
+        Entries values;
+        ASSERT_TRUE(keeper.open(values));
+        keeper.take({{"CoinValue", int64_t(1)}});
+        ASSERT_TRUE(keeper.commit(false));
+        WriteLock holder(folder / "progress.db");
+        clock.advance(std::chrono::seconds(2));
+        keeper.take({{"CoinValue", int64_t(2)}});
+        EXPECT_FALSE(keeper.commit(false));
+        EXPECT_GT(keeper.nextDue(), clock.now()) << "due at once: the save's thread would spin";
+        clock.advance(std::chrono::milliseconds(50));
+        EXPECT_FALSE(keeper.commit(false));  // too soon to try again
+        EXPECT_GT(keeper.nextDue(), clock.now());
+    }
+    fs::remove_all(folder);
 }

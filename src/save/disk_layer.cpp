@@ -74,7 +74,7 @@ sqlite3_vfs* under(sqlite3_vfs* vfs) {
 }  // namespace
 
 struct DiskLayer::Calls {
-    static const sqlite3_io_methods* methods(int version);
+    static const sqlite3_io_methods* methods(const sqlite3_io_methods& below);
 
     static int open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
         DiskLayer* layer = static_cast<DiskLayer*>(vfs->pAppData);
@@ -88,7 +88,7 @@ struct DiskLayer::Calls {
         file->device = 0;
         file->inode = 0;
         const int rc = layer->open(file, flags, outFlags);
-        file->base.pMethods = file->below->pMethods ? methods(file->below->pMethods->iVersion) : nullptr;
+        file->base.pMethods = file->below->pMethods ? methods(*file->below->pMethods) : nullptr;
         return rc;
     }
     static int remove(sqlite3_vfs* vfs, const char* name, int syncFolder) {
@@ -169,16 +169,29 @@ struct DiskLayer::Calls {
 };
 
 // The calls of a file of each version: those of the first, then the shared memory's, then the mapping's.
-const sqlite3_io_methods* DiskLayer::Calls::methods(int version) {
-    static const sqlite3_io_methods versions[3] = {
-        {1, close, read, write, truncate, sync, fileSize, lock, unlock, checkReservedLock, fileControl,
-         sectorSize, deviceCharacteristics, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-        {2, close, read, write, truncate, sync, fileSize, lock, unlock, checkReservedLock, fileControl,
-         sectorSize, deviceCharacteristics, shmMap, shmLock, shmBarrier, shmUnmap, nullptr, nullptr},
-        {3, close, read, write, truncate, sync, fileSize, lock, unlock, checkReservedLock, fileControl,
-         sectorSize, deviceCharacteristics, shmMap, shmLock, shmBarrier, shmUnmap, fetch, unfetch},
+// The calls of the file below's version, and of those only the ones it has: a file without shared memory (a
+// journal, or a file opened without locks) offers none, and SQLite then never asks for it.
+const sqlite3_io_methods* DiskLayer::Calls::methods(const sqlite3_io_methods& below) {
+    static const sqlite3_io_methods versions[2][3] = {
+        {
+            {1, close, read, write, truncate, sync, fileSize, lock, unlock, checkReservedLock, fileControl,
+             sectorSize, deviceCharacteristics, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+            {2, close, read, write, truncate, sync, fileSize, lock, unlock, checkReservedLock, fileControl,
+             sectorSize, deviceCharacteristics, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+            {3, close, read, write, truncate, sync, fileSize, lock, unlock, checkReservedLock, fileControl,
+             sectorSize, deviceCharacteristics, nullptr, nullptr, nullptr, nullptr, fetch, unfetch},
+        },
+        {
+            {1, close, read, write, truncate, sync, fileSize, lock, unlock, checkReservedLock, fileControl,
+             sectorSize, deviceCharacteristics, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+            {2, close, read, write, truncate, sync, fileSize, lock, unlock, checkReservedLock, fileControl,
+             sectorSize, deviceCharacteristics, shmMap, shmLock, shmBarrier, shmUnmap, nullptr, nullptr},
+            {3, close, read, write, truncate, sync, fileSize, lock, unlock, checkReservedLock, fileControl,
+             sectorSize, deviceCharacteristics, shmMap, shmLock, shmBarrier, shmUnmap, fetch, unfetch},
+        },
     };
-    return &versions[std::clamp(version, 1, 3) - 1];
+    const bool shared = below.iVersion >= 2 && below.xShmMap;
+    return &versions[shared][std::clamp(below.iVersion, 1, 3) - 1];
 }
 
 DiskLayer::~DiskLayer() {
@@ -291,9 +304,14 @@ int DiskLayer::shmUnmap(File* f, int deleteIt) {
     return f->below->pMethods->xShmUnmap(f->below, deleteIt);
 }
 int DiskLayer::fetch(File* f, sqlite3_int64 at, int n, void** mapped) {
+    if (!f->below->pMethods->xFetch) {
+        *mapped = nullptr;  // no mapping: SQLite reads the page instead
+        return SQLITE_OK;
+    }
     return f->below->pMethods->xFetch(f->below, at, n, mapped);
 }
 int DiskLayer::unfetch(File* f, sqlite3_int64 at, void* mapped) {
+    if (!f->below->pMethods->xUnfetch) return SQLITE_OK;
     return f->below->pMethods->xUnfetch(f->below, at, mapped);
 }
 

@@ -66,6 +66,11 @@ SaveKeeper::Whose SaveKeeper::fileAtName() const {
     return *bytes == *disk_.written() ? Whose::Games : Whose::Anothers;
 }
 
+bool SaveKeeper::filesAsLeft() {
+    // Another program's rollback journal would be played back over the file at the next start.
+    return fileAtName() == Whose::Games && journalAsLeft() && !FileStamp::of(named(SaveStamp::kRollback));
+}
+
 bool SaveKeeper::journalAsLeft() {
     // None at the name: the connection's own, deleted, holds the game's commits alone.
     const FileStamp journal = FileStamp::of(named(SaveStamp::kJournal));
@@ -82,10 +87,10 @@ void SaveKeeper::closeFile() {
     if (!db_) return;
     const Whose whose = wal_ ? fileAtName() : Whose::Games;
     const bool gamesJournal = wal_ && journalAsLeft();
+    const bool intoFile = !wal_ || filesAsLeft();
     if (upsert_) sqlite3_finalize(upsert_);
     upsert_ = nullptr;
-    if (whose != Whose::Games || (wal_ && !gamesJournal))
-        sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    if (!intoFile) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_close_v2(db_);
     db_ = nullptr;
     if (whose == Whose::Anothers && gamesJournal) {
@@ -248,8 +253,13 @@ Failure SaveKeeper::changedByAnother(const SaveLook& look) {
     const FoundSave found = readAsFound(file(), look.journals, own());
     if (found.kind == FoundSave::Kind::Unreadable) {
         whyNot_ = found.why;
-        // What stays at the save's name meanwhile: another's file, where it is not the game's own.
-        if (!look.gamesFile) stays_ = Stays::OthersFile;
+        // Another's file at the save's name: the game's journal does not stay beside it (a start would read
+        // it into that file), and the game holds all of it to write once the file can be read.
+        if (!look.gamesFile && fileAtName() == Whose::Anothers) {
+            stays_ = Stays::OthersFile;
+            closeFile();
+            for (const auto& [key, value] : held_) pending_[key] = value;
+        }
         log("progress.db: the save's files cannot be read to look at them: %s", found.why.c_str());
         return Failure::CannotWrite;
     }
@@ -292,8 +302,10 @@ Failure SaveKeeper::startAfresh(Found found, const SaveLook& look, const Entries
     if (!names) {
         whyNot_ = names.failure;
         // A file that another program took away again meanwhile is for the next look, moments later.
+        // Tried again soon, as after another program's commit.
         const bool takenAway = another && !fs::exists(file(), error) && !error;
-        return takenAway ? Failure::Busy : Failure::CannotWrite;
+        if (takenAway) whyNot_ = "the file put in the save's place was taken away again";
+        return takenAway ? Failure::OthersCommit : Failure::CannotWrite;
     }
     stays_ = Stays::Earlier;
     if (found == Found::Damaged) {
@@ -365,6 +377,7 @@ Failure SaveKeeper::write(bool durable) {
     if (int64_t count = 0; rc == SQLITE_OK && othersCommits(db_, count) && count != dataVersion_) {
         exec("ROLLBACK");
         failure = Failure::OthersCommit;
+        whyNot_ = "another program wrote into the save file meanwhile";
     } else if (rc == SQLITE_OK) {
         rc = writeEntries(upsert_, pending_);
         if (rc == SQLITE_OK) rc = exec("COMMIT");
@@ -419,6 +432,7 @@ bool SaveKeeper::commit(bool durable) {
     lookedAsLeft_ = lookDue && failure == Failure::None;
     if (failure == Failure::None) {
         retryAt_ = {};
+        toldCannotSave_ = false;  // a later failure is news again
         return true;
     }
     // Kept for a later try, soon for a file held or committed to by another program in the moment of the
@@ -442,8 +456,8 @@ SaveKeeper::Clock::time_point SaveKeeper::nextDue() const {
     Clock::time_point due = lookedAt_ + kLookEvery;
     if (journalHolds_ && openForWriting())
         due = std::min(due, std::max(committedAt_ + kIntoFileAfter, emptiedAt_ + kLookEvery));
-    if (canSave_ && !pending_.empty()) due = std::min(due, retryAt_);
-    return due;
+    // Nothing is done before the next try after a failure: never due before it.
+    return std::max(due, retryAt_);
 }
 
 // Looks at the save's files against what the game left there and does what they call for.
@@ -460,6 +474,9 @@ Failure SaveKeeper::look(LookAt what) {
             // into the save itself, and the save is opened again with a new journal.
             emptyJournal(SQLITE_CHECKPOINT_FULL);
             closeFile();
+            // Where the file could not take them (it could not be told for the game's own), what the game
+            // holds goes to it all the same: the game's, never the file's older entries.
+            for (const auto& [key, value] : held_) pending_[key] = value;
             return attach();
         case SaveLook::State::Unchanged:
             gameLeft_ = look.found;  // at most its times or mode set: the same files still
@@ -494,18 +511,17 @@ bool SaveKeeper::emptyingDue(Clock::time_point now) const {
 // at the save's name is the game's own and the journal holds the game's commits alone: never into another
 // program's file, nor into one it cannot tell, nor another program's commits.
 bool SaveKeeper::emptyJournal(int mode) {
-    if (!wal_ || !db_ || fileAtName() != Whose::Games || !journalAsLeft()) return false;
+    if (!wal_ || !db_ || !filesAsLeft()) return false;
     sqlite3_wal_checkpoint_v2(db_, nullptr, mode, nullptr, nullptr);
     leaveStamp();
     journalHolds_ = gameLeft_.journal.size > 0;  // kept off by a reader
     return true;
 }
 
-bool SaveKeeper::flush() {
-    const bool saved = commit(true);
+void SaveKeeper::emptyJournalNow() {
     // In WAL mode a checkpoint syncs the journal and then the file.
-    if (canSave_ && openForWriting()) emptyJournal(SQLITE_CHECKPOINT_TRUNCATE);
-    return saved;
+    if (canSave_ && openForWriting() && lastFailure_ == Failure::None)
+        emptyJournal(SQLITE_CHECKPOINT_TRUNCATE);
 }
 
 bool SaveKeeper::commitBeforeQuit() {

@@ -56,8 +56,9 @@ class SaveKeeper {
     // The journal emptied into the file where that is due: a second after the last commit, or once it has
     // grown large. Apart from the commit, so that one waited for never waits for it too.
     void emptyJournalWhenDue();
-    // Everything taken so far durable, and the journal emptied into the file; true as for commit(true).
-    bool flush();
+    // The journal emptied into the file at once (after commit(true): everything taken so far is then in the
+    // file), where nothing failed and the files are as the game left them.
+    void emptyJournalNow();
     // At quit: commits what is left, waiting a little for a file that another program holds.
     bool commitBeforeQuit();
     // Why the last commit did not save everything: another program holds the file (`busy`), or `why`.
@@ -98,6 +99,9 @@ class SaveKeeper {
     bool openForWriting() const { return upsert_ != nullptr; }
     SaveStamp::Own own() const;
     Whose fileAtName() const;
+    // The files at the save's name are as the game left them: its own file, its own journal, and no rollback
+    // journal of another's beside them. Only then does anything of the journal go into the file.
+    bool filesAsLeft();
     // The journal at the save's name is the connection's, as the game left it (or none is there: the
     // connection's own was deleted), and no other program committed into it.
     bool journalAsLeft();

@@ -129,22 +129,18 @@ struct Store::Impl {
         bool saved = false;
         guarded([&] {
             keeper->take(std::move(taken));
-            saved = quit ? keeper->commitBeforeQuit() : true;
-            if (flush)
-                saved = keeper->flush() && saved;
-            else if (!quit)
-                saved = keeper->commit(durable);
+            saved = quit ? keeper->commitBeforeQuit() : keeper->commit(durable || flush);
         });
         hold.lock();
         toldCannotSave = keeper->toldCannotSave();
         notSaved = keeper->notSaved();
         if (durable) durableDone = ticket, durableSaved = saved;
         fromSave.notify_all();
-        // The journal's emptying comes after the commit that the game waits for, and only while no other
-        // waits to be done: never before one.
-        if (durableAsked == durableDone && !quitAsked) {
+        // The journal's emptying (asked by a flush, or due) comes after the commit that the game waits for,
+        // and only while no other waits to be done: never before one. The last round empties it whatever.
+        if ((durableAsked == durableDone && !quitAsked) || stop) {
             hold.unlock();
-            guarded([&] { keeper->emptyJournalWhenDue(); });
+            guarded([&] { flush ? keeper->emptyJournalNow() : keeper->emptyJournalWhenDue(); });
             hold.lock();
         }
         working = false;

@@ -96,12 +96,17 @@ class Game : public eng::Application {
                     seen->messageAtNextFrame = true;
                     return;
                 }
+                {
+                    std::lock_guard lock(seen->mutex);
+                    if (!seen->showMessage) return;
+                    seen->showMessage = false;
+                }
+                run(&Seen::beforeMessage);
                 std::lock_guard lock(seen->mutex);
-                if (!seen->showMessage) return;
-                seen->showMessage = false;
                 ++seen->messagesShown;
                 seen->stepsAtMessage = seen->steps.size();
                 eng::Director::get().host()->showMessageBox("Saved progress", "A message over the scene.");
+                seen->messageTicks = SDL_GetTicks();
             },
             0);
         director.runWithScene(scene);
@@ -113,8 +118,18 @@ class Game : public eng::Application {
         seen->fractionOrigin = renderer.normalizedToGame(0, 0);
         seen->fractionWhole = renderer.normalizedToGame(1, 1) - seen->fractionOrigin;
     }
-    void didEnterBackground() override {}
-    void willEnterForeground() override {}
+    void didEnterBackground() override { run(&Seen::wentAway); }
+    void willEnterForeground() override { run(&Seen::cameBack); }
+
+  private:
+    static void run(std::function<void()> Seen::*hook) {
+        std::function<void()> given;
+        {
+            std::lock_guard lock(seen->mutex);
+            given = seen->*hook;
+        }
+        if (given) given();
+    }
 };
 
 }  // namespace

@@ -43,10 +43,14 @@ struct Seen {
     bool messageAtNextFrame = false, showMessage = false;  // the ask on its way
     int messagesShown = 0;
     std::size_t stepsAtMessage = 0;  // steps run when the last message was shown
+    Uint32 messageTicks = 0;         // SDL's ticks just after it was shown
     // The host's own mapping of window points to game points (origin top left), sampled at the start: the
     // game point at the window's origin, and how far one window pixel goes. The same for points given as
     // fractions of the window.
     eng::Vec2 windowOrigin, windowPixel, fractionOrigin, fractionWhole;
+    // Given by a test: what the game does as it goes to the background and as it comes back, and in the
+    // step that shows a message, just before it; on the host's thread and without the lock.
+    std::function<void()> wentAway, cameBack, beforeMessage;
 };
 extern Seen* seen;
 // Set once the host's run has returned.
@@ -71,6 +75,24 @@ struct Player {
         }
         failures.push_back(what);
         return false;
+    }
+    // Waits until the host has handled every event given so far, under a message: SDL's queue is empty, and
+    // the host drew the message again since, which it does once it has handled what it took (one more event,
+    // a move with no button down, asks for that frame).
+    bool handledUnderMessage() {
+        auto queueEmpty = [](Seen&) {
+            return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0;
+        };
+        if (!waitFor("the events taken", queueEmpty)) return false;
+        int frames = 0;
+        {
+            std::lock_guard lock(seen->mutex);
+            frames = seen->framesUnderMessage;
+        }
+        SDL_Event nudge{};
+        nudge.type = SDL_MOUSEMOTION;
+        push(nudge);
+        return waitFor("a frame after the events", [&](Seen& s) { return s.framesUnderMessage > frames; });
     }
     bool waitSteps(std::size_t more) {
         std::size_t from = steps();
@@ -153,7 +175,15 @@ struct Player {
         event.window.event = Uint8(what);
         return event;
     }
+    // Enter pressed once the clock is past the moment the last message opened: an answer to it.
     static void closeMessage() {
+        for (;;) {
+            {
+                std::lock_guard lock(seen->mutex);
+                if (Sint32(SDL_GetTicks() - seen->messageTicks) > 0) break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         key(SDL_KEYDOWN, SDLK_RETURN);
         key(SDL_KEYUP, SDLK_RETURN);
     }

@@ -1,9 +1,14 @@
 // The desktop host's loop around the tests' game: Enter held from before a message does not close it; a
 // message holds the game from the step that opens it, and its first step after the message has no time made
-// up; at quit, an open message is read before the window goes.
+// up; at quit, an open message is read before the window goes; what the game writes as it goes to the
+// background is on the disk before the host goes on.
+
+#include <algorithm>
 
 #include "engine/director.hpp"
+#include "harness/faulty_disk.hpp"
 #include "host_game.hpp"
+#include "save/store.hpp"
 
 namespace host_test {
 namespace {
@@ -70,26 +75,27 @@ TEST_F(DesktopHostTest, AMessageHoldsTheGameAndNoTimeIsMadeUpOnceItIsClosed) {
 
 // ---- Enter held when a message opens --------------------------------------------------------------------
 
-// Enter held down from before the message, repeating on its own under it, does not close it: a click on the
-// button then goes to the message box, and only Enter pressed anew closes the message. The click after that
-// is the player's, and the only one that reaches the scene.
+// Enter held down from before the message, repeating on its own under it, does not close it: a click beside
+// the message's OK then goes to the message box, and only Enter pressed anew closes the message. The click on
+// the button after that is the player's, and the only one that reaches the scene.
 struct EnterHeldTest : DesktopHostTest, ::testing::WithParamInterface<SDL_Keycode> {};
 
 TEST_P(EnterHeldTest, ClosesNoMessageThatOpensMeanwhileAndOnlyAFreshPressDoes) {
     const SDL_Keycode enter = GetParam();
     Player player;
     std::size_t stepsAtMessage = 0, stepsAtFreshPress = 0;
-    auto click = [] {
-        Player::mouse(SDL_MOUSEBUTTONDOWN, kButtonMiddle);
-        Player::mouse(SDL_MOUSEBUTTONUP, kButtonMiddle);
+    auto click = [](eng::Vec2 at) {
+        Player::mouse(SDL_MOUSEBUTTONDOWN, at);
+        Player::mouse(SDL_MOUSEBUTTONUP, at);
     };
     const int code = runHost(player, [&] {
         if (!player.waitSteps(3)) return;
         Player::key(SDL_KEYDOWN, enter);
         if (!player.showMessage()) return;
         for (int i = 0; i < 5; ++i) Player::key(SDL_KEYDOWN, enter, true);
-        click();
+        click(kField);
         Player::key(SDL_KEYUP, enter);
+        if (!player.handledUnderMessage()) return;
         {
             std::lock_guard lock(seen->mutex);
             stepsAtMessage = seen->stepsAtMessage;
@@ -98,7 +104,7 @@ TEST_P(EnterHeldTest, ClosesNoMessageThatOpensMeanwhileAndOnlyAFreshPressDoes) {
         Player::key(SDL_KEYDOWN, enter);
         Player::key(SDL_KEYUP, enter);
         if (!player.waitSteps(3)) return;
-        click();
+        click(kButtonMiddle);
         player.waitFor("the click",
                        [](Seen& s) { return !s.scene.empty() && s.scene.back() == "activated"; });
         Player::quit();
@@ -107,6 +113,38 @@ TEST_P(EnterHeldTest, ClosesNoMessageThatOpensMeanwhileAndOnlyAFreshPressDoes) {
     EXPECT_EQ(player.failures, std::vector<std::string>{});
     EXPECT_EQ(stepsAtFreshPress, stepsAtMessage) << "steps ran before Enter was pressed anew";
     EXPECT_EQ(recorded.scene, (std::vector<std::string>{"pressed look", "released look", "activated"}));
+}
+
+// Enter, or a click where the message's OK comes, given in the very step that shows the message, just before
+// it, and handled only once it is open: no answer to a message the player had not seen. The message stays
+// until it is answered anew.
+TEST_F(DesktopHostTest, APressGivenJustBeforeTheMessageOpensClosesNothing) {
+    Player player;
+    std::size_t stepsAtMessage = 0, stepsAfterThePresses = 0;
+    {
+        std::lock_guard lock(seen->mutex);
+        seen->beforeMessage = [] {
+            Player::key(SDL_KEYDOWN, SDLK_RETURN);
+            Player::key(SDL_KEYUP, SDLK_RETURN);
+            Player::mouse(SDL_MOUSEBUTTONDOWN, kButtonMiddle);  // the message's OK is over the button
+            Player::mouse(SDL_MOUSEBUTTONUP, kButtonMiddle);
+        };
+    }
+    const int code = runHost(player, [&] {
+        if (!player.waitSteps(3) || !player.showMessage() || !player.handledUnderMessage()) return;
+        {
+            std::lock_guard lock(seen->mutex);
+            seen->beforeMessage = nullptr;
+            stepsAtMessage = seen->stepsAtMessage;
+            stepsAfterThePresses = seen->steps.size();
+        }
+        Player::closeMessage();
+        if (!player.waitSteps(3)) return;
+        Player::quit();
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(player.failures, std::vector<std::string>{});
+    EXPECT_EQ(stepsAfterThePresses, stepsAtMessage) << "a press given before the message showed closed it";
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, EnterHeldTest, ::testing::Values(SDLK_RETURN, SDLK_KP_ENTER),
@@ -135,6 +173,78 @@ TEST_F(DesktopHostTest, AtQuitAnOpenMessageIsReadBeforeTheWindowGoes) {
     EXPECT_EQ(player.failures, std::vector<std::string>{});
     EXPECT_TRUE(stayedForTheMessage) << "the game ended at the quit, the message unread";
     EXPECT_TRUE(endedOnceClosed) << "the game did not end once the message was closed";
+}
+
+// ---- Going to the background ---------------------------------------------------------------------------
+
+// A game in the background may be ended without a word: what the game writes as it goes there is in the
+// journal, and the journal synced, before the host handles anything else. The window is minimised, hidden
+// and loses the focus in turn, each time brought back in the same moment; the disk holds every sync until
+// the one the background asked for waits, so a host that went on without waiting for it comes back to the
+// game with it still undone.
+TEST_F(DesktopHostTest, WhatTheGameWritesAsItGoesToTheBackgroundIsOnTheDiskBeforeTheHostGoesOn) {
+    struct Away {
+        const char* name;
+        SDL_WindowEventID away, back;
+    };
+    // The focus last: a window that had it is brought back by it alone.
+    const Away ways[] = {{"minimised", SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED},
+                         {"hidden", SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_SHOWN},
+                         {"the focus lost", SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED}};
+    FaultyDisk disk;
+    // Under the lock: how often the game went away and came back, the disk's changes when it last went, and
+    // those from then until each return.
+    int wentAway = 0, cameBack = 0;
+    std::size_t changesAtAway = 0;
+    std::vector<std::vector<std::string>> untilBack;
+    recorded.wentAway = [&] {
+        std::lock_guard lock(recorded.mutex);
+        eng::Store::get().setInt("times away", ++wentAway);
+        changesAtAway = disk.changes().size();
+    };
+    recorded.cameBack = [&] {
+        const std::vector<std::string> changes = disk.changes();
+        std::lock_guard lock(recorded.mutex);
+        untilBack.emplace_back(changes.begin() + std::ptrdiff_t(std::min(changesAtAway, changes.size())),
+                               changes.end());
+        ++cameBack;
+    };
+    Player player;
+    const int code = runHost(player, [&] {
+        for (const Away& way : ways) {
+            if (way.away == SDL_WINDOWEVENT_FOCUS_LOST)
+                Player::push(Player::windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+            if (!player.waitSteps(3)) return;
+            int away = 0, back = 0;
+            {
+                std::lock_guard lock(recorded.mutex);
+                away = wentAway, back = cameBack;
+            }
+            disk.holdSyncs();
+            Player::pushTogether({Player::windowEvent(way.away), Player::windowEvent(way.back)});
+            const bool waiting = player.waitFor(
+                "the background's sync", [&](Seen&) { return wentAway > away && disk.syncsWaiting() > 0; });
+            disk.letSyncsGo();
+            if (!waiting || !player.waitFor("the return", [&](Seen&) { return cameBack > back; })) return;
+        }
+        Player::quit();
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(player.failures, std::vector<std::string>{});
+    ASSERT_EQ(untilBack.size(), std::size(ways));
+    for (std::size_t i = 0; i < untilBack.size(); ++i) {
+        const std::vector<std::string>& changes = untilBack[i];
+        auto last = [&](const char* change) {
+            auto at = std::find(changes.rbegin(), changes.rend(), change);
+            return at == changes.rend() ? -1 : changes.rend() - at - 1;
+        };
+        std::string listed = changes.empty() ? " none" : "";
+        for (const std::string& change : changes) listed += "\n  " + change;
+        const auto written = last("write progress.db-wal");
+        EXPECT_TRUE(written >= 0 && last("sync progress.db-wal") > written)
+            << ways[i].name << ": what the game wrote was not in the journal, synced, by the time the host "
+            << "came back; the disk's changes from going away until then:" << listed;
+    }
 }
 
 }  // namespace

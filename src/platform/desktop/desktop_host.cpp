@@ -346,12 +346,17 @@ void DesktopHost::drawWithoutStep() {
     renderer_->present();
 }
 
-void DesktopHost::finger(int id, eng::Vec2 point, Uint32 type) {
+void DesktopHost::finger(int id, eng::Vec2 point, Uint32 type, Uint32 ticks) {
     bool lifted = type == SDL_FINGERUP || type == SDL_MOUSEBUTTONUP;
     bool pressed = type == SDL_FINGERDOWN || type == SDL_MOUSEBUTTONDOWN;
-    // An open message box takes new fingers, and each one that pressed on it lifts from it.
+    // An open message box takes new fingers, and each one that pressed on it lifts from it. A press made
+    // before the message opened, and handled only once it is open, reaches nothing.
     if (pressed && messageBox_->isOpen()) {
         cancelled_.erase(id);
+        if (!messageBox_->openedBefore(ticks)) {
+            cancelled_.insert(id);
+            return;
+        }
         messageBox_->touch(point, false);
         boxFinger_ = id;
         return;
@@ -430,12 +435,12 @@ void DesktopHost::handle(const SDL_Event& event) {
         case SDL_MOUSEBUTTONUP:
             if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
             finger(kMouseFinger, renderer_->windowToGame(float(event.button.x), float(event.button.y)),
-                   event.type);
+                   event.type, event.button.timestamp);
             break;
         case SDL_MOUSEMOTION:
             if (event.motion.which == SDL_TOUCH_MOUSEID || !(event.motion.state & SDL_BUTTON_LMASK)) break;
             finger(kMouseFinger, renderer_->windowToGame(float(event.motion.x), float(event.motion.y)),
-                   SDL_MOUSEMOTION);
+                   SDL_MOUSEMOTION, event.motion.timestamp);
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERUP:
@@ -447,7 +452,8 @@ void DesktopHost::handle(const SDL_Event& event) {
             }
             int id = it->second;
             if (event.type == SDL_FINGERUP) fingers_.erase(it);
-            finger(id, renderer_->normalizedToGame(event.tfinger.x, event.tfinger.y), event.type);
+            finger(id, renderer_->normalizedToGame(event.tfinger.x, event.tfinger.y), event.type,
+                   event.tfinger.timestamp);
             break;
         }
         case SDL_KEYDOWN:
@@ -458,9 +464,10 @@ void DesktopHost::handle(const SDL_Event& event) {
             // Under an open message the pad's keys reach nothing: those held when it came were taken from the
             // game (a key counts again once pressed anew), and one pressed under it is no press after it.
             // Only Enter pressed under the message closes it: one held when it came closes nothing, though
-            // the key repeats on its own meanwhile.
+            // the key repeats on its own meanwhile, nor one pressed before the message opened.
             if (messageBox_->isOpen()) {
-                if (down && !event.key.repeat && (key == SDLK_RETURN || key == SDLK_KP_ENTER))
+                if (down && !event.key.repeat && (key == SDLK_RETURN || key == SDLK_KP_ENTER) &&
+                    messageBox_->openedBefore(event.key.timestamp))
                     messageBox_->close();
                 break;
             }

@@ -44,7 +44,7 @@ class DesktopHost {
     void enterBackground();
     void enterForeground();
     // Sends one finger to the message box, or else to the game (points in game pixels, origin top left).
-    void finger(int id, eng::Vec2 point, Uint32 type);
+    void finger(int id, eng::Vec2 point, Uint32 type, Uint32 ticks);
     // Every finger and stand-in key the scene holds is taken from it without acting, as a touch cancelled (a
     // button pressed is drawn released, and does nothing). Their later moves and lifts reach nothing, and a
     // key held counts again only once it is pressed anew.

@@ -14,7 +14,8 @@ WindowMessageBox::~WindowMessageBox() {
 
 void WindowMessageBox::showMessageBox(const std::string& title, const std::string& text) {
     eng::log("%s: %s", title.c_str(), text.c_str());
-    queue_.push_back({title, text, ++shown_, std::nullopt, std::nullopt, std::nullopt});
+    queue_.push_back({title, text, ++shown_, queue_.empty() ? SDL_GetTicks() : 0, std::nullopt, std::nullopt,
+                      std::nullopt});
 }
 
 void WindowMessageBox::releaseImages(Shown& box) {
@@ -27,6 +28,7 @@ void WindowMessageBox::close() {
     releaseImages(queue_.front());
     queue_.pop_front();
     pressedOk_ = false;
+    if (!queue_.empty()) queue_.front().openedAt = SDL_GetTicks();
 }
 
 void WindowMessageBox::withdraw(std::size_t number) {
@@ -46,6 +48,10 @@ void WindowMessageBox::layout(Shown& box) {
     box.titleImage = renderer_.renderWrappedText(font_, 40 * unit, box.title, wrap);
     box.textImage = renderer_.renderWrappedText(font_, 28 * unit, box.text, wrap);
     box.okImage = renderer_.renderText(font_, 34 * unit, "OK");
+}
+
+bool WindowMessageBox::openedBefore(Uint32 ticks) const {
+    return !queue_.empty() && Sint32(ticks - queue_.front().openedAt) > 0;
 }
 
 void WindowMessageBox::draw() {

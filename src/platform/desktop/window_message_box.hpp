@@ -16,6 +16,9 @@ class WindowMessageBox : public eng::HostServices {
 
     void showMessageBox(const std::string& title, const std::string& text) override;
     bool isOpen() const { return !queue_.empty(); }
+    // Whether a press at SDL's event time `ticks` came after the open message opened: one made before it
+    // (given as it opened, and handled only after) is no answer to it.
+    bool openedBefore(Uint32 ticks) const;
     // How many messages were shown so far, closed ones included.
     std::size_t shown() const { return shown_; }
     void draw();
@@ -30,6 +33,7 @@ class WindowMessageBox : public eng::HostServices {
     struct Shown {
         std::string title, text;
         std::size_t number;
+        Uint32 openedAt = 0;  // SDL's ticks when it came to the front
         std::optional<eng::Renderer::Image> titleImage, textImage, okImage;
     };
     void layout(Shown& box);
