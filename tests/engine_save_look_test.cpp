@@ -533,9 +533,10 @@ TEST_F(SaveLook, OrdinaryChangesSyncNothingOnTheGamesThread) {
 
 // A look that cannot read the files (no room for the copies it reads them from, a read error of a copy) is no
 // evidence of anything: nothing is kept or told of another program, whether the files are the game's own
-// (only touched) or another program's file was moved in. A change that waits meanwhile is told as not saved,
-// for the disk's own reason, with what stays at the save's name meanwhile; once the files can be read,
-// another program's file is kept beside exactly as it was put there, and the change is saved.
+// (only touched) or another program's file was moved in. What waits to be saved meanwhile (a change; beside
+// another program's file, all that the game holds) is told as not saved, for the disk's own reason, with what
+// stays at the save's name meanwhile; once the files can be read, another program's file is kept beside
+// exactly as it was put there, and the change is saved.
 TEST_F(SaveLook, ALookThatCannotReadTheFilesJudgesNothing) {
     FaultyDisk disk;
     const fs::path obstacle = folder / "progress.db.look";  // where the look copies the save to read it
@@ -568,7 +569,11 @@ TEST_F(SaveLook, ALookThatCannotReadTheFilesJudgesNothing) {
         const std::string put = fileBytes(file);
         playFor(std::chrono::milliseconds(2000));
         EXPECT_FALSE(fs::exists(kept));
-        EXPECT_EQ(messagesText(before), "");
+        const std::string toldMeanwhile = messagesText(before);
+        EXPECT_EQ(toldMeanwhile.find("Saved progress"), std::string::npos) << toldMeanwhile;
+        if (!c.anothers) {
+            EXPECT_EQ(toldMeanwhile, "");  // nothing waits to be saved
+        }
 
         h.store().setInt("CoinValue", 1000);
         h.step(301);  // the next try after the look that could not read
