@@ -1,16 +1,19 @@
 // Keeping a file beside the save and putting a fresh save in its place, on a disk that fails part way: a
 // keep that cannot be finished takes back the names it gave and leaves the file found there as it was; a
 // fresh save that cannot be put in place leaves no fresh file behind; the player is told the disk's own
-// cause, and the next try, once the disk works again, does it all.
+// cause, and the next try, once the disk works again, does it all. A fresh save put in place has its folder
+// synced after the rename; and kept files take no number past the last one a kind may have.
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -19,6 +22,7 @@
 #include "harness/harness.hpp"
 #include "harness/other_programs.hpp"
 #include "harness/save_session.hpp"
+#include "save/save_files.hpp"
 #include "save/store.hpp"
 
 using namespace eng;
@@ -189,6 +193,57 @@ TEST_F(KeepOnAFailingDisk, AFreshSaveThatCannotBeRenamedIntoPlaceLeavesNoFreshFi
             EXPECT_EQ(h.messages().size(), before + 1) << messagesText(before);
         }
     }
+}
+
+// A fresh save renamed into the save's place stays there through a power cut: its folder is synced after the
+// rename, whether the save was gone from its folder or another program's file was kept beside first.
+TEST_F(KeepOnAFailingDisk, AFreshSaveRenamedIntoPlaceHasItsFolderSynced) {
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "a backup moved into its place" : "the save deleted in play");
+        startSession();
+        if (replaced)
+            moveInBackup();
+        else
+            fs::remove(file);
+        FaultyFiles synced(FaultyFiles::Sync, fs::canonical(folder).string(), 0);  // as the system names it
+        testing::internal::CaptureStderr();
+        playFor(std::chrono::milliseconds(1200));
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(readWithJournal(file), session);
+        EXPECT_EQ(fs::exists(kept), replaced);
+        EXPECT_GT(synced.calls(), 0) << "the folder was not synced after the rename";
+    }
+}
+
+// Kept files of a kind take numbers up to ten thousand: the last of them is still given, and past it no
+// number is, with the reason; a keep there fails with that reason and makes no name.
+TEST(KeptBesideNumbers, NoNumberIsGivenPastTheLastAndAKeepThereSaysWhy) {
+    const fs::path folder = fs::temp_directory_path() / ("quenderfall-numbers-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path save = folder / "progress.db";
+    std::ofstream(save) << "a save";
+    const struct {
+        int taken;  // progress.db.replaced-1 up to this one are there
+        std::optional<int> free;
+    } cases[] = {{9'999, 10'000}, {10'000, std::nullopt}};
+    int made = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.taken) + " taken");
+        while (made < c.taken) std::ofstream(folder / ("progress.db.replaced-" + std::to_string(++made)));
+        std::string why;
+        const std::optional<int> number = KeptBeside::firstFreeNumber(save, "replaced", why);
+        EXPECT_EQ(number.value_or(0), c.free.value_or(0)) << why;
+        if (!c.free) {
+            EXPECT_EQ(why, "no free name among 10000 kept files");
+            const KeptBeside::Names names = KeptBeside::keep(save, "replaced", {SaveStamp::kJournal});
+            EXPECT_FALSE(names);
+            EXPECT_EQ(names.failure, why);
+            EXPECT_EQ(names.kept, std::vector<std::string>{});
+        }
+    }
+    EXPECT_FALSE(fs::exists(folder / "progress.db.replaced-10001"));
+    fs::remove_all(folder);
 }
 
 }  // namespace

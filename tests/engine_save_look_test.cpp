@@ -447,17 +447,20 @@ TEST_F(SaveLook, ASaveBusyFromTheStartIsOpenedOnceFreeAndADamagedOneKeptWithItsJ
 }  // namespace
 
 // A file put in the save's place at the worst moment of the game's own write is another program's all the
-// same: renamed onto the save while the game's commit waits for its journal's sync, or written over the save
-// in place just after the game cuts its journal to nothing, before it looks at what it left. What was put
-// there is kept beside exactly as it was, and the game's save holds the session.
+// same: renamed onto the save, or onto its journal, while the game's commit waits for its journal's sync, or
+// written over the save in place just after the game cuts its journal to nothing, before it looks at what it
+// left. What was put there is kept beside exactly as it was, and the game's save holds the session.
 TEST_F(SaveLook, AFilePutInPlaceDuringTheGamesOwnWriteIsAnothersFile) {
     enum class Put { RenamedDuringTheCommitsSync, CopiedInPlaceAfterTheJournalsCut };
     const struct {
         const char* what;
         Put put;
+        bool journal = false;  // the backup's journal is put at the save's journal, not its file at the save
     } cases[] = {
         {"a backup renamed onto the save while the purchase's commit syncs the journal",
          Put::RenamedDuringTheCommitsSync},
+        {"a backup's journal renamed onto the save's while the purchase's commit syncs it",
+         Put::RenamedDuringTheCommitsSync, true},
         {"a backup copied over the save in place just after the journal is cut",
          Put::CopiedInPlaceAfterTheJournalsCut},
     };
@@ -465,9 +468,10 @@ TEST_F(SaveLook, AFilePutInPlaceDuringTheGamesOwnWriteIsAnothersFile) {
     const fs::path backup = folder.string() + "-backup.db";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove(backup);
-        makeBackup(backup, false);  // before the disk holds its syncs
-        const std::string put = fileBytes(backup);
+        const std::string at = c.journal ? "-wal" : "";  // the ending of the name it is put at
+        for (const char* end : {"", "-wal", "-shm"}) fs::remove(backup.string() + end);
+        makeBackup(backup, c.journal);  // before the disk holds its syncs
+        const std::string putFrom = backup.string() + at, put = fileBytes(putFrom);
         FaultyDisk disk;
         if (c.put == Put::RenamedDuringTheCommitsSync) {
             startSession([&] {
@@ -479,7 +483,7 @@ TEST_F(SaveLook, AFilePutInPlaceDuringTheGamesOwnWriteIsAnothersFile) {
             for (int i = 0; i < 500 && disk.syncsWaiting() == 0; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             ASSERT_EQ(disk.syncsWaiting(), 1) << "the purchase's commit synced nothing";
-            fs::rename(backup, file);
+            fs::rename(putFrom, file.string() + at);
             disk.letSyncsGo();
             h.waitForSave(true);
         } else {
@@ -495,13 +499,13 @@ TEST_F(SaveLook, AFilePutInPlaceDuringTheGamesOwnWriteIsAnothersFile) {
         h.step();
         EXPECT_TRUE(Store::get().saveBeforeQuit());
         Store::get().close();
-        EXPECT_EQ(fileBytes(kept), put) << "the file put there is not kept as it was";
+        EXPECT_TRUE(fileBytes(kept.string() + at) == put) << "the file put there is not kept as it was";
         Entries held = session;
         held["Kills"] = "1";
         EXPECT_EQ(readWithJournal(file), held);
         emptyFolder();
     }
-    fs::remove(backup);
+    for (const char* end : {"", "-wal", "-shm"}) fs::remove(backup.string() + end);
 }
 
 // In play the game's thread never waits for the disk: purchases each after the journal was emptied at rest
@@ -527,37 +531,77 @@ TEST_F(SaveLook, OrdinaryChangesSyncNothingOnTheGamesThread) {
     EXPECT_EQ(RawDatabase(file).value("Kills"), "120");
 }
 
-// A look that cannot read the files (no room for the copies it reads them from, a read error) is no evidence
-// of another program: nothing is kept or told of one. A change that waits meanwhile is told as not saved, for
-// the disk's own reason, and saved once the files can be read again.
+// A look that cannot read the files (no room for the copies it reads them from, a read error of a copy) is no
+// evidence of anything: nothing is kept or told of another program, whether the files are the game's own
+// (only touched) or another program's file was moved in. What waits to be saved meanwhile (a change; beside
+// another program's file, all that the game holds) is told as not saved, for the disk's own reason, with what
+// stays at the save's name meanwhile; once the files can be read, another program's file is kept beside
+// exactly as it was put there, and the change is saved.
 TEST_F(SaveLook, ALookThatCannotReadTheFilesJudgesNothing) {
-    startSession();
-    playFor(std::chrono::milliseconds(2500));  // at rest
-    const size_t before = h.messages().size();
+    FaultyDisk disk;
     const fs::path obstacle = folder / "progress.db.look";  // where the look copies the save to read it
-    fs::create_directories(obstacle / "in the way");
-    ASSERT_EQ(utimensat(AT_FDCWD, (file.string() + "-wal").c_str(), nullptr, 0), 0);  // a sync tool's touch
-    playFor(std::chrono::milliseconds(2000));
-    EXPECT_FALSE(fs::exists(kept));
-    EXPECT_EQ(messagesText(before), "");
+    const struct {
+        const char* what;
+        std::function<void()> block, unblock;
+        std::string cause;  // as the player is told it
+        bool anothers;      // another program's file moved in, or else the game's journal touched
+    } cases[] = {
+        {"no room for the copy (a folder in its way), the game's journal touched",
+         [&] { fs::create_directories(obstacle / "in the way"); }, [&] { fs::remove_all(obstacle); },
+         std::make_error_code(std::errc::file_exists).message(), false},
+        {"a read error of the copy, another program's file moved in",
+         [&] { disk.failReads("progress.db.look", 1 << 20); }, [&] { disk.failReads("progress.db.look", 0); },
+         "disk I/O error", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        startSession();
+        playFor(std::chrono::milliseconds(2500));  // at rest
+        const size_t before = h.messages().size();
+        c.block();
+        if (c.anothers) {
+            makeBackup(folder / "copy.db", false);
+            fs::rename(folder / "copy.db", file);
+        } else {
+            // A sync tool's touch.
+            ASSERT_EQ(utimensat(AT_FDCWD, (file.string() + "-wal").c_str(), nullptr, 0), 0);
+        }
+        const std::string put = fileBytes(file);
+        playFor(std::chrono::milliseconds(2000));
+        EXPECT_FALSE(fs::exists(kept));
+        const std::string toldMeanwhile = messagesText(before);
+        EXPECT_EQ(toldMeanwhile.find("Saved progress"), std::string::npos) << toldMeanwhile;
+        if (!c.anothers) {
+            EXPECT_EQ(toldMeanwhile, "");  // nothing waits to be saved
+        }
 
-    h.store().setInt("CoinValue", 1000);
-    h.step(301);  // the next try after the look that could not read
-    playFor(std::chrono::milliseconds(1200));
-    ASSERT_EQ(h.messages().size(), before + 1);
-    EXPECT_EQ(h.messages().back().title, "Cannot save");
-    // The copy's own failure: a folder in the way of the file.
-    EXPECT_NE(h.messages().back().text.find("(" + std::make_error_code(std::errc::file_exists).message()),
-              std::string::npos)
-        << h.messages().back().text;
-    EXPECT_EQ(h.messages().back().text.find("another program"), std::string::npos);
+        h.store().setInt("CoinValue", 1000);
+        h.step(301);  // the next try after the look that could not read
+        playFor(std::chrono::milliseconds(1200));
+        ASSERT_EQ(h.messages().size(), before + 1) << messagesText(before);
+        EXPECT_EQ(h.messages().back().title, "Cannot save");
+        const std::string& told = h.messages().back().text;
+        EXPECT_NE(told.find("(" + c.cause + ")"), std::string::npos) << told;
+        EXPECT_NE(
+            told.find(c.anothers ? "the file that another program put in the save's place stays as it was"
+                                 : "what was saved before stays as it was"),
+            std::string::npos)
+            << told;
+        if (!c.anothers) {
+            EXPECT_EQ(told.find("another program"), std::string::npos) << told;
+        }
+        EXPECT_FALSE(fs::exists(kept));
 
-    fs::remove_all(obstacle);
-    h.step(301);  // the next try
-    playFor(std::chrono::milliseconds(1200));
-    EXPECT_FALSE(fs::exists(kept));
-    EXPECT_EQ(h.messages().size(), before + 1);
-    EXPECT_EQ(RawDatabase(file).value("CoinValue"), "1000");
+        c.unblock();
+        h.step(301);  // the next try
+        playFor(std::chrono::milliseconds(1200));
+        EXPECT_EQ(fs::exists(kept), c.anothers);
+        if (c.anothers) {
+            EXPECT_TRUE(fileBytes(kept) == put) << "not kept as it was put there";
+        }
+        EXPECT_EQ(h.messages().size(), before + (c.anothers ? 2 : 1)) << messagesText(before);
+        EXPECT_EQ(RawDatabase(file).value("CoinValue"), "1000");
+    }
 }
 
 // Other bytes of the same size written over the save in place with its old times put back: its change time
@@ -596,28 +640,74 @@ TEST_F(SaveLook, AJournalKeptFromTheFileByAReaderIsEmptiedOnceItLetsGo) {
     EXPECT_EQ(readWithJournal(file), session);
 }
 
+// The emptying that a reader kept off comes again only just after a look at the files, whose read of the save
+// comes first: a backup copied over the save in place the moment the game next reads it, once the reader lets
+// go, is seen before any of the game's journal goes into it, and kept beside exactly as it was put there. The
+// reader began before the purchase, so that the purchase is still only in the journal.
+TEST_F(SaveLook, AFileCopiedInPlaceAsAReaderLetsGoGetsNothingOfTheGamesJournal) {
+    const fs::path backup = folder.string() + "-backup.db";  // outside the save's folder
+    fs::remove(backup);
+    makeBackup(backup, false);
+    const std::string put = fileBytes(backup);
+    FaultyDisk disk;
+    std::unique_ptr<RawDatabase> reader;
+    startSession([&] {
+        reader = std::make_unique<RawDatabase>(file);
+        reader->exec("BEGIN; SELECT count(*) FROM entries");
+    });
+    playFor(std::chrono::milliseconds(2500));
+    EXPECT_GT(fs::file_size(file.string() + "-wal"), 0u);
+    reader->exec("COMMIT");
+    reader.reset();
+    bool copied = false;
+    disk.afterNextRead("progress.db", [&] { copyInPlace(backup, file), copied = true; });
+    for (int i = 0; i < 120 && !copied; ++i) h.step();
+    ASSERT_TRUE(copied) << "the game did not read the save again";
+    playFor(std::chrono::milliseconds(2500));
+    EXPECT_TRUE(fileBytes(kept) == put) << "the file put there is not kept as it was";
+    EXPECT_EQ(readWithJournal(file), session);
+    fs::remove(backup);
+}
+
 // A save editor's commit that lands after the game's look and before its own commit takes the write lock is
 // seen inside the game's write transaction: the edited save is kept beside, never laid over with the game's
-// change.
+// change. It lands just after the look's last read of the save (its header, through the game's own
+// connection), or at the last moment before the write: as the game's connection next ends a read of the save
+// or takes its write lock, whichever comes first, so that a read of the game's between the look and the write
+// transaction would have missed it.
 TEST_F(SaveLook, AnEditorsCommitJustBeforeTheGamesOwnIsKeptBeside) {
-    FaultyDisk disk;
-    startSession();
-    bool edited = false;
-    // The look's last read of the save is its header, through the game's own connection; then comes the
-    // write.
-    disk.afterNextRead("progress.db", [&] {
-        RawDatabase(file).exec("UPDATE entries SET value=99999 WHERE key='CoinValue'");
-        edited = true;
-    });
-    h.store().setInt("Kills", 7);
-    h.step();
-    ASSERT_TRUE(edited);
-    playFor(std::chrono::milliseconds(1500));
-    ASSERT_TRUE(fs::exists(kept));
-    EXPECT_EQ(readWithJournal(kept)["CoinValue"], "99999");
-    Entries held = session;
-    held["Kills"] = "7";
-    EXPECT_EQ(readWithJournal(file), held);
+    const struct {
+        const char* what;
+        bool lastMoment;
+    } moments[] = {
+        {"just after the look's last read", false},
+        {"at the last moment before the write takes its lock", true},
+    };
+    for (const auto& m : moments) {
+        SCOPED_TRACE(m.what);
+        FaultyDisk disk;
+        startSession();
+        bool edited = false;
+        auto edit = [&] {
+            RawDatabase(file).exec("UPDATE entries SET value=99999 WHERE key='CoinValue'");
+            edited = true;
+        };
+        disk.afterNextRead("progress.db", [&] {
+            if (m.lastMoment)
+                disk.beforeNextReadEndOrWriteLock("progress.db", edit);
+            else
+                edit();
+        });
+        h.store().setInt("Kills", 7);
+        h.step();
+        ASSERT_TRUE(edited);
+        playFor(std::chrono::milliseconds(1500));
+        ASSERT_TRUE(fs::exists(kept));
+        EXPECT_EQ(readWithJournal(kept)["CoinValue"], "99999");
+        Entries held = session;
+        held["Kills"] = "7";
+        EXPECT_EQ(readWithJournal(file), held);
+    }
 }
 
 // Another program's save moved into the save's place in a file its own mode keeps from being read (as another

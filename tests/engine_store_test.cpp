@@ -309,6 +309,41 @@ TEST_F(SaveFile, ASaveBusyAtTheStartIsSavedOnceItIsFree) {
     }
 }
 
+// A save busy at the start whose holder commits its own changes as it lets go, just as the game tries it
+// again: the game takes what the file then holds for its own, but a change that the game makes in that moment
+// stands over the file's older value, in the game and in the file.
+TEST_F(SaveFile, AChangeOfTheGamesAsABusySaveIsOpenedStandsOverTheFilesEntries) {
+    FaultyDisk disk;  // before the save is opened, which then reads through it
+    Store::get().close();
+    for (const char* end : {"", "-wal", "-shm"}) fs::remove(file.string() + end);
+    RawDatabase(file).exec(
+        "PRAGMA journal_mode=WAL; CREATE TABLE entries(key TEXT PRIMARY KEY, value); "
+        "INSERT INTO entries VALUES ('CoinValue', 250), ('StarValue', 3)");
+    auto other = std::make_unique<RawDatabase>(file);
+    other->exec("BEGIN IMMEDIATE");
+    Store::get().open(h.saveFolder());
+    EXPECT_EQ(h.store().getInt("CoinValue"), 250);
+    h.step(10);
+    bool changed = false;
+    // The game's next read of the save is its next try to open it.
+    disk.afterNextRead("progress.db", [&] {
+        other->exec(
+            "UPDATE entries SET value = 260 WHERE key = 'CoinValue'; "
+            "UPDATE entries SET value = 5 WHERE key = 'StarValue'; COMMIT");
+        h.store().setInt("CoinValue", 300);  // as the game's thread changes it in that moment
+        changed = true;
+    });
+    h.step(70);
+    ASSERT_TRUE(changed) << "the save was not tried again";
+    other.reset();
+    h.step();
+    EXPECT_EQ(h.store().getInt("CoinValue"), 300);
+    EXPECT_EQ(h.store().getInt("StarValue"), 5);
+    EXPECT_EQ(RawDatabase(file).value("CoinValue"), "300");
+    EXPECT_EQ(RawDatabase(file).value("StarValue"), "5");
+    EXPECT_TRUE(h.messages().empty());
+}
+
 // A save held so that its latest entries cannot be read at the start is not saved over: the game would
 // otherwise write what it played from (a new game's first values, or an older save) over the progress that
 // the other program keeps in its journal.
@@ -464,6 +499,38 @@ TEST_F(SaveFile, AtQuitASaveLetGoAMomentLaterOrHoldingNothingNewIsSavedWithoutAW
     EXPECT_TRUE(h.messages().empty());
     other.reset();
     EXPECT_EQ(RawDatabase(file).value("CoinValue"), "140");
+}
+
+// The wait for a held save is the quit's alone: after a quit's commit that found the save free, play goes on
+// (the host keeps playing while a message shows), and a save that another program holds then is never waited
+// for, on the connection the quit used or on one opened again since (the save deleted and written again).
+TEST_F(SaveFile, AfterAQuitThatFoundTheSaveFreeAHeldSaveIsNeverWaitedForInPlay) {
+    for (const bool reopened : {false, true}) {
+        SCOPED_TRACE(reopened ? "the save written again since" : "the connection the quit used");
+        reopen();
+        h.store().setInt("CoinValue", 100);
+        h.step();
+        EXPECT_TRUE(Store::get().saveBeforeQuit());
+        if (reopened) {
+            for (const char* end : {"", "-wal", "-shm"}) fs::remove(file.string() + end);
+            h.step(70);  // the next look finds it gone
+            ASSERT_EQ(RawDatabase(file).value("CoinValue"), "100");
+        }
+        auto other = std::make_unique<WriteLock>(file);
+        h.store().setInt("CoinValue", 120);
+        const auto start = std::chrono::steady_clock::now();
+        h.step();
+        const auto took = std::chrono::steady_clock::now() - start;
+        // The quit's patience is a second and a half.
+        EXPECT_LT(took, std::chrono::milliseconds(750))
+            << "the step's commit waited for the held save: "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+        EXPECT_EQ(RawDatabase(file).value("CoinValue"), "100");
+        other.reset();
+        h.step(6);
+        EXPECT_EQ(RawDatabase(file).value("CoinValue"), "120");
+        EXPECT_TRUE(h.messages().empty());
+    }
 }
 
 // A save found damaged in play, gone from its folder, or whose journal is gone, loses nothing: the game holds

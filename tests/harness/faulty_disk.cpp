@@ -31,6 +31,8 @@ std::string truncatedName;  // the file whose next truncate runs the hook after 
 std::function<void()> afterTruncate;
 std::string readName;  // the file whose next read runs the hook after it
 std::function<void()> afterRead;
+std::string lockName;  // the file whose next end of a read, or write lock, runs the hook before it
+std::function<void()> beforeLock;
 
 // Runs the hook after a call on a file whose name ends so, once.
 void runHook(std::function<void()>& hook, const std::string& ending, const char* name) {
@@ -116,6 +118,13 @@ class Faulty final : public eng::DiskLayer {
         }
         return change("sync", f->name) ? DiskLayer::sync(f, flags) : SQLITE_IOERR_FSYNC;
     }
+    // SQLite's locks on the journal's index: 0 is the write lock, 3 and on the readers' (a shared one each).
+    int shmLock(File* f, int offset, int n, int flags) override {
+        const bool readEnds = (flags & SQLITE_SHM_UNLOCK) && (flags & SQLITE_SHM_SHARED) && offset >= 3;
+        const bool writeLock = (flags & SQLITE_SHM_LOCK) && (flags & SQLITE_SHM_EXCLUSIVE) && offset == 0;
+        if (readEnds || writeLock) runHook(beforeLock, lockName, f->name);
+        return DiskLayer::shmLock(f, offset, n, flags);
+    }
     // No memory mapping, so every read and write goes through the disk.
     int fetch(File*, sqlite3_int64, int, void** p) override {
         *p = nullptr;
@@ -144,6 +153,7 @@ FaultyDisk::~FaultyDisk() {
     readsToFail = 0;
     afterTruncate = nullptr;
     afterRead = nullptr;
+    beforeLock = nullptr;
     spoiltFile = 0;
     spoilt.clear();
     changeLog.clear();
@@ -208,6 +218,12 @@ void FaultyDisk::afterNextRead(const std::string& nameEnding, std::function<void
     std::lock_guard<std::mutex> hold(state);
     readName = nameEnding;
     afterRead = std::move(hook);
+}
+
+void FaultyDisk::beforeNextReadEndOrWriteLock(const std::string& nameEnding, std::function<void()> hook) {
+    std::lock_guard<std::mutex> hold(state);
+    lockName = nameEnding;
+    beforeLock = std::move(hook);
 }
 
 void FaultyDisk::killBeforeChange(int n) {

@@ -15,6 +15,9 @@
 //   disk.afterNextTruncate("-wal", hook); // runs hook, on the thread that truncates, just after the next
 //                                        // truncate of a file whose name ends so
 //   disk.afterNextRead("progress.db", hook);   // the same, after the next read of such a file
+//   disk.beforeNextReadEndOrWriteLock("progress.db", hook);
+//                                    // the same, just before a connection next ends a read of such a file or
+//                                    // takes its journal's write lock, whichever comes first
 //   disk.killBeforeChange(12);       // SIGKILL just before the 12th change of any file from now on
 //   disk.syncsOn(std::this_thread::get_id()); // the files synced on this thread, in order
 //   disk.changes();                  // "write progress.db-wal", "sync Hidden.db", ... since the start
@@ -48,6 +51,7 @@ class FaultyDisk {
     int syncsWaiting() const;  // how many syncs wait to be let go now
     void afterNextTruncate(const std::string& nameEnding, std::function<void()> hook);
     void afterNextRead(const std::string& nameEnding, std::function<void()> hook);
+    void beforeNextReadEndOrWriteLock(const std::string& nameEnding, std::function<void()> hook);
     void killBeforeChange(int n);
     // Every change of a file so far, in order: the kind ("write", "truncate", "sync", "delete", or
     // "delete+sync" when the folder is synced after it) and the file's name without its folder.

@@ -41,6 +41,18 @@ int fail(int error) {
     return -1;
 }
 
+// The error that a call on an open descriptor is to fail with, matched by the name it was opened under, as
+// the system tells it; 0 without a fault armed.
+int errorForOpen(FaultyFiles::Call call, int fd) {
+    if (armedCount == 0) return 0;
+    char link[64], name[4096];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t length = readlink(link, name, sizeof name - 1);
+    if (length <= 0) return 0;
+    name[length] = '\0';
+    return FaultyFiles::errorFor(call, name);
+}
+
 }  // namespace
 
 FaultyFiles::FaultyFiles(unsigned calls, std::string ending, int error)
@@ -61,12 +73,18 @@ int FaultyFiles::failed() const {
     return failed_;
 }
 
+int FaultyFiles::calls() const {
+    std::lock_guard<std::mutex> hold(guard);
+    return fitted_;
+}
+
 int FaultyFiles::errorFor(Call call, const char* name) {
     if (armedCount == 0 || !name) return 0;
     std::lock_guard<std::mutex> hold(guard);
     for (FaultyFiles* fault : armed) {
         if ((fault->calls_ & call) && std::string_view(name).ends_with(fault->ending_)) {
-            ++fault->failed_;
+            ++fault->fitted_;
+            if (fault->error_) ++fault->failed_;
             return fault->error_;
         }
     }
@@ -97,17 +115,14 @@ int open(const char* name, int flags, ...) {
 
 ssize_t sendfile(int out, int in, off_t* offset, size_t count) noexcept {
     static const auto real = next<ssize_t (*)(int, int, off_t*, size_t)>("sendfile");
-    if (armedCount > 0) {
-        // The name the file was opened under, as the system tells it.
-        char link[64], name[4096];
-        snprintf(link, sizeof link, "/proc/self/fd/%d", out);
-        const ssize_t length = readlink(link, name, sizeof name - 1);
-        if (length > 0) {
-            name[length] = '\0';
-            if (int error = FaultyFiles::errorFor(FaultyFiles::Fill, name)) return fail(error);
-        }
-    }
+    if (int error = errorForOpen(FaultyFiles::Fill, out)) return fail(error);
     return real(out, in, offset, count);
+}
+
+int fsync(int fd) {
+    static const auto real = next<int (*)(int)>("fsync");
+    if (int error = errorForOpen(FaultyFiles::Sync, fd)) return fail(error);
+    return real(fd);
 }
 
 int rename(const char* from, const char* to) noexcept {

@@ -11,10 +11,16 @@
 //   rename            rename(from, to)
 //   symlink_status    lstat(name)
 //
+// and the save's own sync of its folder, fsync(descriptor), which SQLite never calls (it syncs with
+// fdatasync).
+//
 //   FaultyFiles noLink(FaultyFiles::Link, "replaced-1-wal", EPERM);
 //   FaultyFiles full(FaultyFiles::Create, "replaced-1-wal", ENOSPC);
 //   ...  // a second name for a file, or a copy of it, at a name ending "replaced-1-wal" fails so
 //   EXPECT_GT(full.failed(), 0);
+//   FaultyFiles synced(FaultyFiles::Sync, folder.string(), 0);
+//   ...  // an error of 0 fails nothing: the calls that fit go on, and are counted
+//   EXPECT_GT(synced.calls(), 0);
 //
 // Each fault lasts for the life of its object, and several may be armed at once (the first that fits a
 // call is taken). The save's own thread makes these calls while a test arms and disarms faults; without a
@@ -30,6 +36,7 @@ class FaultyFiles {
         Fill = 4,    // sendfile() into a file: a copy's bytes, matched by the file's name
         Rename = 8,  // rename(): matched by either name
         Look = 16,   // lstat(): whether a name is taken
+        Sync = 32,   // fsync(): matched by the name of the file or folder that the descriptor is open on
     };
 
     // Until this object is gone, the `calls` on a name that ends with `ending` fail with `error`.
@@ -38,8 +45,10 @@ class FaultyFiles {
     FaultyFiles(const FaultyFiles&) = delete;
     FaultyFiles& operator=(const FaultyFiles&) = delete;
 
-    // How many calls this fault has failed so far.
+    // How many calls this fault has failed so far; and how many fitted it, failed or (with an error of 0)
+    // not.
     int failed() const;
+    int calls() const;
 
     // For the calls defined in the test program: the error that a `call` on `name` is to fail with, or 0.
     static int errorFor(Call call, const char* name);
@@ -49,4 +58,5 @@ class FaultyFiles {
     const std::string ending_;
     const int error_;
     int failed_ = 0;
+    int fitted_ = 0;
 };
