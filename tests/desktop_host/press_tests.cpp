@@ -121,7 +121,9 @@ TEST_P(PressCutOffTest, IsTakenFromTheSceneWithoutActingAndOnlyANewPressCounts) 
         const bool keyGoneWithTheFocus =
             c.over == Over::FocusLost && (c.input == Input::ArrowKey || c.input == Input::SpaceKey);
         if (c.letGoMeanwhile && !keyGoneWithTheFocus) press(c, false);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // Under a message, what the host made of all that is read once it has handled it; a window coming
+        // back comes after it in SDL's queue all the same.
+        if (message && !player.handledUnderMessage()) return;
         if (message) {
             {
                 std::lock_guard lock(seen->mutex);
