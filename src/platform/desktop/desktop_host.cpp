@@ -73,13 +73,14 @@ std::filesystem::path saveFolder() {
 
 // The font the message box writes with: one of the game's own, or any font among the assets.
 std::string messageFont(const std::filesystem::path& assets) {
+    std::error_code error;
     for (const char* name : {"LobsterTwo-Bold.otf", "SWEETASCANDY.TTF"})
-        if (std::filesystem::exists(assets / name)) return name;
-    std::error_code ignored;
-    for (auto& entry : std::filesystem::directory_iterator(assets, ignored)) {
-        std::string ext = entry.path().extension().string();
+        if (std::filesystem::exists(assets / name, error)) return name;
+    for (std::filesystem::directory_iterator it(assets, error), end; !error && it != end;
+         it.increment(error)) {
+        std::string ext = it->path().extension().string();
         for (auto& c : ext) c = char(std::tolower(c));
-        if (ext == ".ttf" || ext == ".otf") return entry.path().filename().string();
+        if (ext == ".ttf" || ext == ".otf") return it->path().filename().string();
     }
     return "LobsterTwo-Bold.otf";
 }
@@ -99,8 +100,10 @@ bool DesktopHost::start() {
     char* base = SDL_GetBasePath();
     assets_ = std::filesystem::path(base ? base : "./") / "assets";
     SDL_free(base);
-    if (!std::filesystem::is_directory(assets_)) {
-        std::fprintf(stderr, "quenderfall: the assets folder %s is missing\n", assets_.string().c_str());
+    std::error_code error;
+    if (!std::filesystem::is_directory(assets_, error)) {
+        std::fprintf(stderr, "quenderfall: the assets folder %s %s\n", assets_.string().c_str(),
+                     error ? ("cannot be read: " + error.message()).c_str() : "is missing");
         return false;
     }
     if (!createGameApplication) {
