@@ -232,6 +232,23 @@ TEST_F(SaveRounds, TheGamesJournalNeverStaysBesideAFileThatCannotBeReadAndIsNotT
     EXPECT_EQ(readWithJournal(file), session);
 }
 
+// Another program's rollback journal put beside the game's file, while the look cannot read them (no room for
+// its copies): nothing of the game's journal goes into the file at the flush or at the quit, since the next
+// start would play that journal back over it.
+TEST_F(SaveRounds, NothingOfTheGamesJournalGoesIntoAFileBesideAnothersRollbackJournal) {
+    startSession();  // the purchase in the game's journal
+    const std::string before = fileBytes(file);
+    std::ofstream(file.string() + "-journal", std::ios::binary) << "another program's rollback journal";
+    fs::create_directories(folder / "progress.db.look" / "in the way");
+    playFor(std::chrono::milliseconds(1200));
+    h.store().flush();
+    h.step();
+    Store::get().saveBeforeQuit();
+    Store::get().close();
+    EXPECT_TRUE(fileBytes(file) == before) << "the game's journal went into the file";
+    fs::remove_all(folder / "progress.db.look");
+}
+
 // A failure told to the player that later cleared is not the last word: the next one is told again, at quit
 // too, where the latest progress would otherwise be lost without a word.
 TEST_F(SaveRounds, AFailureAfterOneThatClearedIsToldAgainAtQuit) {
