@@ -21,45 +21,13 @@
 #include "harness/faulty_disk.hpp"
 #include "harness/harness.hpp"
 #include "harness/other_programs.hpp"
+#include "harness/save_session.hpp"
 #include "save/store.hpp"
 
 using namespace eng;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Another program in a process of its own that runs SQL on the save and then holds what it left open (its
-// write lock, after BEGIN IMMEDIATE) until this is destroyed.
-struct OtherProgramHolding {
-    pid_t pid = -1;
-    int input = -1;
-    OtherProgramHolding(const fs::path& file, std::string sql) {
-        int in[2], out[2];
-        EXPECT_EQ(pipe(in), 0);
-        EXPECT_EQ(pipe(out), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, in[1]);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        std::string path = file.string(), hold = "hold";
-        char* argv[] = {const_cast<char*>(QF_OTHER_PROGRAM), path.data(), sql.data(), hold.data(), nullptr};
-        EXPECT_EQ(posix_spawn(&pid, QF_OTHER_PROGRAM, &actions, nullptr, argv, environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        close(in[0]);
-        close(out[1]);
-        input = in[1];
-        char said[16] = {};
-        EXPECT_GT(read(out[0], said, sizeof said - 1), 0);
-        close(out[0]);
-        EXPECT_STREQ(said, "holding\n");
-    }
-    ~OtherProgramHolding() {
-        close(input);
-        waitpid(pid, nullptr, 0);
-    }
-};
 
 struct SaveFile : ::testing::Test {
     Harness h{{.startGame = false}};
@@ -488,16 +456,21 @@ TEST_F(SaveFile, AtQuitASaveLetGoAMomentLaterOrHoldingNothingNewIsSavedWithoutAW
     EXPECT_EQ(RawDatabase(file).value("CoinValue"), "130");
 
     // A change committed before the other program took the save, and a value written again as the save holds
-    // it, keep nothing back: the quit puts the journal on the disk without the lock, and neither waits nor
-    // tells.
+    // it, keep nothing back from the journal; but the other program's hold keeps the journal from going into
+    // the file, which the player is told, and the game finishes the save once it lets go.
     h.store().setInt("CoinValue", 140);
     h.step();
     other = std::make_unique<WriteLock>(file);
     h.store().setInt("CoinValue", 140);
     h.step();
-    EXPECT_TRUE(Store::get().saveBeforeQuit());
-    EXPECT_TRUE(h.messages().empty());
+    EXPECT_FALSE(Store::get().saveBeforeQuit());
+    ASSERT_EQ(h.messages().size(), 1u);
+    EXPECT_EQ(h.messages()[0].title, "Save not finished");
     other.reset();
+    EXPECT_TRUE(SaveSession::eventually([&] {
+        h.step();
+        return Store::get().finishBeforeQuit();
+    }));
     EXPECT_EQ(RawDatabase(file).value("CoinValue"), "140");
 }
 

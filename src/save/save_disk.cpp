@@ -63,7 +63,7 @@ int SaveDisk::open(File* file, int flags, int* outFlags) {
 }
 
 int SaveDisk::close(File* f) {
-    if (f == save_) save_ = nullptr, written_.reset();
+    if (f == save_) save_ = nullptr, written_.reset(), saveLock_ = SQLITE_LOCK_NONE;
     if (f == journal_) journal_ = nullptr;
     return DiskLayer::close(f);
 }
@@ -98,6 +98,29 @@ int SaveDisk::truncate(File* f, sqlite3_int64 size) {
         written_.reset();
     }
     return rc;
+}
+
+int SaveDisk::lock(File* f, int level) {
+    const int rc = DiskLayer::lock(f, level);
+    if (f == save_ && rc == SQLITE_OK) saveLock_ = level;
+    return rc;
+}
+
+int SaveDisk::unlock(File* f, int level) {
+    const int rc = DiskLayer::unlock(f, level);
+    if (f == save_ && rc == SQLITE_OK) saveLock_ = level;
+    return rc;
+}
+
+bool SaveDisk::aloneOnSave() {
+    if (!save_ || saveLock_ > SQLITE_LOCK_SHARED) return false;
+    sqlite3_file* f = save_->below;
+    const int held = saveLock_;
+    if (held == SQLITE_LOCK_NONE && f->pMethods->xLock(f, SQLITE_LOCK_SHARED) != SQLITE_OK) return false;
+    const bool alone = f->pMethods->xLock(f, SQLITE_LOCK_EXCLUSIVE) == SQLITE_OK;
+    f->pMethods->xUnlock(f, SQLITE_LOCK_SHARED);
+    if (held == SQLITE_LOCK_NONE) f->pMethods->xUnlock(f, SQLITE_LOCK_NONE);
+    return alone;
 }
 
 // No memory mapping: every write of the game's goes through the layer.

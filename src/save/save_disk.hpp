@@ -36,18 +36,26 @@ class SaveDisk : private DiskLayer {
     // write of the game's since. Nothing where that cannot be known: the file could not be read then, or one
     // of the game's writes failed, leaving the file as the disk left it.
     const std::optional<std::string>& written() const { return written_; }
+    // Whether no other connection, in this process or another, has the open save open: SQLite's own close
+    // puts the journal into the file and deletes it only then, which it learns by taking the file's exclusive
+    // lock. Asked the same way, never waiting, and the lock let go again at once; never inside a
+    // transaction of the connection's.
+    bool aloneOnSave();
 
   private:
     int open(File* file, int flags, int* outFlags) override;
     int close(File* f) override;
     int write(File* f, const void* bytes, int n, sqlite3_int64 at) override;
     int truncate(File* f, sqlite3_int64 size) override;
+    int lock(File* f, int level) override;
+    int unlock(File* f, int level) override;
     int fetch(File* f, sqlite3_int64 at, int n, void** mapped) override;
     int unfetch(File* f, sqlite3_int64 at, void* mapped) override;
 
     std::string name_;
     File* save_ = nullptr;  // the files the connection has open
     File* journal_ = nullptr;
+    int saveLock_ = SQLITE_LOCK_NONE;  // the lock that the connection holds on the open save
     std::optional<std::string> written_;
 };
 

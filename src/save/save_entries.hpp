@@ -22,8 +22,10 @@ inline constexpr const char* kUpsert = "INSERT OR REPLACE INTO entries(key, valu
 
 // What went wrong with a save, as far as a retry can tell. Unusable: the file is a database, but its entries
 // are not a table that takes the store's writes (a view, or a table of other columns). OthersCommit:
-// another program committed to the save since the game last looked at it.
-enum class Failure { None, Damaged, Unusable, CannotWrite, Busy, OthersCommit };
+// another program committed to the save since the game last looked at it. TakenAway: the save's file was
+// taken from its name while the game wrote it, to be written again at the next round. Read: at quit,
+// another program reads the save, which keeps its journal out of the file or from being deleted.
+enum class Failure { None, Damaged, Unusable, CannotWrite, Busy, OthersCommit, TakenAway, Read };
 
 Failure classify(int rc);
 // A failure of a statement on the entries table. An SQL error, a broken constraint or a type mismatch comes

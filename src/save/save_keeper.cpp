@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <system_error>
 #include <utility>
 
@@ -35,7 +36,22 @@ SaveKeeper::SaveKeeper(fs::path folder, Callbacks callbacks, const SaveClock& cl
     : folder_(std::move(folder)), callbacks_(std::move(callbacks)), clock_(clock) {}
 
 SaveKeeper::~SaveKeeper() {
+    const FileStamp journal = FileStamp::of(named(SaveStamp::kJournal));
+    const bool gamesJournal = db_ && wal_ && disk_.isOpenJournal(journal);
+    const bool lacks = fileLacks_;
     closeFile();
+    // The close deletes the journal only where no other program has the save open; what stays is said.
+    const FileStamp left = FileStamp::of(named(SaveStamp::kJournal));
+    if (gamesJournal && left.sameFile(journal))
+        log(lacks ? "progress.db: the game closed with its latest progress in progress.db-wal, which another "
+                    "program kept from going into progress.db: keep the two files together"
+                  : "progress.db: the game's journal, progress.db-wal, stays beside the save while another "
+                    "program has the save open");
+}
+
+bool SaveKeeper::goneFromName() const {
+    int error = 0;
+    return !FileStamp::of(file(), &error) && error == ENOENT;
 }
 
 fs::path SaveKeeper::file() const {
@@ -184,12 +200,14 @@ Failure SaveKeeper::openReadWrite(Entries& read) {
     if (failure == Failure::None) {
         filled_ = false;
         leaveStamp();
-        journalHolds_ = gameLeft_.journal.size > 0;  // a session ended before it was emptied, say
+        journalHolds_ = fileLacks_ = gameLeft_.journal.size > 0;  // a session ended before it was emptied
         return failure;
     }
     whyNot_ = failureText(db_, rc);
+    // A file taken away while it was opened is written again at the next round: no failure of the disk's.
+    if (goneFromName()) failure = Failure::TakenAway;
     // A held file is tried again within moments; only other failures are worth a line each.
-    if (failure != Failure::Busy) log("progress.db: %s", whyNot_.c_str());
+    if (failure != Failure::Busy && failure != Failure::TakenAway) log("progress.db: %s", whyNot_.c_str());
     // Opened, it never wrote: nothing of it goes into the file.
     if (upsert_) sqlite3_finalize(upsert_);
     upsert_ = nullptr;
@@ -384,8 +402,8 @@ Failure SaveKeeper::write(bool durable) {
         if (rc != SQLITE_OK) {
             rc = sqlite3_extended_errcode(db_);
             whyNot_ = failureText(db_, rc);
-            failure = classify(rc);
-            log("progress.db: write failed: %s", whyNot_.c_str());
+            failure = goneFromName() ? Failure::TakenAway : classify(rc);
+            if (failure != Failure::TakenAway) log("progress.db: write failed: %s", whyNot_.c_str());
             exec("ROLLBACK");
         }
     } else {
@@ -401,7 +419,7 @@ Failure SaveKeeper::write(bool durable) {
     for (auto& [key, value] : pending_) saved_[key] = std::move(value);
     pending_.clear();
     committedAt_ = clock_.now();
-    journalHolds_ = wal_;
+    journalHolds_ = fileLacks_ = wal_;
     leaveStamp();
     return Failure::None;
 }
@@ -436,9 +454,10 @@ bool SaveKeeper::commit(bool durable) {
         return true;
     }
     // Kept for a later try, soon for a file held or committed to by another program in the moment of the
-    // game's write; meanwhile the game goes on from memory. A look that could not read the files tells the
-    // player only where something waits to be saved.
-    const bool soon = failure == Failure::Busy || failure == Failure::OthersCommit;
+    // game's write, or taken away as the game wrote it; meanwhile the game goes on from memory. A look that
+    // could not read the files tells the player only where something waits to be saved.
+    const bool soon =
+        failure == Failure::Busy || failure == Failure::OthersCommit || failure == Failure::TakenAway;
     retryAt_ = now + (soon ? Clock::duration(kRetryBusyAfter) : Clock::duration(kRetryAfter));
     if (!soon && writes()) tellCannotSave(whyNot_);
     return false;
@@ -481,6 +500,11 @@ Failure SaveKeeper::look(LookAt what) {
         case SaveLook::State::Unchanged:
             gameLeft_ = look.found;  // at most its times or mode set: the same files still
             break;
+        case SaveLook::State::Unreachable:
+            // Nothing is known of the files: nothing is judged, and nothing written, until they can be seen.
+            whyNot_ =
+                "the save folder " + folder_.string() + " cannot be reached: " + std::strerror(look.error);
+            return Failure::CannotWrite;
     }
     if (!openForWriting()) return attach();  // not open for writing yet: busy at the start, say
     if (!headerIntact(db_, filled_) || (what.allPages && !pagesIntact(db_))) return Failure::Damaged;
@@ -510,11 +534,16 @@ bool SaveKeeper::emptyingDue(Clock::time_point now) const {
 // The journal's commits put into the file (with TRUNCATE, the journal cut to nothing), only where the file
 // at the save's name is the game's own and the journal holds the game's commits alone: never into another
 // program's file, nor into one it cannot tell, nor another program's commits.
-bool SaveKeeper::emptyJournal(int mode) {
+bool SaveKeeper::emptyJournal(int mode, int* result) {
     if (!wal_ || !db_ || !filesAsLeft()) return false;
-    sqlite3_wal_checkpoint_v2(db_, nullptr, mode, nullptr, nullptr);
+    int frames = -1, done = -1;
+    const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, mode, &frames, &done);
+    if (result) *result = rc;
     leaveStamp();
     journalHolds_ = gameLeft_.journal.size > 0;  // kept off by a reader
+    // A reader that began before the last commits keeps those out of the file; one that began after them
+    // keeps only the journal from being cut.
+    fileLacks_ = fileLacks_ && journalHolds_ && !(frames >= 0 && done >= frames);
     return true;
 }
 
@@ -524,13 +553,40 @@ void SaveKeeper::emptyJournalNow() {
         emptyJournal(SQLITE_CHECKPOINT_TRUNCATE);
 }
 
-bool SaveKeeper::commitBeforeQuit() {
-    patienceMs_ = kQuitPatienceMs;
+bool SaveKeeper::commitBeforeQuit(bool patient) {
+    if (!patient && clock_.now() < retryAt_) return false;
+    patienceMs_ = patient ? kQuitPatienceMs : 0;
     if (db_) sqlite3_busy_timeout(db_, patienceMs_);
-    const bool saved = commit(true);
+    bool saved = commit(true);
+    if (saved) {
+        lastFailure_ = finishForQuit();
+        saved = lastFailure_ == Failure::None;
+        if (!saved)
+            retryAt_ = clock_.now() + (lastFailure_ == Failure::Read ? Clock::duration(kRetryBusyAfter)
+                                                                     : Clock::duration(kRetryAfter));
+    }
     patienceMs_ = 0;
     if (db_) sqlite3_busy_timeout(db_, 0);
     return saved;
+}
+
+// At quit, once everything is committed: the journal emptied into the file, and the file left to the close,
+// which deletes the journal only where no other connection has the save open. Another program that has the
+// save open keeps that off: a reader's snapshot or a writer's lock keeps the journal's last commits out of
+// the file, and any connection keeps the journal from being deleted. Where the files are not as the game left
+// them, the close does what they call for, as ever.
+Failure SaveKeeper::finishForQuit() {
+    if (!wal_ || !openForWriting()) return Failure::None;
+    int rc = SQLITE_OK;
+    if (!emptyJournal(SQLITE_CHECKPOINT_TRUNCATE, &rc)) return Failure::None;
+    if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY) {
+        whyNot_ = failureText(db_, rc);
+        log("progress.db: the journal cannot be put into the file: %s", whyNot_.c_str());
+        return Failure::CannotWrite;
+    }
+    if (!journalHolds_ && disk_.aloneOnSave()) return Failure::None;
+    whyNot_ = "another program has the save open";
+    return Failure::Read;
 }
 
 }  // namespace eng

@@ -59,14 +59,21 @@ class SaveKeeper {
     // The journal emptied into the file at once (after commit(true): everything taken so far is then in the
     // file), where nothing failed and the files are as the game left them.
     void emptyJournalNow();
-    // At quit: commits what is left, waiting a little for a file that another program holds.
-    bool commitBeforeQuit();
-    // Why the last commit did not save everything: another program holds the file (`busy`), or `why`.
+    // At quit: commits what is left, waiting a little for a file that another program holds (where
+    // `patient`; the tries while the quit's message shows never wait, nor come before their time), and
+    // empties the journal into the file, so that once the game has closed the file alone holds the save and
+    // no journal of the game's is left beside it. True once that is so; notSaved() tells why not.
+    bool commitBeforeQuit(bool patient);
+    // Why the last commit, or the quit's finishing, left something undone: another program holds the file
+    // (Busy) or reads it (Read), or what failed (`why`). `lost`: some of the game's changes are in no file
+    // yet; otherwise they are all in the journal, which the file lacks.
     struct NotSaved {
-        bool busy = false;
+        Failure failure = Failure::None;
         std::string why;
+        bool lost = false;
+        bool fileLacks = false;  // the journal holds commits that the file lacks
     };
-    NotSaved notSaved() const { return {lastFailure_ == Failure::Busy, whyNot_}; }
+    NotSaved notSaved() const { return {lastFailure_, whyNot_, !pending_.empty(), fileLacks_}; }
     // A round that failed in a way the keeper did not foresee (an exception): the player is told the game
     // cannot save, and the next commit tries again.
     void failed(const std::string& why);
@@ -117,7 +124,9 @@ class SaveKeeper {
     Failure write(bool durable);
     Failure look(LookAt what);
     bool emptyingDue(Clock::time_point now) const;
-    bool emptyJournal(int mode);
+    bool emptyJournal(int mode, int* result = nullptr);
+    Failure finishForQuit();
+    bool goneFromName() const;
 
     std::filesystem::path folder_;
     Callbacks callbacks_;
@@ -132,7 +141,8 @@ class SaveKeeper {
     sqlite3_stmt* upsert_ = nullptr;  // prepared once the file is open for writing
     bool wal_ = false;                // the open save keeps its journal beside it, as progress.db-wal
     bool filled_ = false;             // the open save's file has held its first pages
-    bool journalHolds_ = false;       // the journal holds commits that are not in the file yet
+    bool journalHolds_ = false;       // the journal holds commits: it is not empty
+    bool fileLacks_ = false;          // ... and some of them are not in the file yet
     bool lookedAsLeft_ = false;       // the last commit's look found the files as the game left them
     int64_t dataVersion_ = 0;         // the connection's count of other programs' commits
     int patienceMs_ = 0;              // how long a statement waits for a file that another program holds

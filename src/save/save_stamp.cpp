@@ -96,11 +96,13 @@ SaveLook SaveLook::at(const std::filesystem::path& save, const SaveStamp& gameLe
                       const SaveStamp::Own& own) {
     SaveLook look;
     SaveStamp& found = look.found;
-    found.file = FileStamp::of(save);
-    if (!found.file) {
-        look.state = State::Gone;
+    // No file at the name is a file gone only where the folder says so.
+    auto missing = [&look] {
+        look.state = look.error == ENOENT ? State::Gone : State::Unreachable;
         return look;
-    }
+    };
+    found.file = FileStamp::of(save, &look.error);
+    if (!found.file) return missing();
     // The save's bytes are read again wherever its stamp changed, or could have changed unseen.
     if (found.file == gameLeft.file && gameLeft.trusted()) {
         found.bytes = gameLeft.bytes;
@@ -108,11 +110,8 @@ SaveLook SaveLook::at(const std::filesystem::path& save, const SaveStamp& gameLe
     } else if (found.file.sameFile(gameLeft.file)) {
         found.takenNs = wallClockNs();
         const std::optional<std::string> bytes = own.bytes(save, found.file, false);
-        found.file = FileStamp::of(save);
-        if (!found.file) {  // deleted while it was read
-            look.state = State::Gone;
-            return look;
-        }
+        found.file = FileStamp::of(save, &look.error);
+        if (!found.file) return missing();  // deleted while it was read, say
         // Bytes that cannot be read are taken as they were where the file was not written since.
         found.bytes = bytes ? *bytes : found.file.sameBytes(gameLeft.file) ? gameLeft.bytes : std::string();
     }

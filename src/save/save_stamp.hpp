@@ -86,8 +86,10 @@ struct SaveLook {
         Unchanged,    // the files as the game left them (at most their times or mode set)
         JournalGone,  // the game's own save, its journal deleted
         Changed,      // another program put another file there, or wrote into it or into its journal
+        Unreachable,  // the name cannot be looked at (a folder that cannot be entered): no evidence
     };
     State state = State::Unchanged;
+    int error = 0;  // Unreachable: the system's errno
     SaveStamp found;
     // Changed: the file at the name is the game's own, in bytes too; and the journals at the name that go
     // with it (read with it, kept with it). The game's journal goes with the game's own file, and with its

@@ -49,6 +49,8 @@ struct Store::Impl {
     uint64_t durableAsked = 0, durableDone = 0;  // tickets of commits that the game waits for
     bool durableSaved = false;                   // what the last of them gave
     bool quitAsked = false, flushAsked = false, stop = false;
+    // While the quit's message shows: another try asked for, and whether the last one finished the save.
+    bool quitRetryAsked = false, quitFinished = false;
     bool working = false;  // the save's thread is in a round
     bool toldCannotSave = false;
     SaveKeeper::NotSaved notSaved;                          // why the last round did not save everything
@@ -103,7 +105,8 @@ struct Store::Impl {
     void run() {
         std::unique_lock<std::mutex> hold(mutex);
         auto asked = [this] {
-            return stop || commits > 0 || durableAsked != durableDone || flushAsked || quitAsked;
+            return stop || commits > 0 || durableAsked != durableDone || flushAsked || quitAsked ||
+                   quitRetryAsked;
         };
         for (;;) {
             if (clock->real())
@@ -123,17 +126,22 @@ struct Store::Impl {
         commits = 0;
         const bool durable = ticket != durableDone;
         const bool quit = std::exchange(quitAsked, false);
+        const bool retry = std::exchange(quitRetryAsked, false) && !quit;
         const bool flush = std::exchange(flushAsked, false) || stop;
         working = true;
         hold.unlock();
         bool saved = false;
         guarded([&] {
             keeper->take(std::move(taken));
-            saved = quit ? keeper->commitBeforeQuit() : keeper->commit(durable || flush);
+            if (quit || retry)
+                saved = keeper->commitBeforeQuit(quit);
+            else
+                saved = keeper->commit(durable || flush);
         });
         hold.lock();
         toldCannotSave = keeper->toldCannotSave();
         notSaved = keeper->notSaved();
+        if (quit || retry) quitFinished = saved;
         if (durable) durableDone = ticket, durableSaved = saved;
         fromSave.notify_all();
         // The journal's emptying (asked by a flush, or due) comes after the commit that the game waits for,
@@ -302,7 +310,7 @@ void Store::settle() {
     Impl& s = *impl_;
     s.waitFor([&s] {
         return !s.working && s.handed.empty() && s.commits == 0 && s.durableDone == s.durableAsked &&
-               !s.flushAsked && !s.quitAsked;
+               !s.flushAsked && !s.quitAsked && !s.quitRetryAsked;
     });
 }
 
@@ -314,28 +322,68 @@ bool Store::saveBeforeQuit() {
     if (!impl_) return true;
     Impl& s = *impl_;
     const bool saved = s.commitAndWait(true);
-    bool told = false;
     SaveKeeper::NotSaved why;
     {
         std::lock_guard<std::mutex> hold(s.mutex);
-        told = s.toldCannotSave;
         why = s.notSaved;
     }
-    if (saved || !s.canSave || told) return true;
-    if (why.busy) {
+    // A copy of the game that cannot save said so at its start, and changes no file.
+    if (saved || !s.canSave) return true;
+    const std::string meanwhile = " If it can be saved while this message is open, the game saves it";
+    if (why.failure == Failure::Busy) {
         log("progress.db: the latest progress cannot be saved before the game closes: the file is held");
         showMessage(
             "Your latest progress is not saved: another program holds the save file. If it lets go while "
             "this message is open, the game saves it; closing the message quits without it.",
             "Cannot save");
-    } else {
+    } else if (why.failure == Failure::Read) {
+        log("progress.db: the save cannot be finished before the game closes: another program has it open");
+        showMessage(
+            std::string("A program that has your save open (a save viewer or a backup tool) keeps the game "
+                        "from finishing it. Once that program lets go while this message is open, the "
+                        "game finishes the save and closes. Closing the message quits now, ") +
+                (why.fileLacks
+                     ? "with your latest progress only in progress.db-wal, beside progress.db: keep "
+                       "the two files together, and close that program, then start and quit the game "
+                       "once, before you copy or restore the save."
+                     : "with all of it in progress.db; its journal, progress.db-wal, stays beside it until "
+                       "that program closes: remove progress.db-wal and progress.db-shm before you put a "
+                       "backup in progress.db's place."),
+            "Save not finished");
+    } else if (why.lost) {
         log("progress.db: the latest progress cannot be saved before the game closes: %s", why.why.c_str());
-        showMessage("Your latest progress is not saved (" + why.why +
-                        "). If it can be saved while this message is open, the game saves it; closing the "
-                        "message quits without it.",
+        showMessage("Your latest progress is not saved (" + why.why + ")." + meanwhile +
+                        "; closing the message quits without it.",
                     "Cannot save");
+    } else {
+        log("progress.db: the save cannot be finished before the game closes: %s", why.why.c_str());
+        showMessage(
+            "Your latest progress is in the save's journal, progress.db-wal, and cannot be put into "
+            "progress.db (" +
+                why.why + ")." + meanwhile +
+                " and closes; closing the message quits with it there: keep the two files together.",
+            "Save not finished");
     }
     return false;
+}
+
+bool Store::finishBeforeQuit() {
+    if (!impl_ || !impl_->keeper) return true;
+    Impl& s = *impl_;
+    {
+        std::lock_guard<std::mutex> hold(s.mutex);
+        if (s.quitFinished) return true;
+        s.quitRetryAsked = true;
+    }
+    if (s.ownThread) {
+        s.toSave.notify_one();
+    } else {
+        std::unique_lock<std::mutex> hold(s.mutex);
+        s.round(hold);
+    }
+    s.showTold();
+    std::lock_guard<std::mutex> hold(s.mutex);
+    return s.quitFinished;
 }
 
 bool Store::getBool(const std::string& key, bool fallback) const {

@@ -62,10 +62,16 @@ class Store {
     // Asks for the save to be made durable against power loss, and its journal emptied into the file;
     // does not wait for it.
     void flush();
-    // At quit: commits what is left, waiting a moment for a save file that another program holds. When some
-    // of it still cannot be saved and the player has not been told so, tells them and returns false (the
-    // host keeps the window open while the message shows, trying commitNow meanwhile); true otherwise.
+    // At quit: commits what is left, waiting a moment for a save file that another program holds, and
+    // empties the journal into the file, so that once the game has ended the file alone holds everything and
+    // no journal of the game's is left beside it. Where that cannot be done (the file held or read by
+    // another program, a disk that cannot be written), tells the player what is left and why, and returns
+    // false: the host keeps the window open while the message shows, asking finishBeforeQuit() meanwhile.
+    // True otherwise, and for a copy of the game that cannot save at all, which said so as it started.
     bool saveBeforeQuit();
+    // While that message shows: asks the save's thread to try again, as the retries of play are timed, and
+    // never waits for it or for another program. True once a try has done what saveBeforeQuit() could not.
+    bool finishBeforeQuit();
 
     // Opens (or reopens) the store in a folder; the director's host calls it at start-up, tests per case.
     void open(const std::filesystem::path& folder);

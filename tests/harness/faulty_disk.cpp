@@ -33,6 +33,8 @@ std::string readName;  // the file whose next read runs the hook after it
 std::function<void()> afterRead;
 std::string lockName;  // the file whose next end of a read, or write lock, runs the hook before it
 std::function<void()> beforeLock;
+std::string openedName;  // the file whose next open runs the hook after it
+std::function<void()> afterOpen;
 
 // Runs the hook after a call on a file whose name ends so, once.
 void runHook(std::function<void()>& hook, const std::string& ending, const char* name) {
@@ -69,6 +71,11 @@ class Faulty final : public eng::DiskLayer {
     using DiskLayer::unregister;
 
   private:
+    int open(File* f, int flags, int* outFlags) override {
+        const int rc = DiskLayer::open(f, flags, outFlags);
+        runHook(afterOpen, openedName, f->name);
+        return rc;
+    }
     int read(File* f, void* b, int n, sqlite3_int64 o) override {
         {
             std::lock_guard<std::mutex> hold(state);
@@ -154,6 +161,7 @@ FaultyDisk::~FaultyDisk() {
     afterTruncate = nullptr;
     afterRead = nullptr;
     beforeLock = nullptr;
+    afterOpen = nullptr;
     spoiltFile = 0;
     spoilt.clear();
     changeLog.clear();
@@ -224,6 +232,12 @@ void FaultyDisk::beforeNextReadEndOrWriteLock(const std::string& nameEnding, std
     std::lock_guard<std::mutex> hold(state);
     lockName = nameEnding;
     beforeLock = std::move(hook);
+}
+
+void FaultyDisk::afterNextOpen(const std::string& nameEnding, std::function<void()> hook) {
+    std::lock_guard<std::mutex> hold(state);
+    openedName = nameEnding;
+    afterOpen = std::move(hook);
 }
 
 void FaultyDisk::killBeforeChange(int n) {

@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 RunningCopy::RunningCopy(const std::filesystem::path& folder) {
@@ -59,4 +61,42 @@ std::map<std::string, std::string> RawDatabase::entries() {
     }
     sqlite3_finalize(s);
     return all;
+}
+
+extern char** environ;
+
+OtherProgramHolding::OtherProgramHolding(const std::string& file, std::string sql) {
+    int in[2], out[2];
+    EXPECT_EQ(pipe(in), 0);
+    EXPECT_EQ(pipe(out), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, in[1]);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::string path = file, hold = "hold";
+    char* argv[] = {const_cast<char*>(QF_OTHER_PROGRAM), path.data(), sql.data(), hold.data(), nullptr};
+    pid_t pid = -1;
+    EXPECT_EQ(posix_spawn(&pid, QF_OTHER_PROGRAM, &actions, nullptr, argv, environ), 0);
+    pid_ = pid;
+    posix_spawn_file_actions_destroy(&actions);
+    close(in[0]);
+    close(out[1]);
+    input_ = in[1];
+    char said[16] = {};
+    EXPECT_GT(read(out[0], said, sizeof said - 1), 0);
+    close(out[0]);
+    EXPECT_STREQ(said, "holding\n");
+}
+
+OtherProgramHolding::~OtherProgramHolding() {
+    letGo();
+}
+
+void OtherProgramHolding::letGo() {
+    if (input_ >= 0) close(input_);
+    input_ = -1;
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+    pid_ = -1;
 }

@@ -7,6 +7,10 @@
 //   WriteLock all(file, WriteLock::Exclusive); // ... and keeps readers out too (BEGIN EXCLUSIVE, no journal
 //                                              // of its own: a star file's, not a save's)
 //   RawDatabase(file).exec(sql);          // a save editor's connection: runs SQL, reads a key's value
+//   OtherProgramHolding other(file, "BEGIN; SELECT count(*) FROM entries");
+//                                         // another program, in a process of its own, runs SQL on the file
+//                                         // (a path, or a URI such as "file:...?mode=ro") and holds what it
+//                                         // left open until this is destroyed or lets go
 
 #include <sqlite3.h>
 
@@ -35,6 +39,24 @@ class WriteLock {
 
   private:
     sqlite3* db_ = nullptr;
+};
+
+// Another program in a process of its own that runs SQL on a file and then holds what it left open (its write
+// lock, after BEGIN IMMEDIATE; its snapshot, after BEGIN and a SELECT; its connection, at least) until it
+// lets go or this is destroyed. One in this process would drop the game's own locks on the file as it closed
+// it.
+class OtherProgramHolding {
+  public:
+    OtherProgramHolding(const std::string& file, std::string sql);
+    ~OtherProgramHolding();
+    OtherProgramHolding(const OtherProgramHolding&) = delete;
+    OtherProgramHolding& operator=(const OtherProgramHolding&) = delete;
+    // Closes its connection and waits until its process has ended.
+    void letGo();
+
+  private:
+    int pid_ = -1;
+    int input_ = -1;
 };
 
 class RawDatabase {

@@ -1,5 +1,6 @@
-// Another program on a save file, in a process of its own: other_program FILE SQL opens FILE with SQLite,
-// runs SQL and closes it again, as a save editor or a backup tool would. A forked copy of the test would not
+// Another program on a save file, in a process of its own: other_program FILE SQL opens FILE with SQLite (a
+// path, or a URI such as file:progress.db?mode=ro for a reader that never writes), runs SQL and closes it
+// again, as a save editor or a backup tool would. A forked copy of the test would not
 // do: it inherits what the test's SQLite knows of the file's other connections.
 //
 // other_program FILE SQL hold keeps the connection open after SQL, and with it whatever SQL left open (after
@@ -56,7 +57,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     sqlite3* db = nullptr;
-    int rc = sqlite3_open(argv[1], &db);
+    int rc =
+        sqlite3_open_v2(argv[1], &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);
     if (rc == SQLITE_OK && hold) sqlite3_busy_timeout(db, 5000);
     if (rc == SQLITE_OK) rc = sqlite3_exec(db, argv[2], nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) std::fprintf(stderr, "other_program: %s\n", sqlite3_errmsg(db));

@@ -319,13 +319,14 @@ void DesktopHost::showBeforeClosing(bool unsaved) {
     // The store's message says what could not be saved, or where the save kept a file that another program
     // put in its place. The window stays, showing the last picture with the message over it and running no
     // game step, until the messages are closed or the game is asked to quit once more; what is unsaved is
-    // tried again meanwhile, and the game closes as soon as it is written, where no other message is open.
+    // tried again meanwhile on the save's thread, never waited for here, and the game closes as soon as the
+    // save is finished, where no other message is open.
     running_ = true;
     cancelAllFingers();
     const std::size_t told = messageBox_->shown();
     while (running_ && messageBox_->isOpen()) {
         handleEvents(kHeldWaitMs);
-        if (unsaved && eng::Store::get().commitNow()) {
+        if (unsaved && eng::Store::get().finishBeforeQuit()) {
             // Saved: the "not saved" message, the last one before, is no longer true; any other still open,
             // from before it or told since, stays until it is closed too.
             messageBox_->withdraw(told);
