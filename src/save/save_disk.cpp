@@ -12,22 +12,38 @@ namespace {
 
 std::atomic<int> disksMade{0};
 
+// Why a call of the file below failed, in the system's words where it gave an errno.
+std::string failureOf(sqlite3_file* f, int rc) {
+    int error = 0;
+    f->pMethods->xFileControl(f, SQLITE_FCNTL_LAST_ERRNO, &error);
+    if (error != 0) return std::strerror(error);
+    if (rc == SQLITE_IOERR_SHORT_READ) return "the file was cut short as the game read it";
+    return sqlite3_errstr(rc);
+}
+
 // The whole of an open file, read in pieces of a bounded size; nothing where a read fails, or the file ends
-// before the size it had.
-std::optional<std::string> readWhole(sqlite3_file* f) {
+// before the size it had, and `why` says what failed.
+std::optional<std::string> readWhole(sqlite3_file* f, std::string& why) {
     constexpr sqlite3_int64 kPiece = 1 << 20;
     sqlite3_int64 size = 0;
-    if (f->pMethods->xFileSize(f, &size) != SQLITE_OK || size < 0) return std::nullopt;
+    if (int rc = f->pMethods->xFileSize(f, &size); rc != SQLITE_OK || size < 0) {
+        why = failureOf(f, rc);
+        return std::nullopt;
+    }
     std::string bytes;
     try {
-        if (uint64_t(size) > bytes.max_size()) return std::nullopt;
+        if (uint64_t(size) > bytes.max_size()) throw std::bad_alloc();
         bytes.resize(size_t(size));
     } catch (const std::bad_alloc&) {
+        why = "no memory to read the file";
         return std::nullopt;
     }
     for (sqlite3_int64 at = 0; at < size; at += kPiece) {
         const int n = int(std::min(kPiece, size - at));
-        if (f->pMethods->xRead(f, bytes.data() + at, n, at) != SQLITE_OK) return std::nullopt;
+        if (int rc = f->pMethods->xRead(f, bytes.data() + at, n, at); rc != SQLITE_OK) {
+            why = failureOf(f, rc);
+            return std::nullopt;
+        }
     }
     return bytes;
 }
@@ -57,7 +73,8 @@ int SaveDisk::open(File* file, int flags, int* outFlags) {
     if (flags & SQLITE_OPEN_MAIN_DB) {
         save_ = file;
         // What the file holds as it is opened: the game's own from here on.
-        written_ = readWhole(file->below);
+        std::string ignored;
+        written_ = readWhole(file->below, ignored);
     }
     return rc;
 }
@@ -141,11 +158,13 @@ bool SaveDisk::isOpenJournal(const FileStamp& atName) const {
 }
 
 std::optional<std::string> SaveDisk::readOpenSave() const {
-    return save_ ? readWhole(save_->below) : std::nullopt;
+    readFailure_ = save_ ? "" : "the save is not open";
+    return save_ ? readWhole(save_->below, readFailure_) : std::nullopt;
 }
 
 std::optional<std::string> SaveDisk::readOpenJournal() const {
-    return journal_ ? readWhole(journal_->below) : std::nullopt;
+    readFailure_ = journal_ ? "" : "the journal is not open";
+    return journal_ ? readWhole(journal_->below, readFailure_) : std::nullopt;
 }
 
 }  // namespace eng

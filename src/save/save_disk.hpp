@@ -32,6 +32,8 @@ class SaveDisk : private DiskLayer {
     // connection's own file: never opened anew by name. Nothing where none is open or a read fails.
     std::optional<std::string> readOpenSave() const;
     std::optional<std::string> readOpenJournal() const;
+    // Why the last of those reads failed, in the system's words where it gave them.
+    const std::string& readFailure() const { return readFailure_; }
     // The save's bytes as the game left them: what the file held when the connection opened it with every
     // write of the game's since. Nothing where that cannot be known: the file could not be read then, or one
     // of the game's writes failed, leaving the file as the disk left it.
@@ -57,6 +59,7 @@ class SaveDisk : private DiskLayer {
     File* journal_ = nullptr;
     int saveLock_ = SQLITE_LOCK_NONE;  // the lock that the connection holds on the open save
     std::optional<std::string> written_;
+    mutable std::string readFailure_;
 };
 
 }  // namespace eng

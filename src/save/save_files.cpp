@@ -73,18 +73,16 @@ std::error_code writeFile(const fs::path& to, const std::string& bytes) {
 
 // A copy of a file at one of the save's names for the look to read: through the game's connection where it
 // is the file that the connection has open (the save, or with `journal` its journal), so that no descriptor
-// of it is opened and closed beside the connection; any other by name.
-bool copyForLook(const fs::path& from, const fs::path& to, const SaveStamp::Own& own, bool journal,
-                 std::error_code& error) {
+// of it is opened and closed beside the connection; any other by name. Empty, or what failed.
+std::string copyForLook(const fs::path& from, const fs::path& to, const SaveStamp::Own& own, bool journal) {
+    std::error_code error;
     const FileStamp at = FileStamp::of(from);
-    if (journal ? !own.hasJournal(at) : !own.hasSave(at)) return fs::copy_file(from, to, error);
+    if (journal ? !own.hasJournal(at) : !own.hasSave(at))
+        return fs::copy_file(from, to, error) ? "" : error.message();
     const std::optional<std::string> bytes = journal ? own.readJournal() : own.readSave();
-    if (!bytes) {
-        error = std::make_error_code(std::errc::io_error);
-        return false;
-    }
+    if (!bytes) return own.whyNotRead ? own.whyNotRead() : "the file cannot be read";
     error = writeFile(to, *bytes);
-    return !error;
+    return error ? error.message() : "";
 }
 
 }  // namespace
@@ -247,13 +245,11 @@ FoundSave readAsFound(const fs::path& save, const std::vector<std::string>& jour
     FoundSave found;
     const std::string copy = save.string() + ".look";
     removeAll(copy);
-    std::error_code error;
-    bool copied = copyForLook(save, copy, own, false, error);
+    found.why = copyForLook(save, copy, own, false);
     for (const std::string& end : journals)
-        copied =
-            copied && copyForLook(save.string() + end, copy + end, own, end == SaveStamp::kJournal, error);
-    if (!copied) {
-        found.why = error.message();
+        if (found.why.empty())
+            found.why = copyForLook(save.string() + end, copy + end, own, end == SaveStamp::kJournal);
+    if (!found.why.empty()) {
         removeAll(copy);
         return found;
     }

@@ -68,6 +68,7 @@ SaveStamp::Own SaveKeeper::own() const {
     own.isJournal = [this](const FileStamp& at) { return wal_ ? disk_.isOpenJournal(at) : !at; };
     own.readSave = [this] { return disk_.readOpenSave(); };
     own.readJournal = [this] { return disk_.readOpenJournal(); };
+    own.whyNotRead = [this] { return disk_.readFailure(); };
     if (disk_.written()) own.written = &*disk_.written();
     return own;
 }

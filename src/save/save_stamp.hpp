@@ -60,6 +60,7 @@ struct SaveStamp {
     struct Own {
         std::function<bool(const FileStamp&)> isSave, isJournal;
         std::function<std::optional<std::string>()> readSave, readJournal;
+        std::function<std::string()> whyNotRead;  // why the last of those reads failed
         const std::string* written = nullptr;
 
         bool hasSave(const FileStamp& at) const { return isSave && at && isSave(at); }
