@@ -208,6 +208,8 @@ TEST_F(SaveQuit, ASaveTakenAwayAsTheGameWritesItAgainIsWrittenAgainWithoutAWord)
     } cases[] = {
         {"just as it is opened again",
          [](FaultyDisk& disk, std::function<void()> rm) { disk.afterNextOpen("/progress.db", rm); }},
+        {"as its first page is written, before its journal is made",
+         [](FaultyDisk& disk, std::function<void()> rm) { disk.afterNextWrite("/progress.db", rm); }},
         {"as its first page is read",
          [](FaultyDisk& disk, std::function<void()> rm) { disk.afterNextRead("/progress.db", rm); }},
     };

@@ -35,6 +35,8 @@ std::string lockName;  // the file whose next end of a read, or write lock, runs
 std::function<void()> beforeLock;
 std::string openedName;  // the file whose next open runs the hook after it
 std::function<void()> afterOpen;
+std::string writtenName;  // the file whose next write runs the hook after it
+std::function<void()> afterWrite;
 
 // Runs the hook after a call on a file whose name ends so, once.
 void runHook(std::function<void()>& hook, const std::string& ending, const char* name) {
@@ -101,7 +103,9 @@ class Faulty final : public eng::DiskLayer {
             if (spoiltFile != 0 && f->inode == spoiltFile)
                 spoilt.erase(spoilt.lower_bound(o), spoilt.lower_bound(o + n));
         }
-        return DiskLayer::write(f, b, n, o);
+        const int rc = DiskLayer::write(f, b, n, o);
+        runHook(afterWrite, writtenName, f->name);
+        return rc;
     }
     int truncate(File* f, sqlite3_int64 s) override {
         if (!change("truncate", f->name)) return SQLITE_IOERR_TRUNCATE;
@@ -162,6 +166,7 @@ FaultyDisk::~FaultyDisk() {
     afterRead = nullptr;
     beforeLock = nullptr;
     afterOpen = nullptr;
+    afterWrite = nullptr;
     spoiltFile = 0;
     spoilt.clear();
     changeLog.clear();
@@ -238,6 +243,12 @@ void FaultyDisk::afterNextOpen(const std::string& nameEnding, std::function<void
     std::lock_guard<std::mutex> hold(state);
     openedName = nameEnding;
     afterOpen = std::move(hook);
+}
+
+void FaultyDisk::afterNextWrite(const std::string& nameEnding, std::function<void()> hook) {
+    std::lock_guard<std::mutex> hold(state);
+    writtenName = nameEnding;
+    afterWrite = std::move(hook);
 }
 
 void FaultyDisk::killBeforeChange(int n) {

@@ -16,6 +16,7 @@
 //                                        // truncate of a file whose name ends so
 //   disk.afterNextRead("progress.db", hook);   // the same, after the next read of such a file
 //   disk.afterNextOpen("/progress.db", hook);  // the same, just after the next open of such a file
+//   disk.afterNextWrite("/progress.db", hook); // the same, after the next write of such a file
 //   disk.beforeNextReadEndOrWriteLock("progress.db", hook);
 //                                    // the same, just before a connection next ends a read of such a file or
 //                                    // takes its journal's write lock, whichever comes first
@@ -53,6 +54,7 @@ class FaultyDisk {
     void afterNextTruncate(const std::string& nameEnding, std::function<void()> hook);
     void afterNextRead(const std::string& nameEnding, std::function<void()> hook);
     void afterNextOpen(const std::string& nameEnding, std::function<void()> hook);
+    void afterNextWrite(const std::string& nameEnding, std::function<void()> hook);
     void beforeNextReadEndOrWriteLock(const std::string& nameEnding, std::function<void()> hook);
     void killBeforeChange(int n);
     // Every change of a file so far, in order: the kind ("write", "truncate", "sync", "delete", or
