@@ -251,7 +251,10 @@ void writeStarFileAgainIfGone() {
         // A journal left without its file would be read into the fresh one.
         fs::remove(file.string() + "-journal", error);
         // A file that another program put there meanwhile stays.
-        if (!gone()) return removeFresh();
+        if (!gone()) {
+            removeFresh();
+            return;
+        }
         fs::rename(fresh, file, error);
         if (error) failure = error.message();
     }
