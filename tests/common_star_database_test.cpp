@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "harness/faulty_disk.hpp"
 #include "harness/harness.hpp"
 #include "harness/other_programs.hpp"
+#include "harness/save_session.hpp"
 #include "save/store.hpp"
 
 namespace fs = std::filesystem;
@@ -237,6 +239,85 @@ TEST_F(StarDatabaseTest, AWinThatTheStarFileKeepsWaitingIsFinishedOnceItCanBeWri
             eng::Store::get().open(folder_);
         }
     }
+}
+
+// A star file gone from its folder in play, alone or with the folder (removed, or moved away, and made
+// again), is written again from what the game holds, as the save is: within a second, and at quit before the
+// last save. The two files agree then and at the next start.
+TEST_F(StarDatabaseTest, AStarFileGoneFromItsFolderInPlayIsWrittenAgainFromWhatTheGameHolds) {
+    const fs::path moved = folder_.string() + "-moved";
+    struct Case {
+        const char* what;
+        std::function<void()> remove;
+    };
+    const Case cases[] = {
+        {"Hidden.db removed", [&] { fs::remove(folder_ / "Hidden.db"); }},
+        {"the folder removed and made again",
+         [&] {
+             fs::remove_all(folder_);
+             fs::create_directories(folder_);
+         }},
+        {"the folder moved away and made again",
+         [&] {
+             fs::remove_all(moved);
+             fs::rename(folder_, moved);
+             fs::create_directories(folder_);
+         }},
+    };
+    // Levels 1 to 3 as the star file holds them, read without making a file where there is none.
+    auto firstLevels = [&] {
+        std::vector<int> stars;
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2((folder_ / "Hidden.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+            sqlite3_exec(
+                db, "SELECT Star FROM DataZKW WHERE LevelNo BETWEEN 1 AND 3 ORDER BY LevelNo",
+                [](void* to, int, char** values, char**) {
+                    static_cast<std::vector<int>*>(to)->push_back(values[0] ? std::atoi(values[0]) : -1);
+                    return 0;
+                },
+                &stars, nullptr);
+        sqlite3_close(db);
+        return stars;
+    };
+    auto savedStarValue = [&] { return readWithJournal(folder_ / "progress.db")["StarValue"]; };
+    const std::vector<int> held{3, 3, 3};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        eng::Store::get().close();
+        fs::remove_all(folder_);
+        Harness h({.saveFolder = folder_});
+        for (int level = 1; level <= 3; ++level) storeStars(level, 3);
+        h.step();
+        ASSERT_EQ(starValue(), 9);
+
+        // In play: a purchase, and the next second of game steps.
+        c.remove();
+        h.store().setInt(key::Coins, 100);
+        h.seconds(1.1);
+        EXPECT_EQ(firstLevels(), held) << "within a second";
+        EXPECT_EQ(savedStarValue(), "9");
+
+        // The level map's read, before the next second: no empty file is made first.
+        c.remove();
+        EXPECT_EQ(StarDatabase::totalStars(), 9);
+        EXPECT_EQ(firstLevels(), held) << "at a read";
+
+        // At quit, with no game step between.
+        c.remove();
+        h.store().setInt(key::Coins, 50);
+        h.store().saveBeforeQuit();
+        EXPECT_EQ(firstLevels(), held) << "at quit";
+        EXPECT_EQ(savedStarValue(), "9");
+
+        h.restart();
+        ::testing::internal::CaptureStderr();
+        auto stars = StarDatabase::starsPerLevel();
+        std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("Star-3 3"), std::string::npos) << log;
+        EXPECT_EQ(std::vector<int>(stars.begin(), stars.begin() + 3), held);
+        EXPECT_EQ(starValue(), 9);
+    }
+    fs::remove_all(moved);
 }
 
 // A win that cannot be stored in full, in the star row and in "StarValue" alike, leaves the two agreeing;

@@ -1,8 +1,12 @@
 #include "common/star_database.hpp"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -22,6 +26,32 @@ std::string format(const char* pattern, Ints... numbers) {
     char text[128];
     std::snprintf(text, sizeof text, pattern, numbers...);
     return text;
+}
+
+// What the game holds of the star file: each level's stars as the game last read them from the file or wrote
+// them. Filled at the launch's check and kept up to date by every read and write of a row, it is what a star
+// file gone from its folder is written again from. It belongs to the file at the path it was filled for.
+struct HeldStars {
+    std::string path;
+    std::array<int, StarDatabase::kLevels> stars{};
+    bool filled = false;  // every level has been read (or written) since the launch
+};
+
+HeldStars& heldStars() {
+    static HeldStars held;
+    if (held.path != StarDatabase::path()) held = HeldStars{StarDatabase::path()};
+    return held;
+}
+
+void holdStars(int level, int stars) {
+    if (level >= 1 && level <= StarDatabase::kLevels) heldStars().stars[level - 1] = stars;
+}
+
+// Every level holds `stars` now: the file was read whole, cleared or made afresh.
+void holdAll(const std::array<int, StarDatabase::kLevels>& stars) {
+    HeldStars& held = heldStars();
+    held.stars = stars;
+    held.filled = true;
 }
 
 // One connection for the length of one operation. SQLite hands back a handle also when the open fails;
@@ -66,8 +96,25 @@ class Connection {
         }
         sqlite3_finalize(stmt);
         note(rc);
-        if (answered) *answered = rc == SQLITE_ROW || rc == SQLITE_DONE;
-        return value >= 0 && value <= 3 && value == std::floor(value) ? int(value) : 0;
+        const bool read = rc == SQLITE_ROW || rc == SQLITE_DONE;
+        if (answered) *answered = read;
+        const int stars = value >= 0 && value <= 3 && value == std::floor(value) ? int(value) : 0;
+        if (read) holdStars(level, stars);
+        return stars;
+    }
+
+    // Every level's stars, each as readStars reads it; `answered` tells whether every row could be looked up.
+    std::array<int, StarDatabase::kLevels> readAll(bool* answered = nullptr) {
+        std::array<int, StarDatabase::kLevels> stars{};
+        bool all = true;
+        for (int level = 1; level <= StarDatabase::kLevels; ++level) {
+            bool read = false;
+            stars[level - 1] = readStars(level, &read);
+            all = all && read;
+        }
+        if (all) holdAll(stars);
+        if (answered) *answered = all;
+        return stars;
     }
 
     // Writes a level's stars; a level whose row is gone (its key taken by another row, so the seeding cannot
@@ -78,7 +125,9 @@ class Connection {
         if (rc == SQLITE_OK && changes() == 0)
             rc = exec(format("INSERT INTO DataZKW(LevelNo,Star) VALUES(%d,%d)", level, stars).c_str());
         if (rc != SQLITE_OK) eng::log("failed,  number%d", rc);
-        return rc == SQLITE_OK && changes() > 0;
+        const bool written = rc == SQLITE_OK && changes() > 0;
+        if (written) holdStars(level, stars);
+        return written;
     }
 
     int changes() const { return sqlite3_changes(db_); }
@@ -149,12 +198,75 @@ void keepDamagedStarFileAside() {
     if (!error) kept.push_back(keptAs + "-journal");
     eng::log("Hidden.db: damaged, kept as %s; starting afresh", eng::KeptBeside::keptAs(kept).c_str());
     seedRows();
+    holdAll({});
     eng::messageBox(
         "The record of your stars per level was damaged, so it starts afresh: each level shows its stars "
         "again "
         "once it is won again, and the stars you have to spend stay yours. The old file was kept as " +
             eng::KeptBeside::keptAs(kept) + ".",
         "Saved stars");
+}
+
+// A star file gone from its folder (no file at its name; the folder may have gone with it) is written again
+// from what the game holds, the way the save is, before anything opens it: an open would make an empty file
+// there, which reads as no stars at all. It is written whole, in one transaction, as a fresh file that is on
+// the disk before it takes the star file's place. Only a copy of the game that can save writes it, and only
+// once the game holds every level; until the folder can be written it is tried again each time.
+void writeStarFileAgainIfGone() {
+    namespace fs = std::filesystem;
+    const HeldStars& held = heldStars();
+    if (!held.filled || !eng::Store::get().canSave()) return;
+    const fs::path file = held.path;
+    auto gone = [&] {
+        struct stat found {};
+        return ::lstat(file.c_str(), &found) != 0 && errno == ENOENT;
+    };
+    if (!gone()) return;
+
+    static bool toldFailure = false;  // once until it can be written
+    if (!toldFailure)
+        eng::log("Hidden.db: the star file is not in its folder; writing it again from what the game holds");
+    std::error_code error;
+    fs::create_directories(file.parent_path(), error);  // the folder may have gone with it
+    const std::string fresh = file.string() + ".fresh";
+    auto removeFresh = [&] {
+        for (const char* end : {"", "-journal"}) fs::remove(fresh + end, error);
+    };
+    removeFresh();
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(fresh.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    auto run = [&](const std::string& sql) {
+        if (rc == SQLITE_OK) rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    };
+    run("PRAGMA synchronous=FULL");
+    run("BEGIN");
+    run("create table DataZKW(MainPK integer primary key autoincrement,LevelNo integer,Star number)");
+    for (int level = 1; level <= StarDatabase::kLevels; ++level)
+        run(format("INSERT INTO DataZKW(MainPK,LevelNo,Star) VALUES(%d,%d,%d)", level, level,
+                   held.stars[level - 1]));
+    run("COMMIT");
+    std::string failure = rc == SQLITE_OK ? "" : db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    sqlite3_close(db);
+    if (failure.empty()) {
+        // A journal left without its file would be read into the fresh one.
+        fs::remove(file.string() + "-journal", error);
+        // A file that another program put there meanwhile stays.
+        if (!gone()) {
+            removeFresh();
+            return;
+        }
+        fs::rename(fresh, file, error);
+        if (error) failure = error.message();
+    }
+    if (!failure.empty()) {
+        removeFresh();
+        if (!toldFailure) eng::log("Hidden.db: the star file cannot be written again: %s", failure.c_str());
+        toldFailure = true;
+        return;
+    }
+    toldFailure = false;
+    const int folder = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) ::fsync(folder), ::close(folder);
 }
 
 // Wins under way, in the order they were won, each "level stars gain" (gain "?" while it is not known yet),
@@ -317,40 +429,47 @@ std::string StarDatabase::path() {
 }
 
 void StarDatabase::createEditableCopyOfDatabaseIfNeeded() {
+    // What the game holds of the star file is what this launch reads of it.
+    heldStars() = HeldStars{path()};
     // A copy of the game that cannot save leaves the star file as it is, like the save.
     if (eng::Store::get().canSave()) {
         seedRows();
         if (starFileUnusable()) keepDamagedStarFileAside();
+        Connection(false).readAll();
     }
     settleUnderWay();
 }
 
+void StarDatabase::writeAgainIfGone() {
+    writeStarFileAgainIfGone();
+}
+
 bool StarDatabase::finishChangesUnderWay() {
+    writeStarFileAgainIfGone();
     eng::Store& store = eng::Store::get();
     if (store.getString(key::StarWinUnderWay).empty() && !store.getBool(key::StarResetUnderWay)) return true;
     return settleUnderWay();
 }
 
 int StarDatabase::totalStars() {
-    Connection db(true);
+    writeStarFileAgainIfGone();
+    const std::array<int, kLevels> stars = Connection(true).readAll();
     int total = 0;
-    for (int level = 1; level <= kLevels; ++level) total += db.readStars(level);
+    for (int level = 1; level <= kLevels; ++level) total += stars[level - 1];
     return total;
 }
 
 std::array<int, StarDatabase::kLevels> StarDatabase::starsPerLevel() {
-    std::array<int, kLevels> stars{};
-    Connection db(true);
-    for (int level = 1; level <= kLevels; ++level) {
-        stars[level - 1] = db.readStars(level);
-        eng::log("Star-%d %d", level, stars[level - 1]);
-    }
+    writeStarFileAgainIfGone();
+    const std::array<int, kLevels> stars = Connection(true).readAll();
+    for (int level = 1; level <= kLevels; ++level) eng::log("Star-%d %d", level, stars[level - 1]);
     return stars;
 }
 
 StarDatabase::WinRecord StarDatabase::recordWin(int level, int newStars) {
     // The win joins the list of wins under way, behind any that still wait, and goes as far as the files
     // let it now; what is left is finished in play, at the next win or at the next launch.
+    writeStarFileAgainIfGone();
     std::vector<Win> wins = winsUnderWay();
     wins.push_back({level, newStars, std::nullopt});
     noteWinsUnderWay(wins);
@@ -361,12 +480,16 @@ StarDatabase::WinRecord StarDatabase::recordWin(int level, int newStars) {
 }
 
 bool StarDatabase::clearAllStars() {
+    writeStarFileAgainIfGone();
     bool unusable = false;
     {
         Connection db(false);
         db.makeWritesDurable();
         int rc = db.exec("UPDATE DataZKW SET Star=0");
-        if (rc == SQLITE_OK) return true;
+        if (rc == SQLITE_OK) {
+            holdAll({});
+            return true;
+        }
         eng::log("failed,  number%d", rc);
         unusable = db.foundDamage();
     }
@@ -383,6 +506,7 @@ bool StarDatabase::resetProgress() {
     // Noted in the store, on the disk, before the stars are cleared; where the store cannot take the note
     // (a copy that cannot save, a save that another program holds) nothing changes.
     eng::Store& store = eng::Store::get();
+    writeStarFileAgainIfGone();
     if (!settleUnderWay()) return false;
     store.setBool(key::StarResetUnderWay, true);
     if (!store.commitNow()) {

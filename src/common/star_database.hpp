@@ -20,8 +20,11 @@
 // or at the next launch; a process ended (or a power cut) on the way is finished the same way, from what the
 // row holds. The reset is noted the same way ("StarResetUnderWay") and settled at the next launch. A star
 // file that is not a database, is damaged or cannot hold stars is kept aside as Hidden.db.damaged-N and made
-// afresh (the player is told); a missing one is made again. A copy of the game that cannot save changes no
-// row at all.
+// afresh (the player is told). The game holds, in memory, each level's stars as it last read or wrote them
+// (from the launch's check on); a star file gone from its folder while the game runs (removed alone, or with
+// its folder) is written again whole from that, as the save is: before any operation opens it, within a
+// second (the screens' tick) and at quit, before the last save. One gone before the game holds its stars is
+// made again empty. A copy of the game that cannot save changes no row at all.
 
 #include <array>
 #include <string>
@@ -36,11 +39,17 @@ class StarDatabase {
 
     // Creates the table and its fifteen rows of 0 stars. Runs at every launch: once they exist the create
     // fails (logged) and the inserts fail on the key, so stored stars are never overwritten. Then settles a
-    // win or a reset that an ended process left between its two files.
+    // win or a reset that an ended process left between its two files. What it then reads of every level is
+    // what the game holds of the star file.
     static void createEditableCopyOfDatabaseIfNeeded();
 
-    // Goes on with the wins (and a reset) still between the two files, as far as the files allow now; screens
-    // call it once a second. False while some of it still waits.
+    // Writes the star file again from what the game holds when it is gone from its folder; the game's quit
+    // calls it before the last save.
+    static void writeAgainIfGone();
+
+    // Writes the star file again where it is gone, then goes on with the wins (and a reset) still between the
+    // two files, as far as the files allow now; screens call it once a second. False while some of it still
+    // waits.
     static bool finishChangesUnderWay();
 
     // Sum of all levels' stars; 0 when it cannot be read.

@@ -273,6 +273,20 @@ void Store::setMessages(std::function<void(const std::string& text, const std::s
     messages() = std::move(show);
 }
 
+// The game's work kept along with the save, run just before its last save.
+namespace {
+
+std::function<void()>& beforeLastSave() {
+    static std::function<void()> work;
+    return work;
+}
+
+}  // namespace
+
+void Store::setBeforeLastSave(std::function<void()> work) {
+    beforeLastSave() = std::move(work);
+}
+
 void Store::setClock(std::shared_ptr<const SaveClock> clock) {
     givenClock() = std::move(clock);
 }
@@ -320,6 +334,7 @@ bool Store::canSave() const {
 
 bool Store::saveBeforeQuit() {
     if (!impl_) return true;
+    if (beforeLastSave()) beforeLastSave()();
     Impl& s = *impl_;
     const bool saved = s.commitAndWait(true);
     SaveKeeper::NotSaved why;

@@ -81,6 +81,9 @@ class Store {
     // Where the save's messages for the player go, always on the game's thread: the director hands them to
     // its host. Until it is given, to the log.
     static void setMessages(std::function<void(const std::string& text, const std::string& title)> show);
+    // Work that the game keeps along with its save (a file of its own beside it, say): run on the game's
+    // thread at quit, just before the last save (saveBeforeQuit). Until it is given, none.
+    static void setBeforeLastSave(std::function<void()> work);
     void close();
 
   private:

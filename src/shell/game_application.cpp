@@ -17,6 +17,8 @@ void GameApplication::didFinishLaunching() {
     // The host made the window before it reported the launch, so there is no view to create here; the
     // director steps at a fixed 60 a second and draws no statistics, so there is nothing to set on it.
     StarDatabase::createEditableCopyOfDatabaseIfNeeded();
+    // The star file is kept along with the save: where it is gone at quit, it is written again first.
+    eng::Store::setBeforeLastSave([] { StarDatabase::writeAgainIfGone(); });
     writeFirstRunDefaults();
     SceneManager::OnMainMenu();
 }
