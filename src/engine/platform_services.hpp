@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "save/log.hpp"  // log()
+#include "base/log.hpp"  // log()
 
 namespace eng {
 

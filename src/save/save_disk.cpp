@@ -21,31 +21,25 @@ std::string failureOf(sqlite3_file* f, int rc) {
     return sqlite3_errstr(rc);
 }
 
-// The whole of an open file, read in pieces of a bounded size; nothing where a read fails, or the file ends
-// before the size it had, and `why` says what failed.
-std::optional<std::string> readWhole(sqlite3_file* f, std::string& why) {
-    constexpr sqlite3_int64 kPiece = 1 << 20;
+// The whole of an open file; nothing where a read fails, or the file ends before the size it had, and `why`
+// says what failed.
+std::optional<std::string> readOpen(sqlite3_file* f, std::string& why) {
     sqlite3_int64 size = 0;
-    if (int rc = f->pMethods->xFileSize(f, &size); rc != SQLITE_OK || size < 0) {
+    if (int rc = f->pMethods->xFileSize(f, &size); rc != SQLITE_OK) {
         why = failureOf(f, rc);
         return std::nullopt;
     }
-    std::string bytes;
-    try {
-        if (uint64_t(size) > bytes.max_size()) throw std::bad_alloc();
-        bytes.resize(size_t(size));
-    } catch (const std::bad_alloc&) {
-        why = "no memory to read the file";
-        return std::nullopt;
-    }
-    for (sqlite3_int64 at = 0; at < size; at += kPiece) {
-        const int n = int(std::min(kPiece, size - at));
-        if (int rc = f->pMethods->xRead(f, bytes.data() + at, n, at); rc != SQLITE_OK) {
+    // SQLite's read of a file cannot go past its end (it fills the rest with zeroes): the size it had is
+    // read.
+    return readWhole(why, [f, size](char* into, int n, int64_t at, std::string& why) {
+        const int64_t piece = std::min<int64_t>(n, size - at);
+        if (piece <= 0) return int64_t(0);
+        if (int rc = f->pMethods->xRead(f, into, int(piece), at); rc != SQLITE_OK) {
             why = failureOf(f, rc);
-            return std::nullopt;
+            return int64_t(-1);
         }
-    }
-    return bytes;
+        return piece;
+    });
 }
 
 bool isOpen(const DiskLayer::File* file, const FileStamp& atName) {
@@ -74,7 +68,7 @@ int SaveDisk::open(File* file, int flags, int* outFlags) {
         save_ = file;
         // What the file holds as it is opened: the game's own from here on.
         std::string ignored;
-        written_ = readWhole(file->below, ignored);
+        written_ = readOpen(file->below, ignored);
     }
     return rc;
 }
@@ -159,12 +153,12 @@ bool SaveDisk::isOpenJournal(const FileStamp& atName) const {
 
 std::optional<std::string> SaveDisk::readOpenSave() const {
     readFailure_ = save_ ? "" : "the save is not open";
-    return save_ ? readWhole(save_->below, readFailure_) : std::nullopt;
+    return save_ ? readOpen(save_->below, readFailure_) : std::nullopt;
 }
 
 std::optional<std::string> SaveDisk::readOpenJournal() const {
     readFailure_ = journal_ ? "" : "the journal is not open";
-    return journal_ ? readWhole(journal_->below, readFailure_) : std::nullopt;
+    return journal_ ? readOpen(journal_->below, readFailure_) : std::nullopt;
 }
 
 }  // namespace eng

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "log.hpp"
+#include "base/log.hpp"
 
 namespace eng {
 

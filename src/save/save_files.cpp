@@ -5,7 +5,7 @@
 
 #include <system_error>
 
-#include "log.hpp"
+#include "base/log.hpp"
 #include "save_stamp.hpp"
 
 namespace eng {

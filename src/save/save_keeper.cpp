@@ -6,7 +6,7 @@
 #include <system_error>
 #include <utility>
 
-#include "log.hpp"
+#include "base/log.hpp"
 
 namespace eng {
 
@@ -36,12 +36,12 @@ SaveKeeper::SaveKeeper(fs::path folder, Callbacks callbacks, const SaveClock& cl
     : folder_(std::move(folder)), callbacks_(std::move(callbacks)), clock_(clock) {}
 
 SaveKeeper::~SaveKeeper() {
-    const FileStamp journal = FileStamp::of(named(SaveStamp::kJournal));
-    const bool gamesJournal = db_ && wal_ && disk_.isOpenJournal(journal);
-    const bool lacks = fileLacks_;
+    const FileStamp journal = FileStamp::of(SaveStamp::named(file(), SaveStamp::kJournal));
+    const bool gamesJournal = conn_.db && conn_.wal && disk_.isOpenJournal(journal);
+    const bool lacks = conn_.fileLacks;
     closeFile();
     // The close deletes the journal only where no other program has the save open; what stays is said.
-    const FileStamp left = FileStamp::of(named(SaveStamp::kJournal));
+    const FileStamp left = FileStamp::of(SaveStamp::named(file(), SaveStamp::kJournal));
     if (gamesJournal && left.sameFile(journal))
         log(lacks ? "progress.db: the game closed with its latest progress in progress.db-wal, which another "
                     "program kept from going into progress.db: keep the two files together"
@@ -58,14 +58,10 @@ fs::path SaveKeeper::file() const {
     return folder_ / kFileName;
 }
 
-fs::path SaveKeeper::named(std::string_view end) const {
-    return folder_ / (std::string(kFileName) + std::string(end));
-}
-
 SaveStamp::Own SaveKeeper::own() const {
     SaveStamp::Own own;
     own.isSave = [this](const FileStamp& at) { return disk_.isOpenSave(at); };
-    own.isJournal = [this](const FileStamp& at) { return wal_ ? disk_.isOpenJournal(at) : !at; };
+    own.isJournal = [this](const FileStamp& at) { return conn_.wal ? disk_.isOpenJournal(at) : !at; };
     own.readSave = [this] { return disk_.readOpenSave(); };
     own.readJournal = [this] { return disk_.readOpenJournal(); };
     own.whyNotRead = [this] { return disk_.readFailure(); };
@@ -73,25 +69,32 @@ SaveStamp::Own SaveKeeper::own() const {
     return own;
 }
 
-SaveKeeper::Whose SaveKeeper::fileAtName() const {
+SaveKeeper::AtName SaveKeeper::fileAtName() const {
     int error = 0;
     const FileStamp at = FileStamp::of(file(), &error);
-    if (!at && error != ENOENT) return Whose::Unknown;  // a folder that cannot be entered, say
-    if (!disk_.isOpenSave(at)) return Whose::Anothers;
+    if (!at) return error == ENOENT ? AtName::Nothing : AtName::Unknown;  // a folder that cannot be entered
+    if (!disk_.isOpenSave(at)) return AtName::Anothers;
     const std::optional<std::string> bytes = disk_.readOpenSave();
-    if (!bytes || !disk_.written()) return Whose::Unknown;
-    return *bytes == *disk_.written() ? Whose::Games : Whose::Anothers;
+    if (!bytes || !disk_.written()) return AtName::Unknown;
+    return *bytes == *disk_.written() ? AtName::Games : AtName::Anothers;
+}
+
+// Everything the game holds waits to be written: the file at the save's name is to be written afresh, or
+// lacks what it held.
+void SaveKeeper::pendAll() {
+    for (const auto& [key, value] : game_.held) game_.pending[key] = value;
 }
 
 bool SaveKeeper::filesAsLeft() {
     // Another program's rollback journal would be played back over the file at the next start.
-    return fileAtName() == Whose::Games && journalAsLeft() && !FileStamp::of(named(SaveStamp::kRollback));
+    return fileAtName() == AtName::Games && journalAsLeft() &&
+           !FileStamp::of(SaveStamp::named(file(), SaveStamp::kRollback));
 }
 
 bool SaveKeeper::journalAsLeft() {
     // None at the name: the connection's own, deleted, holds the game's commits alone.
-    const FileStamp journal = FileStamp::of(named(SaveStamp::kJournal));
-    const bool asLeft = !journal || (disk_.isOpenJournal(journal) && journal.sameBytes(gameLeft_.journal));
+    const FileStamp journal = FileStamp::of(SaveStamp::named(file(), SaveStamp::kJournal));
+    const bool asLeft = !journal || (disk_.isOpenJournal(journal) && journal.sameBytes(game_.left.journal));
     return asLeft && !othersCommitted();
 }
 
@@ -101,36 +104,44 @@ bool SaveKeeper::journalAsLeft() {
 // its name: the next start would read it into that file. Where that cannot be told, or another program
 // committed into the journal, the files are left as they are.
 void SaveKeeper::closeFile() {
-    if (!db_) return;
-    const Whose whose = wal_ ? fileAtName() : Whose::Games;
-    const bool gamesJournal = wal_ && journalAsLeft();
-    const bool intoFile = !wal_ || filesAsLeft();
-    if (upsert_) sqlite3_finalize(upsert_);
-    upsert_ = nullptr;
-    if (!intoFile) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    sqlite3_close_v2(db_);
-    db_ = nullptr;
-    if (whose == Whose::Anothers && gamesJournal) {
-        std::error_code error;
-        fs::remove(named(SaveStamp::kJournal), error);
-        fs::remove(named(SaveStamp::kIndex), error);
-    }
+    if (!conn_.db) return;
+    const AtName atName = conn_.wal ? fileAtName() : AtName::Games;
+    const bool gamesJournal = conn_.wal && journalAsLeft();
+    closeConnection(!conn_.wal || filesAsLeft());
+    if ((atName == AtName::Anothers || atName == AtName::Nothing) && gamesJournal) dropJournal();
+}
+
+// The connection closed; `intoFile`: SQLite's close puts the journal's commits into the file, as it does
+// where it is the last connection.
+void SaveKeeper::closeConnection(bool intoFile) {
+    if (conn_.upsert) sqlite3_finalize(conn_.upsert);
+    conn_.upsert = nullptr;
+    if (conn_.db && !intoFile) sqlite3_db_config(conn_.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_close_v2(conn_.db);
+    conn_.db = nullptr;
+}
+
+// The game's journal, and its index, taken from their names: a start would read them into the file there.
+void SaveKeeper::dropJournal() {
+    std::error_code ignored;
+    fs::remove(SaveStamp::named(file(), SaveStamp::kJournal), ignored);
+    fs::remove(SaveStamp::named(file(), SaveStamp::kIndex), ignored);
 }
 
 int SaveKeeper::exec(const char* sql) {
-    return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+    return sqlite3_exec(conn_.db, sql, nullptr, nullptr, nullptr);
 }
 
 bool SaveKeeper::othersCommitted() {
     int64_t count = 0;
-    return openForWriting() && othersCommits(db_, count) && count != dataVersion_;
+    return openForWriting() && othersCommits(conn_.db, count) && count != conn_.othersCommits;
 }
 
 // The save's files as the game leaves them now, after a change of its own: only those that are still the
 // game's own are stamped anew.
 void SaveKeeper::leaveStamp() {
-    gameLeft_ = SaveStamp::takeOwn(file(), gameLeft_, own());
-    if (openForWriting()) othersCommits(db_, dataVersion_);
+    game_.left = SaveStamp::takeOwn(file(), game_.left, own());
+    if (openForWriting()) othersCommits(conn_.db, conn_.othersCommits);
 }
 
 bool SaveKeeper::open(Entries& values) {
@@ -138,7 +149,7 @@ bool SaveKeeper::open(Entries& values) {
     fs::create_directories(folder_, ignored);
 
     // One running copy saves; a second one plays from what the first had saved and keeps its hands off.
-    const SaveLock::Taken taken = lock_.take(named(".lock"));
+    const SaveLock::Taken taken = lock_.take(SaveStamp::named(file(), ".lock"));
     if (taken == SaveLock::Taken::CannotOpen) {
         values = readOnly(file());
         tellCannotSave("the save folder " + folder_.string() + " cannot be written: " + lock_.whyNot());
@@ -146,7 +157,7 @@ bool SaveKeeper::open(Entries& values) {
     }
     if (taken == SaveLock::Taken::HeldByAnother) {
         values = readOnly(file());
-        toldCannotSave_ = true;
+        notSaved_.told = true;
         log("progress.db: another copy of the game is running; this one will not save");
         callbacks_.tell(
             "Another copy of the game is running, so the progress made in this one will not be saved.",
@@ -157,18 +168,18 @@ bool SaveKeeper::open(Entries& values) {
     canSave_ = true;
     Failure failure = attach();
     if (failure == Failure::None) {
-        values = held_;
+        values = game_.held;
         return true;
     }
     bool current = true;
-    if (held_.empty()) held_ = readOnly(file(), false, &current);
-    values = held_;
+    if (game_.held.empty()) game_.held = readOnly(file(), false, &current);
+    values = game_.held;
     if (failure == Failure::Busy && current) {
         // Another program holds the file for now: the game plays from what it holds, and the commits try
         // again, as in play, until it lets go. Another file put in its place meanwhile is not this one.
         log("progress.db: busy at the start; saving once it is free");
-        saved_ = held_;
-        gameLeft_ = SaveStamp::take(file());  // no connection is open: the files are read by name
+        game_.saved = game_.held;
+        game_.left = SaveStamp::take(file());  // no connection is open: the files are read by name
         return true;
     }
     // A save that is held so that its latest entries cannot be read is not saved over: what the game would
@@ -182,39 +193,37 @@ bool SaveKeeper::open(Entries& values) {
 // what went wrong, and leaves the file closed.
 Failure SaveKeeper::openReadWrite(Entries& read) {
     const std::string path = file().string();
-    int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, disk_.name());
+    int rc =
+        sqlite3_open_v2(path.c_str(), &conn_.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, disk_.name());
     if (rc == SQLITE_OK) {
-        sqlite3_busy_timeout(db_, patienceMs_);
-        sqlite3_extended_result_codes(db_, 1);
+        sqlite3_busy_timeout(conn_.db, conn_.patienceMs);
+        sqlite3_extended_result_codes(conn_.db, 1);
         // A file system that cannot share the journal's index keeps the journal SQLite had.
         auto mode = [](void* wal, int, char** value, char**) {
             *static_cast<bool*>(wal) = value[0] && std::string_view(value[0]) == "wal";
             return 0;
         };
-        rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", mode, &wal_, nullptr);
+        rc = sqlite3_exec(conn_.db, "PRAGMA journal_mode=WAL", mode, &conn_.wal, nullptr);
     }
     if (rc == SQLITE_OK) rc = exec("PRAGMA synchronous=NORMAL");
     // The journal is emptied into the file by the keeper, at rest; never inside a commit.
     if (rc == SQLITE_OK) rc = exec("PRAGMA wal_autocheckpoint=0");
     Failure failure = classify(rc);
-    if (rc == SQLITE_OK) failure = classifyEntries(rc = prepareEntries(db_, read, upsert_));
+    if (rc == SQLITE_OK) failure = classifyEntries(rc = prepareEntries(conn_.db, read, conn_.upsert));
     if (failure == Failure::None) {
-        filled_ = false;
+        conn_.filled = false;
         leaveStamp();
-        journalHolds_ = fileLacks_ = gameLeft_.journal.size > 0;  // a session ended before it was emptied
+        conn_.journalHolds = conn_.fileLacks =
+            game_.left.journal.size > 0;  // a session ended before it was emptied
         return failure;
     }
-    whyNot_ = failureText(db_, rc);
+    notSaved_.why = failureText(conn_.db, rc);
     // A file taken away while it was opened is written again at the next round: no failure of the disk's.
     if (goneFromName()) failure = Failure::TakenAway;
     // A held file is tried again within moments; only other failures are worth a line each.
-    if (failure != Failure::Busy && failure != Failure::TakenAway) log("progress.db: %s", whyNot_.c_str());
-    // Opened, it never wrote: nothing of it goes into the file.
-    if (upsert_) sqlite3_finalize(upsert_);
-    upsert_ = nullptr;
-    if (db_) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    sqlite3_close_v2(db_);
-    db_ = nullptr;
+    if (failure != Failure::Busy && failure != Failure::TakenAway)
+        log("progress.db: %s", notSaved_.why.c_str());
+    closeConnection(false);  // opened, it never wrote: nothing of it goes into the file
     read.clear();
     return failure;
 }
@@ -228,13 +237,13 @@ Failure SaveKeeper::attach() {
     Failure failure = openReadWrite(read);
     if (failure == Failure::Damaged || failure == Failure::Unusable) {
         Entries salvaged = readOnly(file(), true);
-        for (auto& [key, value] : held_) salvaged[key] = value;
+        for (auto& [key, value] : game_.held) salvaged[key] = value;
         KeptBeside::Names names =
             putFreshSave(file(), salvaged, "damaged", {SaveStamp::kJournal, SaveStamp::kRollback});
         if (!names) {
-            whyNot_ = names.failure;
-            held_ = std::move(salvaged);  // shown, though it cannot be saved
-            callbacks_.adopt(held_);
+            notSaved_.why = names.failure;
+            game_.held = std::move(salvaged);  // shown, though it cannot be saved
+            callbacks_.adopt(game_.held);
             return Failure::CannotWrite;
         }
         const std::string what =
@@ -246,16 +255,16 @@ Failure SaveKeeper::attach() {
         failure = openReadWrite(read);
     }
     if (failure != Failure::None) return failure;
-    saved_ = read;
+    game_.saved = read;
     // What the game holds and the file lacks is written to it, so that it never shows what the next start
     // would not find: the entries read while the file was busy at the start, and those of a journal deleted
     // in play that its checkpoint could not put into the file.
-    for (const auto& [key, value] : held_)
-        if (!read.contains(key) && !pending_.contains(key)) pending_[key] = value;
+    for (const auto& [key, value] : game_.held)
+        if (!read.contains(key) && !game_.pending.contains(key)) game_.pending[key] = value;
     Entries adopted;
     for (auto& [key, value] : read)
-        if (!pending_.contains(key) && (!held_.contains(key) || held_[key] != value))
-            held_[key] = adopted[key] = std::move(value);
+        if (!game_.pending.contains(key) && (!game_.held.contains(key) || game_.held[key] != value))
+            game_.held[key] = adopted[key] = std::move(value);
     if (!adopted.empty()) callbacks_.adopt(adopted);
     return Failure::None;
 }
@@ -271,29 +280,32 @@ Failure SaveKeeper::attach() {
 Failure SaveKeeper::changedByAnother(const SaveLook& look) {
     const FoundSave found = readAsFound(file(), look.journals, own());
     if (found.kind == FoundSave::Kind::Unreadable) {
-        whyNot_ = found.why;
+        notSaved_.why = found.why;
         // Another's file at the save's name: the game's journal does not stay beside it (a start would read
         // it into that file), and the game holds all of it to write once the file can be read.
-        if (!look.gamesFile && fileAtName() == Whose::Anothers) {
-            stays_ = Stays::OthersFile;
+        if (const AtName atName = fileAtName();
+            !look.gamesFile && (atName == AtName::Anothers || atName == AtName::Nothing)) {
+            notSaved_.stays = AtName::Anothers;
             closeFile();
-            for (const auto& [key, value] : held_) pending_[key] = value;
+            pendAll();
         }
         log("progress.db: the save's files cannot be read to look at them: %s", found.why.c_str());
         return Failure::CannotWrite;
     }
     const bool save = found.kind == FoundSave::Kind::Save;
-    bool same = save && (found.entries == saved_ || found.entries == held_);
-    for (const Entries& kept : keptThisSession_) same = same || (save && found.entries == kept);
-    return startAfresh(same ? Found::Same : Found::Replaced, look, save ? &found.entries : nullptr);
+    bool same = save && (found.entries == game_.saved || found.entries == game_.held);
+    for (const Entries& kept : game_.keptBeside) same = same || (save && found.entries == kept);
+    return startAfresh(AtName::Anothers, same ? "" : "replaced", look, save ? &found.entries : nullptr);
 }
 
-// The save is written afresh from what the game holds, which is all of it: where it is gone from the folder,
-// found damaged in play (the damaged file kept beside as progress.db.damaged-N, with its journal), or changed
-// by another program. Until it succeeds, every entry waits to be written, so that the tries to come write it
-// all.
-Failure SaveKeeper::startAfresh(Found found, const SaveLook& look, const Entries* read) {
-    const bool another = found == Found::Same || found == Found::Replaced;
+// The save is written afresh from what the game holds, which is all of it, in place of what is `found` at its
+// name: nothing (the save gone from its folder); the game's own file found damaged in play (kept beside as
+// progress.db.damaged-N, with its journal); or another program's file, written over where it holds what the
+// game's save holds and otherwise kept beside as progress.db.replaced-N (`keepAs`), with the journals that go
+// with it. Until it succeeds, every entry waits to be written, so that the tries to come write it all.
+Failure SaveKeeper::startAfresh(AtName found, std::string_view keepAs, const SaveLook& look,
+                                const Entries* read) {
+    const bool another = found == AtName::Anothers;
     // Nothing of the game's goes into the file found there, or into the journals at its name.
     closeFile();
     std::error_code error;
@@ -301,40 +313,34 @@ Failure SaveKeeper::startAfresh(Found found, const SaveLook& look, const Entries
         std::find(look.journals.begin(), look.journals.end(), SaveStamp::kJournal) == look.journals.end()) {
         // The game's journal belongs to a file that is no longer there, and the next start would read it
         // into the one that is.
-        fs::remove(named(SaveStamp::kJournal), error);
-        fs::remove(named(SaveStamp::kIndex), error);
+        dropJournal();
     }
-    for (const auto& [key, value] : held_) pending_[key] = value;
-    std::string kind;
+    pendAll();
     std::vector<std::string> journals = look.journals;
-    if (found == Found::Damaged) {
-        kind = "damaged";
-        journals = {SaveStamp::kJournal, SaveStamp::kRollback};
-    } else if (found == Found::Replaced) {
-        kind = "replaced";
-    } else if (found == Found::Gone) {
+    if (found == AtName::Games) journals = {SaveStamp::kJournal, SaveStamp::kRollback};
+    if (found == AtName::Nothing) {
         log("progress.db: the save is not in its folder; writing it again from what the game holds");
         fs::create_directories(folder_, error);  // the folder may have gone with it
     }
-    stays_ = another ? Stays::OthersFile : found == Found::Gone ? Stays::Nothing : Stays::Earlier;
-    const KeptBeside::Names names = putFreshSave(file(), held_, kind, journals);
+    notSaved_.stays = found;
+    const KeptBeside::Names names = putFreshSave(file(), game_.held, keepAs, journals);
     if (!names) {
-        whyNot_ = names.failure;
+        notSaved_.why = names.failure;
         // A file that another program took away again meanwhile is for the next look, moments later.
         // Tried again soon, as after another program's commit.
         const bool takenAway = another && !fs::exists(file(), error) && !error;
-        if (takenAway) whyNot_ = "the file put in the save's place was taken away again";
+        if (takenAway) notSaved_.why = "the file put in the save's place was taken away again";
         return takenAway ? Failure::OthersCommit : Failure::CannotWrite;
     }
-    stays_ = Stays::Earlier;
-    if (found == Found::Damaged) {
+    notSaved_.stays = AtName::Games;
+    if (found == AtName::Games) {
         callbacks_.tell(
             "Your saved progress was found damaged while you played. The game holds all of it and has saved "
             "it afresh; the damaged file was kept as " +
                 KeptBeside::keptAs(names.kept) + ".",
             "Saved progress");
-    } else if (found == Found::Replaced) {
-        if (read) keptThisSession_.push_back(*read);
+    } else if (!keepAs.empty()) {
+        if (read) game_.keptBeside.push_back(*read);
         log("progress.db: another program changed the save or put a file in its place; kept as %s, the "
             "game's save written",
             KeptBeside::keptAs(names.kept).c_str());
@@ -348,20 +354,21 @@ Failure SaveKeeper::startAfresh(Found found, const SaveLook& look, const Entries
     }
     Entries reopened;
     Failure failure = openReadWrite(reopened);
-    if (failure == Failure::None) pending_.clear(), unsynced_.clear(), saved_ = std::move(reopened);
+    if (failure == Failure::None)
+        game_.pending.clear(), game_.unsynced.clear(), game_.saved = std::move(reopened);
     return failure;
 }
 
 void SaveKeeper::tellCannotSave(const std::string& why) {
-    if (toldCannotSave_) return;
-    toldCannotSave_ = true;
+    if (notSaved_.told) return;
+    notSaved_.told = true;
     log("progress.db: cannot save: %s", why.c_str());
     const char* meanwhile = "what was saved before stays as it was.";
-    if (stays_ == Stays::OthersFile)
+    if (notSaved_.stays == AtName::Anothers)
         meanwhile =
             "the file that another program put in the save's place stays as it was, and the game saves your "
             "progress once it can.";
-    if (stays_ == Stays::Nothing) meanwhile = "the game saves your progress once it can.";
+    if (notSaved_.stays == AtName::Nothing) meanwhile = "the game saves your progress once it can.";
     callbacks_.tell(
         "Your progress cannot be saved (" + why + "). You can keep playing; " + std::string(meanwhile),
         "Cannot save");
@@ -369,8 +376,8 @@ void SaveKeeper::tellCannotSave(const std::string& why) {
 
 void SaveKeeper::take(Changes changes) {
     for (auto& [key, value] : changes) {
-        held_[key] = value;
-        pending_[key] = std::move(value);
+        game_.held[key] = value;
+        game_.pending[key] = std::move(value);
     }
 }
 
@@ -381,64 +388,65 @@ void SaveKeeper::take(Changes changes) {
 // which the game's commit would lay itself over; it is asked inside the write transaction, where no other
 // commit can come between.
 Failure SaveKeeper::write(bool durable) {
-    if (pending_.empty()) {
-        if (!syncJournal(db_, wal_)) {
-            whyNot_ = sqlite3_errstr(SQLITE_IOERR_FSYNC);
+    if (game_.pending.empty()) {
+        if (!syncJournal(conn_.db, conn_.wal)) {
+            notSaved_.why = sqlite3_errstr(SQLITE_IOERR_FSYNC);
             return Failure::CannotWrite;
         }
-        unsynced_.clear();
+        game_.unsynced.clear();
         return Failure::None;
     }
     if (durable) exec("PRAGMA synchronous=FULL");
     // BEGIN IMMEDIATE takes the write lock first, so a busy file is left untouched.
     int rc = exec("BEGIN IMMEDIATE");
     Failure failure = classify(rc);
-    if (int64_t count = 0; rc == SQLITE_OK && othersCommits(db_, count) && count != dataVersion_) {
+    if (int64_t count = 0;
+        rc == SQLITE_OK && othersCommits(conn_.db, count) && count != conn_.othersCommits) {
         exec("ROLLBACK");
         failure = Failure::OthersCommit;
-        whyNot_ = "another program wrote into the save file meanwhile";
+        notSaved_.why = "another program wrote into the save file meanwhile";
     } else if (rc == SQLITE_OK) {
-        rc = writeEntries(upsert_, pending_);
+        rc = writeEntries(conn_.upsert, game_.pending);
         if (rc == SQLITE_OK) rc = exec("COMMIT");
         if (rc != SQLITE_OK) {
-            rc = sqlite3_extended_errcode(db_);
-            whyNot_ = failureText(db_, rc);
+            rc = sqlite3_extended_errcode(conn_.db);
+            notSaved_.why = failureText(conn_.db, rc);
             failure = goneFromName() ? Failure::TakenAway : classify(rc);
-            if (failure != Failure::TakenAway) log("progress.db: write failed: %s", whyNot_.c_str());
+            if (failure != Failure::TakenAway) log("progress.db: write failed: %s", notSaved_.why.c_str());
             exec("ROLLBACK");
         }
     } else {
-        whyNot_ = sqlite3_errstr(rc);
+        notSaved_.why = sqlite3_errstr(rc);
     }
     if (durable) exec("PRAGMA synchronous=NORMAL");
     if (failure != Failure::None) return failure;
     if (durable) {
-        unsynced_.clear();
+        game_.unsynced.clear();
     } else {
-        for (auto& [key, value] : pending_) unsynced_[key] = value;
+        for (auto& [key, value] : game_.pending) game_.unsynced[key] = value;
     }
-    for (auto& [key, value] : pending_) saved_[key] = std::move(value);
-    pending_.clear();
-    committedAt_ = clock_.now();
-    journalHolds_ = fileLacks_ = wal_;
+    for (auto& [key, value] : game_.pending) game_.saved[key] = std::move(value);
+    game_.pending.clear();
+    when_.committed = clock_.now();
+    conn_.journalHolds = conn_.fileLacks = conn_.wal;
     leaveStamp();
     return Failure::None;
 }
 
 bool SaveKeeper::commit(bool durable) {
     if (!canSave_) {
-        pending_.clear();
+        game_.pending.clear();
         return false;
     }
-    auto writes = [&] { return !pending_.empty() || (durable && !unsynced_.empty()); };
+    auto writes = [&] { return !game_.pending.empty() || (durable && !game_.unsynced.empty()); };
     // The whole file is looked at once a second, at once when asked, and before the journal is emptied into
     // it at rest; a write looks at its header.
     const Clock::time_point now = clock_.now();
-    const bool lookDue = durable || emptyingDue(now) || now - lookedAt_ >= kLookEvery;
+    const bool lookDue = durable || emptyingDue(now) || now - when_.looked >= kLookEvery;
     if (!writes() && !lookDue) return true;
-    if (!durable && now < retryAt_) return false;
-    if (lookDue) lookedAt_ = now;
-    stays_ = Stays::Earlier;  // unless this round finds otherwise
+    if (!durable && now < when_.retry) return false;
+    if (lookDue) when_.looked = now;
+    notSaved_.stays = AtName::Games;  // the earlier save, unless this round finds otherwise
     Failure failure = look({.allPages = lookDue, .othersCommitted = othersCommitted()});
     // After the file, which may have had its folder made again: the lock beside it.
     if (lookDue) lock_.keep();
@@ -446,12 +454,12 @@ bool SaveKeeper::commit(bool durable) {
     if (failure == Failure::None && writes()) failure = write(durable);
     if (failure == Failure::OthersCommit) failure = look({.allPages = lookDue, .othersCommitted = true});
     if (failure == Failure::None && writes()) failure = write(durable);
-    if (failure == Failure::Damaged && openForWriting()) failure = startAfresh(Found::Damaged);
-    lastFailure_ = failure;
-    lookedAsLeft_ = lookDue && failure == Failure::None;
+    if (failure == Failure::Damaged && openForWriting()) failure = startAfresh(AtName::Games, "damaged");
+    notSaved_.failure = failure;
+    conn_.lookedAsLeft = lookDue && failure == Failure::None;
     if (failure == Failure::None) {
-        retryAt_ = {};
-        toldCannotSave_ = false;  // a later failure is news again
+        when_.retry = {};
+        notSaved_.told = false;  // a later failure is news again
         return true;
     }
     // Kept for a later try, soon for a file held or committed to by another program in the moment of the
@@ -459,33 +467,33 @@ bool SaveKeeper::commit(bool durable) {
     // could not read the files tells the player only where something waits to be saved.
     const bool soon =
         failure == Failure::Busy || failure == Failure::OthersCommit || failure == Failure::TakenAway;
-    retryAt_ = now + (soon ? Clock::duration(kRetryBusyAfter) : Clock::duration(kRetryAfter));
-    if (!soon && writes()) tellCannotSave(whyNot_);
+    when_.retry = now + (soon ? Clock::duration(kRetryBusyAfter) : Clock::duration(kRetryAfter));
+    if (!soon && writes()) tellCannotSave(notSaved_.why);
     return false;
 }
 
 void SaveKeeper::failed(const std::string& why) {
     log("progress.db: the save failed: %s", why.c_str());
-    whyNot_ = why;
-    lastFailure_ = Failure::CannotWrite;
-    retryAt_ = clock_.now() + kRetryAfter;
-    if (!pending_.empty() || !unsynced_.empty()) tellCannotSave(why);
+    notSaved_.why = why;
+    notSaved_.failure = Failure::CannotWrite;
+    when_.retry = clock_.now() + kRetryAfter;
+    if (!game_.pending.empty() || !game_.unsynced.empty()) tellCannotSave(why);
 }
 
 SaveKeeper::Clock::time_point SaveKeeper::nextDue() const {
-    Clock::time_point due = lookedAt_ + kLookEvery;
-    if (journalHolds_ && openForWriting())
-        due = std::min(due, std::max(committedAt_ + kIntoFileAfter, emptiedAt_ + kLookEvery));
+    Clock::time_point due = when_.looked + kLookEvery;
+    if (conn_.journalHolds && openForWriting())
+        due = std::min(due, std::max(when_.committed + kIntoFileAfter, when_.emptied + kLookEvery));
     // Nothing is done before the next try after a failure: never due before it.
-    return std::max(due, retryAt_);
+    return std::max(due, when_.retry);
 }
 
 // Looks at the save's files against what the game left there and does what they call for.
 Failure SaveKeeper::look(LookAt what) {
-    const SaveLook look = SaveLook::at(file(), gameLeft_, what.othersCommitted, own());
+    const SaveLook look = SaveLook::at(file(), game_.left, what.othersCommitted, own());
     switch (look.state) {
         case SaveLook::State::Gone:  // one that another program held at the start and took away, too
-            return startAfresh(Found::Gone);
+            return startAfresh(AtName::Nothing);
         case SaveLook::State::Changed:
             return changedByAnother(look);
         case SaveLook::State::JournalGone:
@@ -496,19 +504,20 @@ Failure SaveKeeper::look(LookAt what) {
             closeFile();
             // Where the file could not take them (it could not be told for the game's own), what the game
             // holds goes to it all the same: the game's, never the file's older entries.
-            for (const auto& [key, value] : held_) pending_[key] = value;
+            pendAll();
             return attach();
         case SaveLook::State::Unchanged:
-            gameLeft_ = look.found;  // at most its times or mode set: the same files still
+            game_.left = look.found;  // at most its times or mode set: the same files still
             break;
         case SaveLook::State::Unreachable:
             // Nothing is known of the files: nothing is judged, and nothing written, until they can be seen.
-            whyNot_ =
+            notSaved_.why =
                 "the save folder " + folder_.string() + " cannot be reached: " + std::strerror(look.error);
             return Failure::CannotWrite;
     }
     if (!openForWriting()) return attach();  // not open for writing yet: busy at the start, say
-    if (!headerIntact(db_, filled_) || (what.allPages && !pagesIntact(db_))) return Failure::Damaged;
+    if (!headerIntact(conn_.db, conn_.filled) || (what.allPages && !pagesIntact(conn_.db)))
+        return Failure::Damaged;
     return Failure::None;
 }
 
@@ -519,55 +528,56 @@ Failure SaveKeeper::look(LookAt what) {
 // reader that another program holds may keep it off; it is tried again a second later, never waited for.
 void SaveKeeper::emptyJournalWhenDue() {
     const auto now = clock_.now();
-    const bool atRest = std::exchange(lookedAsLeft_, false) && now - committedAt_ >= kIntoFileAfter;
-    const bool large = gameLeft_.journal.size >= kJournalLarge && now - emptiedAt_ >= kLookEvery;
-    if ((!atRest && !large) || !journalHolds_ || !openForWriting() || !pending_.empty() ||
-        lastFailure_ != Failure::None)
+    const bool atRest = std::exchange(conn_.lookedAsLeft, false) && now - when_.committed >= kIntoFileAfter;
+    const bool large = game_.left.journal.size >= kJournalLarge && now - when_.emptied >= kLookEvery;
+    if ((!atRest && !large) || !conn_.journalHolds || !openForWriting() || !game_.pending.empty() ||
+        notSaved_.failure != Failure::None)
         return;
-    emptiedAt_ = now;
+    when_.emptied = now;
     emptyJournal(SQLITE_CHECKPOINT_TRUNCATE);
 }
 
 bool SaveKeeper::emptyingDue(Clock::time_point now) const {
-    return journalHolds_ && now - committedAt_ >= kIntoFileAfter && now - emptiedAt_ >= kLookEvery;
+    return conn_.journalHolds && now - when_.committed >= kIntoFileAfter && now - when_.emptied >= kLookEvery;
 }
 
 // The journal's commits put into the file (with TRUNCATE, the journal cut to nothing), only where the file
 // at the save's name is the game's own and the journal holds the game's commits alone: never into another
 // program's file, nor into one it cannot tell, nor another program's commits.
 bool SaveKeeper::emptyJournal(int mode, int* result) {
-    if (!wal_ || !db_ || !filesAsLeft()) return false;
+    if (!conn_.wal || !conn_.db || !filesAsLeft()) return false;
     int frames = -1, done = -1;
-    const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, mode, &frames, &done);
+    const int rc = sqlite3_wal_checkpoint_v2(conn_.db, nullptr, mode, &frames, &done);
     if (result) *result = rc;
     leaveStamp();
-    journalHolds_ = gameLeft_.journal.size > 0;  // kept off by a reader
+    conn_.journalHolds = game_.left.journal.size > 0;  // kept off by a reader
     // A reader that began before the last commits keeps those out of the file; one that began after them
     // keeps only the journal from being cut.
-    fileLacks_ = fileLacks_ && journalHolds_ && !(frames >= 0 && done >= frames);
+    conn_.fileLacks = conn_.fileLacks && conn_.journalHolds && !(frames >= 0 && done >= frames);
     return true;
 }
 
 void SaveKeeper::emptyJournalNow() {
     // In WAL mode a checkpoint syncs the journal and then the file.
-    if (canSave_ && openForWriting() && lastFailure_ == Failure::None)
+    if (canSave_ && openForWriting() && notSaved_.failure == Failure::None)
         emptyJournal(SQLITE_CHECKPOINT_TRUNCATE);
 }
 
 bool SaveKeeper::commitBeforeQuit(bool patient) {
-    if (!patient && clock_.now() < retryAt_) return false;
-    patienceMs_ = patient ? kQuitPatienceMs : 0;
-    if (db_) sqlite3_busy_timeout(db_, patienceMs_);
+    if (!patient && clock_.now() < when_.retry) return false;
+    conn_.patienceMs = patient ? kQuitPatienceMs : 0;
+    if (conn_.db) sqlite3_busy_timeout(conn_.db, conn_.patienceMs);
     bool saved = commit(true);
     if (saved) {
-        lastFailure_ = finishForQuit();
-        saved = lastFailure_ == Failure::None;
+        notSaved_.failure = finishForQuit();
+        saved = notSaved_.failure == Failure::None;
         if (!saved)
-            retryAt_ = clock_.now() + (lastFailure_ == Failure::Read ? Clock::duration(kRetryBusyAfter)
-                                                                     : Clock::duration(kRetryAfter));
+            when_.retry =
+                clock_.now() + (notSaved_.failure == Failure::Read ? Clock::duration(kRetryBusyAfter)
+                                                                   : Clock::duration(kRetryAfter));
     }
-    patienceMs_ = 0;
-    if (db_) sqlite3_busy_timeout(db_, 0);
+    conn_.patienceMs = 0;
+    if (conn_.db) sqlite3_busy_timeout(conn_.db, 0);
     return saved;
 }
 
@@ -577,16 +587,16 @@ bool SaveKeeper::commitBeforeQuit(bool patient) {
 // the file, and any connection keeps the journal from being deleted. Where the files are not as the game left
 // them, the close does what they call for, as ever.
 Failure SaveKeeper::finishForQuit() {
-    if (!wal_ || !openForWriting()) return Failure::None;
+    if (!conn_.wal || !openForWriting()) return Failure::None;
     int rc = SQLITE_OK;
     if (!emptyJournal(SQLITE_CHECKPOINT_TRUNCATE, &rc)) return Failure::None;
     if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY) {
-        whyNot_ = failureText(db_, rc);
-        log("progress.db: the journal cannot be put into the file: %s", whyNot_.c_str());
+        notSaved_.why = failureText(conn_.db, rc);
+        log("progress.db: the journal cannot be put into the file: %s", notSaved_.why.c_str());
         return Failure::CannotWrite;
     }
-    if (!journalHolds_ && disk_.aloneOnSave()) return Failure::None;
-    whyNot_ = "another program has the save open";
+    if (!conn_.journalHolds && disk_.aloneOnSave()) return Failure::None;
+    notSaved_.why = "another program has the save open";
     return Failure::Read;
 }
 

@@ -45,7 +45,7 @@ class SaveKeeper {
     // plays from. False for a copy of the game that cannot save.
     bool open(Entries& values);
     bool canSave() const { return canSave_; }
-    bool toldCannotSave() const { return toldCannotSave_; }
+    bool toldCannotSave() const { return notSaved_.told; }
 
     // The changes of whole steps of the game, in order.
     void take(Changes changes);
@@ -73,7 +73,9 @@ class SaveKeeper {
         bool lost = false;
         bool fileLacks = false;  // the journal holds commits that the file lacks
     };
-    NotSaved notSaved() const { return {lastFailure_, whyNot_, !pending_.empty(), fileLacks_}; }
+    NotSaved notSaved() const {
+        return {notSaved_.failure, notSaved_.why, !game_.pending.empty(), conn_.fileLacks};
+    }
     // A round that failed in a way the keeper did not foresee (an exception): the player is told the game
     // cannot save, and the next commit tries again.
     void failed(const std::string& why);
@@ -82,18 +84,11 @@ class SaveKeeper {
     Clock::time_point nextDue() const;
 
   private:
-    // What a look found, and what the game does with the file at the save's name before it writes its own.
-    enum class Found {
-        Gone,      // none there: written again from what the game holds
-        Damaged,   // the game's own, no longer a save: kept beside as progress.db.damaged-N
-        Same,      // another's, holding what the game's save holds: the game's written over it
-        Replaced,  // another's: kept beside as progress.db.replaced-N
-    };
-    // Whose the file at the save's name is, as far as the game can tell: its own (the one its connection
-    // has open, holding exactly what the game wrote into it); another's (another file there or none, or the
-    // open one written over by another program); or not known (its bytes or its name cannot be read).
-    // Only into its own file does the game put its journal's commits.
-    enum class Whose { Games, Anothers, Unknown };
+    // What is at the save's name, as far as the game can tell: its own file (the one its connection has
+    // open, holding exactly what the game wrote into it); another program's (another file there, or the open
+    // one written over); none at all; or not known (its bytes or its name cannot be read). Only into its own
+    // file does the game put its journal's commits. While a write fails, it says what stays there meanwhile.
+    enum class AtName { Games, Anothers, Nothing, Unknown };
     // What a look reads: the save's header only, or all of its pages; and whether the connection saw
     // another program's commit, which makes the files changed whatever their stamps say.
     struct LookAt {
@@ -102,10 +97,9 @@ class SaveKeeper {
     };
 
     std::filesystem::path file() const;
-    std::filesystem::path named(std::string_view end) const;
-    bool openForWriting() const { return upsert_ != nullptr; }
+    bool openForWriting() const { return conn_.upsert != nullptr; }
     SaveStamp::Own own() const;
-    Whose fileAtName() const;
+    AtName fileAtName() const;
     // The files at the save's name are as the game left them: its own file, its own journal, and no rollback
     // journal of another's beside them. Only then does anything of the journal go into the file.
     bool filesAsLeft();
@@ -113,13 +107,17 @@ class SaveKeeper {
     // connection's own was deleted), and no other program committed into it.
     bool journalAsLeft();
     void closeFile();
+    void closeConnection(bool intoFile);
+    void dropJournal();
     int exec(const char* sql);
     bool othersCommitted();
     void leaveStamp();
     Failure openReadWrite(Entries& read);
     Failure attach();
     Failure changedByAnother(const SaveLook& look);
-    Failure startAfresh(Found found, const SaveLook& look = {}, const Entries* read = nullptr);
+    Failure startAfresh(AtName found, std::string_view keepAs = {}, const SaveLook& look = {},
+                        const Entries* read = nullptr);
+    void pendAll();
     void tellCannotSave(const std::string& why);
     Failure write(bool durable);
     Failure look(LookAt what);
@@ -133,43 +131,49 @@ class SaveKeeper {
     const SaveClock& clock_;
     SaveDisk disk_;
     SaveLock lock_;
+    bool canSave_ =
+        false;  // this copy owns the save; false for a second copy or an unwritable folder or file
 
     // The connection: the file it has open is the one at the save's name as it opened it (the disk layer
     // knows its descriptor and what the game wrote into it); fileAtName() tells whether that is still the
     // game's own.
-    sqlite3* db_ = nullptr;
-    sqlite3_stmt* upsert_ = nullptr;  // prepared once the file is open for writing
-    bool wal_ = false;                // the open save keeps its journal beside it, as progress.db-wal
-    bool filled_ = false;             // the open save's file has held its first pages
-    bool journalHolds_ = false;       // the journal holds commits: it is not empty
-    bool fileLacks_ = false;          // ... and some of them are not in the file yet
-    bool lookedAsLeft_ = false;       // the last commit's look found the files as the game left them
-    int64_t dataVersion_ = 0;         // the connection's count of other programs' commits
-    int patienceMs_ = 0;              // how long a statement waits for a file that another program holds
+    struct Connection {
+        sqlite3* db = nullptr;
+        sqlite3_stmt* upsert = nullptr;  // prepared once the file is open for writing
+        bool wal = false;                // the open save keeps its journal beside it, as progress.db-wal
+        bool filled = false;             // the open save's file has held its first pages
+        bool journalHolds = false;       // the journal holds commits: it is not empty
+        bool fileLacks = false;          // ... and some of them are not in the file yet
+        bool lookedAsLeft = false;       // the last commit's look found the files as the game left them
+        int64_t othersCommits = 0;       // the connection's count of other programs' commits
+        int patienceMs = 0;              // how long a statement waits for a file that another program holds
+    } conn_;
 
     // What the game holds and what it has saved.
-    Entries held_;                          // what the game holds, as far as its changes were taken
-    Changes pending_;                       // taken, not yet committed
-    Changes unsynced_;                      // committed since the last commit that reached the disk
-    Entries saved_;                         // what the game's save holds, as the game left it
-    SaveStamp gameLeft_;                    // the save's files as the game left them
-    std::vector<Entries> keptThisSession_;  // what each file kept beside as replaced held
+    struct Progress {
+        Entries held;                     // what the game holds, as far as its changes were taken
+        Changes pending;                  // taken, not yet committed
+        Changes unsynced;                 // committed since the last commit that reached the disk
+        Entries saved;                    // what the game's save holds, as the game left it
+        SaveStamp left;                   // the save's files as the game left them
+        std::vector<Entries> keptBeside;  // what each file kept beside as replaced held
+    } game_;
 
-    // Whether it can save, and why not.
-    bool canSave_ =
-        false;  // this copy owns the save; false for a second copy or an unwritable folder or file
-    bool toldCannotSave_ = false;
-    Failure lastFailure_ = Failure::None;
-    std::string whyNot_;  // why the last write failed, as the player is told
-    // What is at the save's name while the last write failed: the earlier save, another program's file, or
-    // nothing (the save gone from its folder).
-    enum class Stays { Earlier, OthersFile, Nothing } stays_ = Stays::Earlier;
+    // Why the last round did not save everything, and what was told of it.
+    struct NotSavedYet {
+        Failure failure = Failure::None;
+        std::string why;               // as the player is told
+        AtName stays = AtName::Games;  // what is at the save's name meanwhile: the earlier save, or not
+        bool told = false;             // the player was told that the game cannot save
+    } notSaved_;
 
     // When.
-    Clock::time_point lookedAt_{};     // the last look at the file
-    Clock::time_point committedAt_{};  // the last commit
-    Clock::time_point emptiedAt_{};    // the last time the journal was emptied into the file (or tried)
-    Clock::time_point retryAt_{};      // after a failure: the next try
+    struct Times {
+        Clock::time_point looked{};     // the last look at the file
+        Clock::time_point committed{};  // the last commit
+        Clock::time_point emptied{};    // the last time the journal was emptied into the file (or tried)
+        Clock::time_point retry{};      // after a failure: the next try
+    } when_;
 };
 
 }  // namespace eng

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "log.hpp"
+#include "base/log.hpp"
 
 namespace eng {
 

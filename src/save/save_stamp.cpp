@@ -1,11 +1,14 @@
 #include "save_stamp.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
-#include <fstream>
-#include <iterator>
+#include <new>
 #include <optional>
 
 namespace eng {
@@ -27,16 +30,53 @@ int64_t wallClockNs() {
 
 // Nothing where the file cannot be read (a mode that lets no one read it, say).
 std::optional<std::string> bytesOf(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::filesystem::path named(const std::filesystem::path& save, const char* end) {
-    return save.string() + end;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string why;
+    std::optional<std::string> bytes = readWhole(why, [fd](char* into, int n, int64_t, std::string& why) {
+        int64_t done = 0;
+        while (done < n) {
+            const ssize_t got = ::read(fd, into + done, size_t(n - done));
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) {
+                why = std::strerror(errno);
+                return int64_t(-1);
+            }
+            if (got == 0) break;  // the end of the file
+            done += got;
+        }
+        return done;
+    });
+    ::close(fd);
+    return bytes;
 }
 
 }  // namespace
+
+std::optional<std::string> readWhole(
+    std::string& why, const std::function<int64_t(char*, int, int64_t, std::string&)>& readAt) {
+    constexpr int kPiece = 1 << 20;
+    std::string bytes;
+    for (size_t at = 0;;) {
+        try {
+            bytes.resize(at + kPiece);
+        } catch (const std::exception&) {
+            why = "no memory to read the file";
+            return std::nullopt;
+        }
+        const int64_t got = readAt(bytes.data() + at, kPiece, int64_t(at), why);
+        if (got < 0) return std::nullopt;
+        at += size_t(got);
+        if (got < kPiece) {
+            bytes.resize(at);
+            return bytes;
+        }
+    }
+}
+
+std::filesystem::path SaveStamp::named(const std::filesystem::path& save, std::string_view end) {
+    return save.string() + std::string(end);
+}
 
 std::optional<std::string> SaveStamp::Own::bytes(const std::filesystem::path& path, const FileStamp& at,
                                                  bool journal) const {
@@ -115,8 +155,8 @@ SaveLook SaveLook::at(const std::filesystem::path& save, const SaveStamp& gameLe
         // Bytes that cannot be read are taken as they were where the file was not written since.
         found.bytes = bytes ? *bytes : found.file.sameBytes(gameLeft.file) ? gameLeft.bytes : std::string();
     }
-    found.journal = FileStamp::of(named(save, SaveStamp::kJournal));
-    found.rollback = FileStamp::of(named(save, SaveStamp::kRollback));
+    found.journal = FileStamp::of(SaveStamp::named(save, SaveStamp::kJournal));
+    found.rollback = FileStamp::of(SaveStamp::named(save, SaveStamp::kRollback));
     const bool inPlace = found.file.sameFile(gameLeft.file);
     look.gamesFile = inPlace && found.bytes == gameLeft.bytes;
     const bool gamesJournal = found.journal && found.journal.sameBytes(gameLeft.journal) && !othersCommitted;

@@ -7,9 +7,16 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace eng {
+
+// The whole of a file, read to its end in pieces of a bounded size by `readAt`, which reads up to `n` bytes
+// from an offset into `into` and gives how many it read, fewer only at the end; or -1, saying `why`. Nothing
+// where a piece cannot be read.
+std::optional<std::string> readWhole(
+    std::string& why, const std::function<int64_t(char* into, int n, int64_t at, std::string& why)>& readAt);
 
 // A file as the folder shows it. The inode tells which file is at a name; the size and the modification
 // time change when it is written; the change time also when its times or mode are set, and no program can
@@ -47,6 +54,8 @@ struct SaveStamp {
     static constexpr const char* kIndex = "-shm";
     static constexpr const char* kEndings[] = {kJournal, kRollback, kIndex};
 
+    // The save's name with an ending: named(save, kJournal) is its journal's.
+    static std::filesystem::path named(const std::filesystem::path& save, std::string_view end);
     // The files as they are at the save's names.
     static SaveStamp take(const std::filesystem::path& save);
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "log.hpp"
+#include "base/log.hpp"
 #include "save_keeper.hpp"
 
 namespace eng {

@@ -9,6 +9,16 @@ namespace eng {
 
 class SaveClock;
 
+// The save's words, beside SQLite's, for the whole of this folder. The save is progress.db; its journal is
+// SQLite's write-ahead log, progress.db-wal, and the journal's index SQLite's shared memory, progress.db-shm;
+// emptying the journal into the file is a checkpoint; a rollback journal (progress.db-journal) is only ever
+// another program's. A disk is an SQLite VFS: the game's connection goes through SaveDisk, a thin layer
+// (DiskLayer) over the system's own unix VFS, which knows the files that the connection has open. SQLite
+// offers no call that tells which file a connection's open made, so the layer watches the unix VFS's "open"
+// and "fstat" system calls (xSetSystemCall) for the descriptor; changing them is a change for the whole
+// process, made once, as the store first opens the save: before the save's thread starts, and before the game
+// or any other thread opens a database.
+
 // The persistent key-value store: "progress.db" (SQLite, table entries(key TEXT PRIMARY KEY, value)) in
 // the writable folder. Reads come from memory. Writes are collected and handed over together at the end of
 // each game step and each touch event, so a killed process never keeps half of a purchase; the save has a
