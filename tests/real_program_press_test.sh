@@ -11,12 +11,15 @@
 #     opens).
 #   - Return or keypad Enter held down as the backup is moved in, and for 3 s after the message opens: the
 #     key's own repeats do not close it; let go, a click on the music button does nothing, the message still
-#     open; then a fresh Enter, or a click on OK, closes it.
+#     open; then a fresh Enter, or a click on OK, closes it. The same with the key still held as the window
+#     loses the focus and gets it back under the message: the focus taken to the root window and given back,
+#     the window unmapped and mapped again (no window manager runs), or minimised and activated (under one).
+#     The X server goes on repeating the key, and its first report once the focus has gone is no press.
 #   - A mouse button held on the music button while the window is unmapped (no window manager runs) or,
 #     under a window manager, minimised, and let go while it is out of sight: nothing acts, and once the
 #     window is shown again the first click on the music button turns the music off.
-# Exit 77 (skipped) when Xvfb or xdotool is missing; the cases out of sight are skipped without xwininfo, and
-# the minimised one without openbox or xprop.
+# Exit 77 (skipped) when Xvfb or xdotool is missing; the cases out of sight or with the focus away are
+# skipped without xwininfo, and the minimised ones without openbox or xprop.
 #
 # Usage: real_program_press_test.sh PATH/TO/quenderfall PATH/TO/quenderfall_read_save
 #        PATH/TO/quenderfall_player PATH/TO/other_program
@@ -146,11 +149,18 @@ mouse_under_message() {
 }
 
 # Key $1 held down as the message opens and for 3 s more, let go, and a click on the music button under the
-# message; then the message closed by $2.
+# message; then the message closed by $2. Given $3 and $4, the window goes by $3 once the message is open and
+# comes back by $4, the key held all along, before the 3 s.
 key_under_message() {
-    local key=$1 close=$2
+    local key=$1 close=$2 away=${3:-} back=${4:-}
     xdotool keydown "$key"
     move_backup_in
+    if [[ -n $away ]]; then
+        "$away"
+        "$back"
+        # The window is drawn again once it is back.
+        wait_for 10 sees message || fail "no message in sight once the window came back, $key held on"
+    fi
     local until=$(($(now_ms) + 3000))
     while (($(now_ms) < until)); do
         sees message || {
@@ -166,6 +176,34 @@ key_under_message() {
     music_saved 1 || fail "a click under the message reached the music button: $SOUND_KEY is '$(saved "$SOUND_KEY")'"
     close_message "$close"
 }
+
+# Ways for the window to go and come back. The keyboard focus taken to the root window and given back, where
+# no window manager runs (one would give it back at once); keys then go to the window under the pointer.
+root=$(xwininfo -root 2>/dev/null | awk '/Window id:/ { print $4 }')
+has_focus() { [[ $(xdotool getwindowfocus 2>/dev/null) == $(($1)) ]]; }
+focus_to_root() {
+    xdotool windowfocus "$root"
+    wait_for 10 has_focus "$root" || fail "the focus did not go to the root window"
+}
+focus_to_window() {
+    xdotool windowfocus "$window"
+    wait_for 10 has_focus "$window" || fail "the focus did not come back to the window"
+}
+# The window out of sight by xdotool's $1 and in sight again, with the focus, by its $2: unmapped and mapped
+# again where no window manager runs (the game then takes the focus itself), or minimised and activated.
+leave_sight() {
+    xdotool "$1" "$window"
+    wait_for 10 out_of_sight || fail "the window did not go out of sight: $(map_state)"
+}
+come_into_sight() {
+    xdotool "$1" "$window"
+    wait_for 10 in_sight || fail "the window did not come back: $(map_state)"
+    wait_for 10 has_focus "$window" || fail "the window shown again did not get the focus"
+}
+unmap_window() { leave_sight windowunmap; }
+map_window() { come_into_sight windowmap; }
+minimise_window() { leave_sight windowminimize; }
+activate_window() { come_into_sight windowactivate; }
 
 # A mouse button held on the music button while the window goes out of sight by $1 and comes back by $2,
 # let go while it is away.
@@ -201,8 +239,12 @@ cases=(
     "Play-held::mouse_under_message Play ${PLAY[*]}"
     "Return-held::key_under_message Return Return"
     "KP_Enter-held::key_under_message KP_Enter OK"
+    "Return-held-focus-to-root:xwininfo:key_under_message Return OK focus_to_root focus_to_window"
+    "KP_Enter-held-focus-to-root:xwininfo:key_under_message KP_Enter Return focus_to_root focus_to_window"
+    "Return-held-unmapped:xwininfo:key_under_message Return Return unmap_window map_window"
     "unmapped:xwininfo:mouse_out_of_sight windowunmap windowmap"
     "minimised:xwininfo openbox xprop:with_window_manager mouse_out_of_sight windowminimize windowactivate"
+    "KP_Enter-held-minimised:xwininfo openbox xprop:with_window_manager key_under_message KP_Enter OK minimise_window activate_window"
 )
 for row in "${cases[@]}"; do
     IFS=: read -r case_name tools command <<<"$row"

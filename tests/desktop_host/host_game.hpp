@@ -175,15 +175,23 @@ struct Player {
         event.window.event = Uint8(what);
         return event;
     }
-    // Enter pressed once the clock is past the moment the last message opened: an answer to it.
-    static void closeMessage() {
+    // The X server's own events, as SDL passes them on just before the events it makes of them: a key (by its
+    // X code) gone down or up, and the keys down as the window gets the focus.
+    static SDL_Event xKey(bool down, unsigned int code);
+    static SDL_Event xKeysDown(const std::vector<unsigned int>& codes);
+    // Returns once the clock is past the moment the last message opened: a press given now answers it.
+    static void pastTheMessage() {
         for (;;) {
             {
                 std::lock_guard lock(seen->mutex);
-                if (Sint32(SDL_GetTicks() - seen->messageTicks) > 0) break;
+                if (Sint32(SDL_GetTicks() - seen->messageTicks) > 0) return;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+    }
+    // Enter pressed once the clock is past the moment the last message opened: an answer to it.
+    static void closeMessage() {
+        pastTheMessage();
         key(SDL_KEYDOWN, SDLK_RETURN);
         key(SDL_KEYUP, SDLK_RETURN);
     }

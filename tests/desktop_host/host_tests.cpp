@@ -1,4 +1,5 @@
-// The desktop host's loop around the tests' game: Enter held from before a message does not close it; a
+// The desktop host's loop around the tests' game: Enter held from before a message, or on as the focus goes
+// and comes, does not close it; a
 // message holds the game from the step that opens it, and its first step after the message has no time made
 // up; at quit, an open message is read before the window goes; what the game writes as it goes to the
 // background is on the disk before the host goes on.
@@ -150,6 +151,78 @@ TEST_F(DesktopHostTest, APressGivenJustBeforeTheMessageOpensClosesNothing) {
 INSTANTIATE_TEST_SUITE_P(Keys, EnterHeldTest, ::testing::Values(SDLK_RETURN, SDLK_KP_ENTER),
                          [](const auto& info) {
                              return info.param == SDLK_RETURN ? "Return" : "KeypadEnter";
+                         });
+
+// ---- Enter held as the focus goes and comes ------------------------------------------------------------
+
+// Enter held on under a message as the window loses the focus and gets it back: SDL lets go of the key as the
+// focus goes, and takes the X server's next word of it, the key's repeat, for a press anew. That closes no
+// message, nor does a key held down in another window as the focus comes; once the key is let go, a fresh
+// press does. One let go of in another window meanwhile is up as the focus comes: its next press is fresh.
+struct FocusCase {
+    const char* name;
+    bool pressedInTheWindow;   // else while the focus was away
+    bool heldAsTheFocusComes;  // else let go of while it was away
+};
+const FocusCase kFocusCases[] = {
+    {"HeldAsTheFocusGoesAndComes", true, true},
+    {"PressedInAnotherWindow", false, true},
+    {"LetGoInAnotherWindow", true, false},
+};
+
+struct EnterAcrossTheFocusTest : DesktopHostTest,
+                                 ::testing::WithParamInterface<std::tuple<SDL_Keycode, FocusCase>> {};
+
+TEST_P(EnterAcrossTheFocusTest, ClosesTheMessageOnlyWhenPressedAnew) {
+    const auto& [enter, c] = GetParam();
+    const unsigned int xCode = enter == SDLK_RETURN ? 36 : 104;  // the X server's code of the key
+    Player player;
+    std::size_t stepsAtMessage = 0, stepsOnceTheKeyCameAgain = 0;
+    const int exitCode = runHost(player, [&] {
+        if (!player.waitSteps(3)) return;
+        Player::push(Player::windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+        if (c.pressedInTheWindow)
+            Player::pushTogether({Player::xKey(true, xCode), Player::keyEvent(SDL_KEYDOWN, enter)});
+        if (!player.showMessage()) return;
+        // SDL lets go of a key held as the focus goes, just before it tells of the loss; as the focus comes,
+        // the X server tells which keys are down.
+        std::vector<SDL_Event> away;
+        if (c.pressedInTheWindow) away.push_back(Player::keyEvent(SDL_KEYUP, enter));
+        away.push_back(Player::windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+        Player::pushTogether(away);
+        Player::pushTogether(
+            {Player::windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED),
+             Player::xKeysDown(c.heldAsTheFocusComes ? std::vector{xCode} : std::vector<unsigned>{})});
+        // The X server's next word of the key, a repeat of it or a fresh press; SDL makes a press of it.
+        Player::pastTheMessage();
+        Player::pushTogether({Player::xKey(true, xCode), Player::keyEvent(SDL_KEYDOWN, enter)});
+        if (c.heldAsTheFocusComes) {
+            Player::pushTogether({Player::xKey(true, xCode), Player::keyEvent(SDL_KEYDOWN, enter, true)});
+            if (!player.handledUnderMessage()) return;
+            {
+                std::lock_guard lock(seen->mutex);
+                stepsAtMessage = seen->stepsAtMessage;
+                stepsOnceTheKeyCameAgain = seen->steps.size();
+            }
+            Player::pushTogether({Player::xKey(false, xCode), Player::keyEvent(SDL_KEYUP, enter)});
+            Player::pushTogether({Player::xKey(true, xCode), Player::keyEvent(SDL_KEYDOWN, enter)});
+        }
+        if (!player.waitSteps(3)) return;  // the message closed
+        Player::pushTogether({Player::xKey(false, xCode), Player::keyEvent(SDL_KEYUP, enter)});
+        Player::quit();
+    });
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(player.failures, std::vector<std::string>{});
+    EXPECT_EQ(stepsOnceTheKeyCameAgain, stepsAtMessage) << "the key held on closed the message";
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, EnterAcrossTheFocusTest,
+                         ::testing::Combine(::testing::Values(SDLK_RETURN, SDLK_KP_ENTER),
+                                            ::testing::ValuesIn(kFocusCases)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) == SDLK_RETURN ? "Return"
+                                                                                       : "KeypadEnter") +
+                                    std::get<1>(info.param).name;
                          });
 
 // ---- Quit under a message -------------------------------------------------------------------------------

@@ -21,6 +21,9 @@ struct PressCase {
     bool onButton;        // the pointer on the button, else on the field
     bool letGoMeanwhile;  // else only once the message is closed or the window is back
     Over over = Over::Message;
+    // A key held on as the focus goes and comes: SDL reports it again once the focus is back, as if pressed
+    // anew, before the player lets go of it.
+    bool heldOn = false;
 };
 
 // What reaches the scene of one whole press, and of one that a message or the window's going came over.
@@ -67,7 +70,15 @@ void goAway(const PressCase& c) {
 }
 void comeBack(const PressCase& c) {
     if (c.over == Over::Minimised) Player::push(Player::windowEvent(SDL_WINDOWEVENT_RESTORED));
-    Player::push(Player::windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+    if (!c.heldOn) return Player::push(Player::windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+    // The X server tells that the key is down as the focus comes, and goes on repeating it (its code here);
+    // the player then lets go of it in the window.
+    const SDL_Keycode key = c.input == Input::ArrowKey ? SDLK_RIGHT : SDLK_SPACE;
+    const unsigned int code = c.input == Input::ArrowKey ? 114 : 65;
+    Player::pushTogether({Player::windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED), Player::xKeysDown({code})});
+    Player::pushTogether({Player::xKey(true, code), Player::keyEvent(SDL_KEYDOWN, key)});
+    Player::pushTogether({Player::xKey(true, code), Player::keyEvent(SDL_KEYDOWN, key, true)});
+    Player::pushTogether({Player::xKey(false, code), Player::keyEvent(SDL_KEYUP, key)});
 }
 
 // The press held on: the pointer off the button and back, the key's own repeat.
@@ -195,6 +206,8 @@ const PressCase kPressCases[] = {
     {"FingerOnTheButtonLetGoWhileTheFocusIsAway", Input::Finger, true, true, Over::FocusLost},
     {"ArrowKeyHeldAsTheFocusGoes", Input::ArrowKey, false, true, Over::FocusLost},
     {"SpaceKeyHeldAsTheFocusGoes", Input::SpaceKey, false, true, Over::FocusLost},
+    {"ArrowKeyHeldOnAsTheFocusGoesAndComes", Input::ArrowKey, false, true, Over::FocusLost, true},
+    {"SpaceKeyHeldOnAsTheFocusGoesAndComes", Input::SpaceKey, false, true, Over::FocusLost, true},
     {"MouseOnTheButtonLetGoWhileMinimised", Input::Mouse, true, true, Over::Minimised},
     {"MouseOnTheButtonLetGoOnceRestored", Input::Mouse, true, false, Over::Minimised},
     {"FingerOnTheFieldLetGoWhileMinimised", Input::Finger, false, true, Over::Minimised},

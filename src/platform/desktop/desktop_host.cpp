@@ -122,6 +122,8 @@ bool DesktopHost::start() {
         std::fprintf(stderr, "quenderfall: no display available (%s)\n", SDL_GetError());
         return false;
     }
+    // The X server's own key events tell a key pressed anew from one that SDL reports again (keyPresses_).
+    KeyPresses::listen();
     // SDL falls back to drawing off screen when there is no display; that is only wanted when asked for.
     std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     if ((driver == "offscreen" || driver == "dummy") && !std::getenv("SDL_VIDEODRIVER")) {
@@ -339,8 +341,13 @@ void DesktopHost::showBeforeClosing(bool unsaved) {
 bool DesktopHost::handleEvents(int waitMs) {
     SDL_Event event;
     bool handled = false;
-    if (waitMs > 0 && SDL_WaitEventTimeout(&event, waitMs)) handle(event), handled = true;
-    while (running_ && SDL_PollEvent(&event)) handle(event), handled = true;
+    // The window system's own events tell only how to take SDL's (keyPresses_), and change no picture.
+    auto handleOne = [&] {
+        handle(event);
+        handled = handled || event.type != SDL_SYSWMEVENT;
+    };
+    if (waitMs > 0 && SDL_WaitEventTimeout(&event, waitMs)) handleOne();
+    while (running_ && SDL_PollEvent(&event)) handleOne();
     return handled;
 }
 
@@ -422,9 +429,10 @@ void DesktopHost::cancelUnderMessage() {
 void DesktopHost::handle(const SDL_Event& event) {
     // A press in the window is the player back at the game, though no focus may come with it: a click gives
     // none without a window manager, and while the X server's focus is on the whole screen, keys reach the
-    // window under the pointer, which gets no focus of its own.
-    const bool press = event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_FINGERDOWN ||
-                       (event.type == SDL_KEYDOWN && !event.key.repeat);
+    // window under the pointer, which gets no focus of its own. A key down that begins no press is the key's
+    // repeat, or one held on as the focus went or came that SDL reports again.
+    const bool keyPressed = keyPresses_.note(event);
+    const bool press = event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_FINGERDOWN || keyPressed;
     if (press && background_) enterForeground();
     // A message may have come with the last event, over a press that is held still.
     cancelUnderMessage();
@@ -468,14 +476,17 @@ void DesktopHost::handle(const SDL_Event& event) {
             // Under an open message the pad's keys reach nothing: those held when it came were taken from the
             // game (a key counts again once pressed anew), and one pressed under it is no press after it.
             // Only Enter pressed under the message closes it: one held when it came closes nothing, though
-            // the key repeats on its own meanwhile, nor one pressed before the message opened.
+            // the key repeats on its own meanwhile and comes again as the focus goes or comes, nor one
+            // pressed before the message opened.
             if (messageBox_->isOpen()) {
-                if (down && !event.key.repeat && (key == SDLK_RETURN || key == SDLK_KP_ENTER) &&
+                if (keyPressed && (key == SDLK_RETURN || key == SDLK_KP_ENTER) &&
                     messageBox_->openedBefore(event.key.timestamp))
                     messageBox_->close();
                 break;
             }
-            if (event.key.repeat || !padKey) break;
+            // A pad key that SDL reports again, held on as the focus went or came, counts only once pressed
+            // anew: one held as the focus went was taken from the game with the rest.
+            if ((down && !keyPressed) || !padKey) break;
             // SDL lets go of every key held as the window loses the focus, just before it tells of the loss:
             // the focus going, not the player letting go, and what the key held is cancelled with the rest.
             if (!down && hadFocus_ && focusLossWaiting()) break;

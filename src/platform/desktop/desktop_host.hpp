@@ -10,6 +10,7 @@
 #include "drawing_choice.hpp"
 #include "engine/application.hpp"
 #include "frame_pacer.hpp"
+#include "key_presses.hpp"
 #include "keyboard_pad.hpp"
 #include "sdl_sound.hpp"
 #include "window_message_box.hpp"
@@ -27,7 +28,8 @@
 // where it stood; only Enter pressed while it is open closes it. A press held when a message comes, or when
 // the window goes to the background or the game quits, is taken from the scene without acting: the player did
 // not finish it in the window. Only presses that begin once the message is closed, or the window is back,
-// reach the scene again, the first click once the window is shown again among them.
+// reach the scene again, the first click once the window is shown again among them. A key held on across the
+// focus's going or coming, which SDL reports again as if pressed anew, begins none.
 class DesktopHost {
   public:
     // Sets everything up; on failure prints one line and returns a non-zero exit code from run().
@@ -54,7 +56,8 @@ class DesktopHost {
     void cancelAllFingers();
     // The same while a message is open: only a press that begins after it is closed reaches the scene.
     void cancelUnderMessage();
-    // Runs the game steps that `elapsed` seconds more hold, until a message opens.
+    // Asks for the refresh rate of the display that holds the window, by which the frame pacer judges whether
+    // vsync waits (0 when unknown); again whenever the window moves, changes size or goes to another display.
     void updateRefreshRate();
     // At quit, when some progress cannot be saved (`unsaved`) or the save told the player something: the
     // message stays up until it is closed, or until what was unsaved is saved.
@@ -74,6 +77,7 @@ class DesktopHost {
     std::unique_ptr<WindowMessageBox> messageBox_;
     std::unique_ptr<eng::Application> app_;
     KeyboardPad pad_;
+    KeyPresses keyPresses_;
     bool running_ = true, background_ = false, hadFocus_ = false;
     bool redraw_ = false;                  // the window needs its picture again
     std::map<SDL_FingerID, int> fingers_;  // touch-screen fingers by SDL id, numbered from 1
