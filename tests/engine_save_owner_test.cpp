@@ -149,35 +149,20 @@ TEST_F(SaveOwner, NothingOfTheGamesJournalGoesIntoAFileItDoesNotKnowForItsOwn) {
 TEST(SaveFolderUnreachable, TheGamePlaysOnAndSaysItCannotSave) {
     for (const mode_t mode : {0600, 0000}) {
         SCOPED_TRACE(mode);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
-            char pattern[] = "/tmp/quenderfall-unreachable-XXXXXX";
-            if (!mkdtemp(pattern)) _exit(3);
-            const fs::path folder = fs::path(pattern) / "quenderfall";
-            fs::create_directories(folder);
+        playAsOrdinaryUser([mode](const fs::path& folder) {
             ASSERT_EQ(::chmod(folder.c_str(), mode), 0);
-            {
-                Harness h({.saveFolder = folder});
-                h.seconds(2);
-                h.store().setInt("CoinValue", 5);
-                h.seconds(1);
-                EXPECT_EQ(h.store().getInt("CoinValue"), 5);
-                EXPECT_FALSE(h.store().canSave());
-                ASSERT_FALSE(h.messages().empty());
-                EXPECT_EQ(h.messages().front().title, "Cannot save");
-                EXPECT_NE(h.messages().front().text.find("Permission denied"), std::string::npos)
-                    << h.messages().front().text;
-                ::chmod(folder.c_str(), 0700);
-            }
-            fs::remove_all(pattern);
-            _exit(::testing::Test::HasFailure() ? 1 : 0);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "2: cannot play as another user";
+            Harness h({.saveFolder = folder});
+            h.seconds(2);
+            h.store().setInt("CoinValue", 5);
+            h.seconds(1);
+            EXPECT_EQ(h.store().getInt("CoinValue"), 5);
+            EXPECT_FALSE(h.store().canSave());
+            ASSERT_FALSE(h.messages().empty());
+            EXPECT_EQ(h.messages().front().title, "Cannot save");
+            EXPECT_NE(h.messages().front().text.find("Permission denied"), std::string::npos)
+                << h.messages().front().text;
+            ::chmod(folder.c_str(), 0700);
+        });
     }
 }
 

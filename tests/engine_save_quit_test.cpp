@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <functional>
 
@@ -150,53 +148,37 @@ TEST_F(SaveQuit, AQuitThatLosesChangesSaysSoThoughItWasToldInPlay) {
 // lock file was taken away; at quit it says the latest progress is not saved and why, and saves it once the
 // folder is back.
 TEST(SaveQuitUnreachable, AFolderMadeUnreachableInPlayIsToldAsItIsAndSavedOnceItIsBack) {
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
-        char pattern[] = "/tmp/quenderfall-unreachable-XXXXXX";
-        if (!mkdtemp(pattern)) _exit(3);
-        const fs::path folder = fs::path(pattern) / "quenderfall";
-        fs::create_directories(folder);
-        {
-            Harness h({.saveFolder = folder});
-            h.store().setInt("CoinValue", 5);
-            h.seconds(3);
-            ::chmod(folder.c_str(), 0000);
-            h.store().setInt("CoinValue", 7);
-            h.seconds(1);
-            h.store().setInt("Gun2Purchase", 1);
-            h.seconds(2);
-            std::string told;
-            for (const auto& m : h.messages()) told += m.title + ": " + m.text + "\n";
-            EXPECT_EQ(told.find("not in its folder"), std::string::npos) << told;
-            EXPECT_EQ(told.find("unable to open"), std::string::npos) << told;
-            EXPECT_NE(told.find("cannot be reached: Permission denied"), std::string::npos) << told;
-            const size_t before = h.messages().size();
-            EXPECT_FALSE(h.store().saveBeforeQuit());
-            ASSERT_EQ(h.messages().size(), before + 1);
-            EXPECT_NE(h.messages().back().text.find("Your latest progress is not saved (the save folder"),
-                      std::string::npos)
-                << h.messages().back().text;
-            EXPECT_NE(h.messages().back().text.find("cannot be reached: Permission denied"),
-                      std::string::npos)
-                << h.messages().back().text;
-            ::chmod(folder.c_str(), 0700);
-            EXPECT_TRUE(SaveSession::eventually([&] {
-                h.step();
-                return Store::get().finishBeforeQuit();
-            }));
-            Store::get().close();
-            EXPECT_EQ(valueOf(aloneIn(folder / "progress.db"), "CoinValue"), "7");
-            EXPECT_EQ(valueOf(aloneIn(folder / "progress.db"), "Gun2Purchase"), "1");
-        }
-        fs::remove_all(pattern);
-        _exit(::testing::Test::HasFailure() ? 1 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: cannot play as another user";
+    playAsOrdinaryUser([](const fs::path& folder) {
+        Harness h({.saveFolder = folder});
+        h.store().setInt("CoinValue", 5);
+        h.seconds(3);
+        ::chmod(folder.c_str(), 0000);
+        h.store().setInt("CoinValue", 7);
+        h.seconds(1);
+        h.store().setInt("Gun2Purchase", 1);
+        h.seconds(2);
+        std::string told;
+        for (const auto& m : h.messages()) told += m.title + ": " + m.text + "\n";
+        EXPECT_EQ(told.find("not in its folder"), std::string::npos) << told;
+        EXPECT_EQ(told.find("unable to open"), std::string::npos) << told;
+        EXPECT_NE(told.find("cannot be reached: Permission denied"), std::string::npos) << told;
+        const size_t before = h.messages().size();
+        EXPECT_FALSE(h.store().saveBeforeQuit());
+        ASSERT_EQ(h.messages().size(), before + 1);
+        EXPECT_NE(h.messages().back().text.find("Your latest progress is not saved (the save folder"),
+                  std::string::npos)
+            << h.messages().back().text;
+        EXPECT_NE(h.messages().back().text.find("cannot be reached: Permission denied"), std::string::npos)
+            << h.messages().back().text;
+        ::chmod(folder.c_str(), 0700);
+        EXPECT_TRUE(SaveSession::eventually([&] {
+            h.step();
+            return Store::get().finishBeforeQuit();
+        }));
+        Store::get().close();
+        EXPECT_EQ(valueOf(aloneIn(folder / "progress.db"), "CoinValue"), "7");
+        EXPECT_EQ(valueOf(aloneIn(folder / "progress.db"), "Gun2Purchase"), "1");
+    });
 }
 
 // The save's three files removed again just as the game writes them again (a second rm moments after the

@@ -588,6 +588,8 @@ bool SaveKeeper::commitBeforeQuit(bool patient) {
 // them, the close does what they call for, as ever.
 Failure SaveKeeper::finishForQuit() {
     if (!conn_.wal || !openForWriting()) return Failure::None;
+    // Never waited for: the quit's message says what keeps it, and the tries go on while it shows.
+    sqlite3_busy_timeout(conn_.db, 0);
     int rc = SQLITE_OK;
     if (!emptyJournal(SQLITE_CHECKPOINT_TRUNCATE, &rc)) return Failure::None;
     if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY) {

@@ -1,6 +1,9 @@
 #include "save_session.hpp"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -43,6 +46,26 @@ void makeBackup(const fs::path& file, bool withJournal, int rows) {
     if (withJournal) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_close(db);
     ASSERT_EQ(fs::exists(file.string() + "-wal"), withJournal);
+}
+
+void playAsOrdinaryUser(const std::function<void(const fs::path& folder)>& play) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+        char pattern[] = "/tmp/quenderfall-unreachable-XXXXXX";
+        if (!mkdtemp(pattern)) _exit(3);
+        const fs::path folder = fs::path(pattern) / "quenderfall";
+        fs::create_directories(folder);
+        play(folder);
+        ::chmod(folder.c_str(), 0700);
+        fs::remove_all(pattern);
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: cannot play as another user";
 }
 
 void SaveSession::SetUp() {

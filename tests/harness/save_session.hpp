@@ -30,6 +30,11 @@ std::map<std::string, std::string> readWithJournal(const std::filesystem::path& 
 // own where `withJournal`.
 void makeBackup(const std::filesystem::path& file, bool withJournal, int rows = 0);
 
+// Runs `play` in a child process of its own as an ordinary user (uid 65534, where the test runs as the
+// superuser, who may enter any folder), on a fresh save folder that the user owns; the child's failures fail
+// the test. For a folder that the player cannot reach.
+void playAsOrdinaryUser(const std::function<void(const std::filesystem::path& folder)>& play);
+
 struct SaveSession : ::testing::Test {
     using Entries = std::map<std::string, std::string>;
 
