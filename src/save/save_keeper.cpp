@@ -157,7 +157,7 @@ bool SaveKeeper::open(Entries& values) {
     }
     if (taken == SaveLock::Taken::HeldByAnother) {
         values = readOnly(file());
-        notSaved_.told = true;
+        failing_.told = true;
         log("progress.db: another copy of the game is running; this one will not save");
         callbacks_.tell(
             "Another copy of the game is running, so the progress made in this one will not be saved.",
@@ -217,12 +217,12 @@ Failure SaveKeeper::openReadWrite(Entries& read) {
             game_.left.journal.size > 0;  // a session ended before it was emptied
         return failure;
     }
-    notSaved_.why = failureText(conn_.db, rc);
+    failing_.why = failureText(conn_.db, rc);
     // A file taken away while it was opened is written again at the next round: no failure of the disk's.
     if (goneFromName()) failure = Failure::TakenAway;
     // A held file is tried again within moments; only other failures are worth a line each.
     if (failure != Failure::Busy && failure != Failure::TakenAway)
-        log("progress.db: %s", notSaved_.why.c_str());
+        log("progress.db: %s", failing_.why.c_str());
     closeConnection(false);  // opened, it never wrote: nothing of it goes into the file
     read.clear();
     return failure;
@@ -241,7 +241,7 @@ Failure SaveKeeper::attach() {
         KeptBeside::Names names =
             putFreshSave(file(), salvaged, "damaged", {SaveStamp::kJournal, SaveStamp::kRollback});
         if (!names) {
-            notSaved_.why = names.failure;
+            failing_.why = names.failure;
             game_.held = std::move(salvaged);  // shown, though it cannot be saved
             callbacks_.adopt(game_.held);
             return Failure::CannotWrite;
@@ -280,12 +280,12 @@ Failure SaveKeeper::attach() {
 Failure SaveKeeper::changedByAnother(const SaveLook& look) {
     const FoundSave found = readAsFound(file(), look.journals, own());
     if (found.kind == FoundSave::Kind::Unreadable) {
-        notSaved_.why = found.why;
+        failing_.why = found.why;
         // Another's file at the save's name: the game's journal does not stay beside it (a start would read
         // it into that file), and the game holds all of it to write once the file can be read.
         if (const AtName atName = fileAtName();
             !look.gamesFile && (atName == AtName::Anothers || atName == AtName::Nothing)) {
-            notSaved_.stays = AtName::Anothers;
+            failing_.stays = AtName::Anothers;
             closeFile();
             pendAll();
         }
@@ -322,17 +322,17 @@ Failure SaveKeeper::startAfresh(AtName found, std::string_view keepAs, const Sav
         log("progress.db: the save is not in its folder; writing it again from what the game holds");
         fs::create_directories(folder_, error);  // the folder may have gone with it
     }
-    notSaved_.stays = found;
+    failing_.stays = found;
     const KeptBeside::Names names = putFreshSave(file(), game_.held, keepAs, journals);
     if (!names) {
-        notSaved_.why = names.failure;
+        failing_.why = names.failure;
         // A file that another program took away again meanwhile is for the next look, moments later.
         // Tried again soon, as after another program's commit.
         const bool takenAway = another && !fs::exists(file(), error) && !error;
-        if (takenAway) notSaved_.why = "the file put in the save's place was taken away again";
+        if (takenAway) failing_.why = "the file put in the save's place was taken away again";
         return takenAway ? Failure::OthersCommit : Failure::CannotWrite;
     }
-    notSaved_.stays = AtName::Games;
+    failing_.stays = AtName::Games;
     if (found == AtName::Games) {
         callbacks_.tell(
             "Your saved progress was found damaged while you played. The game holds all of it and has saved "
@@ -360,15 +360,15 @@ Failure SaveKeeper::startAfresh(AtName found, std::string_view keepAs, const Sav
 }
 
 void SaveKeeper::tellCannotSave(const std::string& why) {
-    if (notSaved_.told) return;
-    notSaved_.told = true;
+    if (failing_.told) return;
+    failing_.told = true;
     log("progress.db: cannot save: %s", why.c_str());
     const char* meanwhile = "what was saved before stays as it was.";
-    if (notSaved_.stays == AtName::Anothers)
+    if (failing_.stays == AtName::Anothers)
         meanwhile =
             "the file that another program put in the save's place stays as it was, and the game saves your "
             "progress once it can.";
-    if (notSaved_.stays == AtName::Nothing) meanwhile = "the game saves your progress once it can.";
+    if (failing_.stays == AtName::Nothing) meanwhile = "the game saves your progress once it can.";
     callbacks_.tell(
         "Your progress cannot be saved (" + why + "). You can keep playing; " + std::string(meanwhile),
         "Cannot save");
@@ -390,7 +390,7 @@ void SaveKeeper::take(Changes changes) {
 Failure SaveKeeper::write(bool durable) {
     if (game_.pending.empty()) {
         if (!syncJournal(conn_.db, conn_.wal)) {
-            notSaved_.why = sqlite3_errstr(SQLITE_IOERR_FSYNC);
+            failing_.why = sqlite3_errstr(SQLITE_IOERR_FSYNC);
             return Failure::CannotWrite;
         }
         game_.unsynced.clear();
@@ -404,19 +404,19 @@ Failure SaveKeeper::write(bool durable) {
         rc == SQLITE_OK && othersCommits(conn_.db, count) && count != conn_.othersCommits) {
         exec("ROLLBACK");
         failure = Failure::OthersCommit;
-        notSaved_.why = "another program wrote into the save file meanwhile";
+        failing_.why = "another program wrote into the save file meanwhile";
     } else if (rc == SQLITE_OK) {
         rc = writeEntries(conn_.upsert, game_.pending);
         if (rc == SQLITE_OK) rc = exec("COMMIT");
         if (rc != SQLITE_OK) {
             rc = sqlite3_extended_errcode(conn_.db);
-            notSaved_.why = failureText(conn_.db, rc);
+            failing_.why = failureText(conn_.db, rc);
             failure = goneFromName() ? Failure::TakenAway : classify(rc);
-            if (failure != Failure::TakenAway) log("progress.db: write failed: %s", notSaved_.why.c_str());
+            if (failure != Failure::TakenAway) log("progress.db: write failed: %s", failing_.why.c_str());
             exec("ROLLBACK");
         }
     } else {
-        notSaved_.why = sqlite3_errstr(rc);
+        failing_.why = sqlite3_errstr(rc);
     }
     if (durable) exec("PRAGMA synchronous=NORMAL");
     if (failure != Failure::None) return failure;
@@ -446,7 +446,7 @@ bool SaveKeeper::commit(bool durable) {
     if (!writes() && !lookDue) return true;
     if (!durable && now < when_.retry) return false;
     if (lookDue) when_.looked = now;
-    notSaved_.stays = AtName::Games;  // the earlier save, unless this round finds otherwise
+    failing_.stays = AtName::Games;  // the earlier save, unless this round finds otherwise
     Failure failure = look({.allPages = lookDue, .othersCommitted = othersCommitted()});
     // After the file, which may have had its folder made again: the lock beside it.
     if (lookDue) lock_.keep();
@@ -455,11 +455,11 @@ bool SaveKeeper::commit(bool durable) {
     if (failure == Failure::OthersCommit) failure = look({.allPages = lookDue, .othersCommitted = true});
     if (failure == Failure::None && writes()) failure = write(durable);
     if (failure == Failure::Damaged && openForWriting()) failure = startAfresh(AtName::Games, "damaged");
-    notSaved_.failure = failure;
+    failing_.failure = failure;
     conn_.lookedAsLeft = lookDue && failure == Failure::None;
     if (failure == Failure::None) {
         when_.retry = {};
-        notSaved_.told = false;  // a later failure is news again
+        failing_.told = false;  // a later failure is news again
         return true;
     }
     // Kept for a later try, soon for a file held or committed to by another program in the moment of the
@@ -468,14 +468,14 @@ bool SaveKeeper::commit(bool durable) {
     const bool soon =
         failure == Failure::Busy || failure == Failure::OthersCommit || failure == Failure::TakenAway;
     when_.retry = now + (soon ? Clock::duration(kRetryBusyAfter) : Clock::duration(kRetryAfter));
-    if (!soon && writes()) tellCannotSave(notSaved_.why);
+    if (!soon && writes()) tellCannotSave(failing_.why);
     return false;
 }
 
 void SaveKeeper::failed(const std::string& why) {
     log("progress.db: the save failed: %s", why.c_str());
-    notSaved_.why = why;
-    notSaved_.failure = Failure::CannotWrite;
+    failing_.why = why;
+    failing_.failure = Failure::CannotWrite;
     when_.retry = clock_.now() + kRetryAfter;
     if (!game_.pending.empty() || !game_.unsynced.empty()) tellCannotSave(why);
 }
@@ -511,7 +511,7 @@ Failure SaveKeeper::look(LookAt what) {
             break;
         case SaveLook::State::Unreachable:
             // Nothing is known of the files: nothing is judged, and nothing written, until they can be seen.
-            notSaved_.why =
+            failing_.why =
                 "the save folder " + folder_.string() + " cannot be reached: " + std::strerror(look.error);
             return Failure::CannotWrite;
     }
@@ -531,7 +531,7 @@ void SaveKeeper::emptyJournalWhenDue() {
     const bool atRest = std::exchange(conn_.lookedAsLeft, false) && now - when_.committed >= kIntoFileAfter;
     const bool large = game_.left.journal.size >= kJournalLarge && now - when_.emptied >= kLookEvery;
     if ((!atRest && !large) || !conn_.journalHolds || !openForWriting() || !game_.pending.empty() ||
-        notSaved_.failure != Failure::None)
+        failing_.failure != Failure::None)
         return;
     when_.emptied = now;
     emptyJournal(SQLITE_CHECKPOINT_TRUNCATE);
@@ -559,7 +559,7 @@ bool SaveKeeper::emptyJournal(int mode, int* result) {
 
 void SaveKeeper::emptyJournalNow() {
     // In WAL mode a checkpoint syncs the journal and then the file.
-    if (canSave_ && openForWriting() && notSaved_.failure == Failure::None)
+    if (canSave_ && openForWriting() && failing_.failure == Failure::None)
         emptyJournal(SQLITE_CHECKPOINT_TRUNCATE);
 }
 
@@ -569,12 +569,11 @@ bool SaveKeeper::commitBeforeQuit(bool patient) {
     if (conn_.db) sqlite3_busy_timeout(conn_.db, conn_.patienceMs);
     bool saved = commit(true);
     if (saved) {
-        notSaved_.failure = finishForQuit();
-        saved = notSaved_.failure == Failure::None;
+        failing_.failure = finishForQuit();
+        saved = failing_.failure == Failure::None;
         if (!saved)
-            when_.retry =
-                clock_.now() + (notSaved_.failure == Failure::Read ? Clock::duration(kRetryBusyAfter)
-                                                                   : Clock::duration(kRetryAfter));
+            when_.retry = clock_.now() + (failing_.failure == Failure::Read ? Clock::duration(kRetryBusyAfter)
+                                                                            : Clock::duration(kRetryAfter));
     }
     conn_.patienceMs = 0;
     if (conn_.db) sqlite3_busy_timeout(conn_.db, 0);
@@ -593,12 +592,12 @@ Failure SaveKeeper::finishForQuit() {
     int rc = SQLITE_OK;
     if (!emptyJournal(SQLITE_CHECKPOINT_TRUNCATE, &rc)) return Failure::None;
     if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY) {
-        notSaved_.why = failureText(conn_.db, rc);
-        log("progress.db: the journal cannot be put into the file: %s", notSaved_.why.c_str());
+        failing_.why = failureText(conn_.db, rc);
+        log("progress.db: the journal cannot be put into the file: %s", failing_.why.c_str());
         return Failure::CannotWrite;
     }
     if (!conn_.journalHolds && disk_.aloneOnSave()) return Failure::None;
-    notSaved_.why = "another program has the save open";
+    failing_.why = "another program has the save open";
     return Failure::Read;
 }
 

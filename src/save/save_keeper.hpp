@@ -45,13 +45,13 @@ class SaveKeeper {
     // plays from. False for a copy of the game that cannot save.
     bool open(Entries& values);
     bool canSave() const { return canSave_; }
-    bool toldCannotSave() const { return notSaved_.told; }
+    bool toldCannotSave() const { return failing_.told; }
 
     // The changes of whole steps of the game, in order.
     void take(Changes changes);
     // True when everything taken so far is in the file (and, with `durable`, on the disk). Never waits for a
     // file that another program holds, but at quit. With nothing to write, the file is still looked at once
-    // a second, and always when durable. After a failure the next try comes when retryDue() says.
+    // a second, and always when durable. After a failure the next try comes when nextDue() says.
     bool commit(bool durable);
     // The journal emptied into the file where that is due: a second after the last commit, or once it has
     // grown large. Apart from the commit, so that one waited for never waits for it too.
@@ -65,8 +65,8 @@ class SaveKeeper {
     // no journal of the game's is left beside it. True once that is so; notSaved() tells why not.
     bool commitBeforeQuit(bool patient);
     // Why the last commit, or the quit's finishing, left something undone: another program holds the file
-    // (Busy) or reads it (Read), or what failed (`why`). `lost`: some of the game's changes are in no file
-    // yet; otherwise they are all in the journal, which the file lacks.
+    // (Busy) or has it open (Read), or what failed (`why`). `lost`: some of the game's changes are in no
+    // file yet; otherwise they are all in the journal, which the file may lack.
     struct NotSaved {
         Failure failure = Failure::None;
         std::string why;
@@ -74,7 +74,7 @@ class SaveKeeper {
         bool fileLacks = false;  // the journal holds commits that the file lacks
     };
     NotSaved notSaved() const {
-        return {notSaved_.failure, notSaved_.why, !game_.pending.empty(), conn_.fileLacks};
+        return {failing_.failure, failing_.why, !game_.pending.empty(), conn_.fileLacks};
     }
     // A round that failed in a way the keeper did not foresee (an exception): the player is told the game
     // cannot save, and the next commit tries again.
@@ -160,12 +160,12 @@ class SaveKeeper {
     } game_;
 
     // Why the last round did not save everything, and what was told of it.
-    struct NotSavedYet {
+    struct Failing {
         Failure failure = Failure::None;
         std::string why;               // as the player is told
         AtName stays = AtName::Games;  // what is at the save's name meanwhile: the earlier save, or not
         bool told = false;             // the player was told that the game cannot save
-    } notSaved_;
+    } failing_;
 
     // When.
     struct Times {
