@@ -188,6 +188,8 @@ TEST_F(SaveQuit, ASaveTakenAwayAsTheGameWritesItAgainIsWrittenAgainWithoutAWord)
         const char* what;
         std::function<void(FaultyDisk&, std::function<void()>)> when;
     } cases[] = {
+        {"just before it is opened again",
+         [](FaultyDisk& disk, std::function<void()> rm) { disk.beforeNextOpen("/progress.db", rm); }},
         {"just as it is opened again",
          [](FaultyDisk& disk, std::function<void()> rm) { disk.afterNextOpen("/progress.db", rm); }},
         {"as its first page is written, before its journal is made",

@@ -352,10 +352,18 @@ Failure SaveKeeper::startAfresh(AtName found, std::string_view keepAs, const Sav
                 KeptBeside::moveBack(file(), names.kept) + " while the game is closed.",
             "Saved progress");
     }
+    // Opened again, the file holds the fresh save; or, where that was taken away just before the open, it is
+    // an empty one that the open made in its place, and what it lacks still waits to be written.
     Entries reopened;
     Failure failure = openReadWrite(reopened);
-    if (failure == Failure::None)
-        game_.pending.clear(), game_.unsynced.clear(), game_.saved = std::move(reopened);
+    if (failure == Failure::None) {
+        game_.pending.clear();
+        game_.unsynced.clear();
+        for (const auto& [key, value] : game_.held)
+            if (auto it = reopened.find(key); it == reopened.end() || it->second != value)
+                game_.pending[key] = value;
+        game_.saved = std::move(reopened);
+    }
     return failure;
 }
 

@@ -35,6 +35,8 @@ std::string lockName;  // the file whose next end of a read, or write lock, runs
 std::function<void()> beforeLock;
 std::string openedName;  // the file whose next open runs the hook after it
 std::function<void()> afterOpen;
+std::string openingName;  // the file whose next open runs the hook before it
+std::function<void()> beforeOpen;
 std::string writtenName;  // the file whose next write runs the hook after it
 std::function<void()> afterWrite;
 
@@ -74,6 +76,7 @@ class Faulty final : public eng::DiskLayer {
 
   private:
     int open(File* f, int flags, int* outFlags) override {
+        runHook(beforeOpen, openingName, f->name);
         const int rc = DiskLayer::open(f, flags, outFlags);
         runHook(afterOpen, openedName, f->name);
         return rc;
@@ -166,6 +169,7 @@ FaultyDisk::~FaultyDisk() {
     afterRead = nullptr;
     beforeLock = nullptr;
     afterOpen = nullptr;
+    beforeOpen = nullptr;
     afterWrite = nullptr;
     spoiltFile = 0;
     spoilt.clear();
@@ -243,6 +247,12 @@ void FaultyDisk::afterNextOpen(const std::string& nameEnding, std::function<void
     std::lock_guard<std::mutex> hold(state);
     openedName = nameEnding;
     afterOpen = std::move(hook);
+}
+
+void FaultyDisk::beforeNextOpen(const std::string& nameEnding, std::function<void()> hook) {
+    std::lock_guard<std::mutex> hold(state);
+    openingName = nameEnding;
+    beforeOpen = std::move(hook);
 }
 
 void FaultyDisk::afterNextWrite(const std::string& nameEnding, std::function<void()> hook) {

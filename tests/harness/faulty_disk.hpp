@@ -16,6 +16,7 @@
 //                                        // truncate of a file whose name ends so
 //   disk.afterNextRead("progress.db", hook);   // the same, after the next read of such a file
 //   disk.afterNextOpen("/progress.db", hook);  // the same, just after the next open of such a file
+//   disk.beforeNextOpen("/progress.db", hook); // the same, just before it
 //   disk.afterNextWrite("/progress.db", hook); // the same, after the next write of such a file
 //   disk.beforeNextReadEndOrWriteLock("progress.db", hook);
 //                                    // the same, just before a connection next ends a read of such a file or
@@ -54,6 +55,7 @@ class FaultyDisk {
     void afterNextTruncate(const std::string& nameEnding, std::function<void()> hook);
     void afterNextRead(const std::string& nameEnding, std::function<void()> hook);
     void afterNextOpen(const std::string& nameEnding, std::function<void()> hook);
+    void beforeNextOpen(const std::string& nameEnding, std::function<void()> hook);
     void afterNextWrite(const std::string& nameEnding, std::function<void()> hook);
     void beforeNextReadEndOrWriteLock(const std::string& nameEnding, std::function<void()> hook);
     void killBeforeChange(int n);
