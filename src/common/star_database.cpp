@@ -28,6 +28,10 @@ std::string format(const char* pattern, Ints... numbers) {
     return text;
 }
 
+// The star file's one table.
+constexpr const char* kCreateStars =
+    "create table DataZKW(MainPK integer primary key autoincrement,LevelNo integer,Star number)";
+
 // What the game holds of the star file: each level's stars as the game last read them from the file or wrote
 // them. Filled at the launch's check and kept up to date by every read and write of a row, it is what a star
 // file gone from its folder is written again from. It belongs to the file at the path it was filled for.
@@ -154,8 +158,7 @@ void seedRows() {
     // One transaction: a first start writes the file once, and a process ended on the way leaves all the rows
     // or none. A statement that fails (the table or a row already there) is taken back on its own.
     db.exec("BEGIN");
-    int rc =
-        db.exec("create table DataZKW(MainPK integer primary key autoincrement,LevelNo integer,Star number)");
+    int rc = db.exec(kCreateStars);
     if (rc != SQLITE_OK) eng::log("create table failed,number%d", rc);
     for (int level = 1; level <= StarDatabase::kLevels; ++level)
         db.exec(format("INSERT INTO DataZKW(MainPK,LevelNo,Star) VALUES(%d,%d,0) ", level, level).c_str());
@@ -240,7 +243,7 @@ void writeStarFileAgainIfGone() {
     };
     run("PRAGMA synchronous=FULL");
     run("BEGIN");
-    run("create table DataZKW(MainPK integer primary key autoincrement,LevelNo integer,Star number)");
+    run(kCreateStars);
     for (int level = 1; level <= StarDatabase::kLevels; ++level)
         run(format("INSERT INTO DataZKW(MainPK,LevelNo,Star) VALUES(%d,%d,%d)", level, level,
                    held.stars[level - 1]));
