@@ -12,13 +12,16 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <ctime>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <new>
 #include <thread>
 
 #include "engine/layer.hpp"
+#include "engine/platform_services.hpp"
 #include "harness/faulty_disk.hpp"
 #include "harness/harness.hpp"
 #include "harness/other_programs.hpp"
@@ -536,6 +539,67 @@ TEST_F(SaveRounds, ACommitWaitedForIsDoneBeforeTheJournalIsEmptiedAfterIt) {
     Store::get().settle();
     EXPECT_EQ(fs::file_size(file.string() + "-wal"), 0u);
     EXPECT_EQ(RawDatabase(file).entries(), session);
+}
+
+// A commit that the game asks to wait for while the save's thread is in a round is not kept waiting by the
+// journal's emptying that this round would end with: the emptying comes after it, in its own round. Here the
+// round opens a save that another program held from the start and that turned out to be of another shape,
+// kept aside (the player is told) and written afresh with a journal grown large, whose emptying is then due
+// at once; the commit is asked just after the player was told, which the game's thread shows as it asks.
+TEST_F(SaveRounds, NoEmptyingComesBeforeACommitWaitedForThatWasAskedMeanwhile) {
+    FaultyDisk disk;
+    emptyFolder();
+    RawDatabase(file).exec(
+        "CREATE TABLE stored(k, v); INSERT INTO stored VALUES ('CoinValue', 250); "
+        "CREATE VIEW entries AS SELECT k AS key, v AS value FROM stored");
+    auto holder = std::make_unique<WriteLock>(file);
+    testing::internal::CaptureStderr();
+    Store::get().open(folder);
+    h.store().setString("Notes", std::string(4'200'000, 'a'));  // a journal grown large, once written
+    h.step();
+    holder.reset();
+    // What the game's thread shows, on whichever thread asks for it; through the host again afterwards.
+    std::mutex shownLock;
+    std::condition_variable shownChanged;
+    std::vector<std::string> shown;
+    struct ThroughTheHostAgain {
+        ~ThroughTheHostAgain() { Store::setMessages(messageBox); }
+    } throughTheHostAgain;
+    Store::setMessages([&](const std::string& text, const std::string& title) {
+        std::lock_guard<std::mutex> hold(shownLock);
+        shown.push_back(title + ": " + text);
+        shownChanged.notify_all();
+    });
+    std::atomic<bool> stepped{false}, asked{false}, waited{false};
+    std::thread waiting;
+    // As the fresh save is written, before the player is told: the game's step has been handed over. As the
+    // fresh save is opened, after the player was told: the commit waited for is asked, and shows the message.
+    disk.afterNextRead("progress.db.fresh", [&] {
+        while (!stepped) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        disk.afterNextRead("progress.db", [&] {
+            waiting = std::thread([&] {
+                EXPECT_TRUE(Store::get().commitNow());
+                waited = true;
+            });
+            std::unique_lock<std::mutex> hold(shownLock);
+            asked = shownChanged.wait_for(hold, std::chrono::seconds(30), [&] { return !shown.empty(); });
+        });
+    });
+    h.waitForSave(false);
+    h.step(6);  // the next try, a tenth of a second on
+    stepped = true;
+    EXPECT_TRUE(eventually([&] { return bool(waited); }));
+    if (waiting.joinable()) waiting.join();
+    h.waitForSave(true);
+    Store::get().settle();
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(asked) << "the player was not told of the save kept aside";
+    const std::vector<std::string> changes = disk.changes();
+    ASSERT_FALSE(changes.empty());
+    EXPECT_EQ(changes.back(), "truncate progress.db-wal")
+        << "the journal was emptied before the commit waited for, which then synced it again";
+    EXPECT_EQ(RawDatabase(file).value("CoinValue"), "250");
+    EXPECT_EQ(fs::file_size(file.string() + "-wal"), 0u);
 }
 
 }  // namespace
