@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 
@@ -353,26 +354,28 @@ TEST_F(SaveDiskTest, TheLayerHandsEveryCallToTheDiskBelowAsItIs) {
     // whose calls for it are left out (a disk of the test's own, whose files are the system's with those
     // calls taken away).
     static sqlite3_vfs lacking;
-    static sqlite3_io_methods lackingCalls;
+    static int lackingVersion;
+    // For each of the calls that the system's files have (a file of each kind keeps its own), those calls
+    // less the shared memory's, of the version asked for.
+    static std::map<const sqlite3_io_methods*, sqlite3_io_methods> lackingCalls;
     lacking = *real;
     lacking.pNext = nullptr;
     lacking.zName = "no-shared-memory";
     lacking.xOpen = [](sqlite3_vfs*, sqlite3_filename n, sqlite3_file* f, int fl, int* o) {
         const int rc = real->xOpen(real, n, f, fl, o);
         if (f->pMethods) {
-            const int version = lackingCalls.iVersion;
-            lackingCalls = *f->pMethods;
-            lackingCalls.iVersion = version;
-            lackingCalls.xShmMap = nullptr, lackingCalls.xShmLock = nullptr;
-            lackingCalls.xShmBarrier = nullptr, lackingCalls.xShmUnmap = nullptr;
-            f->pMethods = &lackingCalls;
+            sqlite3_io_methods& calls = lackingCalls.try_emplace(f->pMethods, *f->pMethods).first->second;
+            calls.iVersion = lackingVersion;
+            calls.xShmMap = nullptr, calls.xShmLock = nullptr, calls.xShmBarrier = nullptr,
+            calls.xShmUnmap = nullptr;
+            f->pMethods = &calls;
         }
         return rc;
     };
     for (const int version : {1, 2, 3}) {
         SCOPED_TRACE("files of version " + std::to_string(version) + " without shared memory");
         emptyFolder();
-        lackingCalls.iVersion = version;
+        lackingVersion = version;
         DefaultDisk onLacking(version == 1 ? sqlite3_vfs_find("unix-dotfile") : &lacking);
         SaveDisk disk;
         sqlite3* db = openThrough(disk);

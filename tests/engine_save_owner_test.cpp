@@ -525,6 +525,7 @@ TEST_F(SaveRounds, ACommitWaitedForIsDoneBeforeTheJournalIsEmptiedAfterIt) {
     FaultyDisk disk;
     startSession();                         // the purchase in the game's journal
     ASSERT_TRUE(Store::get().commitNow());  // on the disk: the next one has nothing of its own to sync
+    Store::get().settle();                  // its round done before the clock moves on
     h.saveClock().advance(std::chrono::milliseconds(1100));  // the emptying due after the next look
     disk.holdSyncs();
     std::atomic<bool> done{false};
