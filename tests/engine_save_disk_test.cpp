@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 
@@ -198,6 +199,27 @@ TEST_F(SaveDiskTest, TheOpenFilesAreThoseTheOpensMadeWhateverIsPutAtTheirNames) 
     EXPECT_FALSE(disk.readOpenJournal().has_value());
 }
 
+// The open files are read whole, however large: a save and a journal of several of the pieces they are read
+// in, as a save grown over a long game and a journal of many commits.
+TEST_F(SaveDiskTest, TheOpenFilesAreReadWholePastTheFirstPiece) {
+    SaveDisk disk;
+    sqlite3* db = openThrough(disk);
+    exec(db, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; CREATE TABLE t(v)");
+    exec(db, "INSERT INTO t SELECT randomblob(600000) FROM (SELECT 1 UNION SELECT 2 UNION SELECT 3)");
+    ASSERT_EQ(checkpoint(db), SQLITE_OK);
+    exec(db, "INSERT INTO t SELECT randomblob(600000) FROM (SELECT 1 UNION SELECT 2 UNION SELECT 3)");
+    ASSERT_GT(fileBytes(save).size(), 1536u * 1024);
+    ASSERT_GT(fileBytes(save.string() + "-wal").size(), 1536u * 1024);
+    EXPECT_TRUE(sameBytes(disk.readOpenSave(), fileBytes(save)));
+    EXPECT_TRUE(sameBytes(disk.readOpenJournal(), fileBytes(save.string() + "-wal")));
+    sqlite3_close(db);
+    // What the game wrote, as the file read whole at the open.
+    db = openThrough(disk);
+    exec(db, "SELECT count(*) FROM t");
+    EXPECT_TRUE(sameBytes(disk.written(), fileBytes(save)));
+    sqlite3_close(db);
+}
+
 // Where another connection of the process holds the save, the descriptor of one closed is kept open, and
 // the next open takes it again without opening the file: the file is still known as the one open.
 TEST_F(SaveDiskTest, ASaveWhoseDescriptorIsTakenAgainIsKnownAsTheOpenOne) {
@@ -328,24 +350,47 @@ TEST_F(SaveDiskTest, TheLayerHandsEveryCallToTheDiskBelowAsItIs) {
     EXPECT_EQ(wronglyHanded, std::set<std::string>{});
     sqlite3_vfs_unregister(&bottom);
 
-    {
-        SCOPED_TRACE("files of the first version");
+    // Files without the shared memory's calls: those of the first version, and those of the second and third
+    // whose calls for it are left out (a disk of the test's own, whose files are the system's with those
+    // calls taken away).
+    static sqlite3_vfs lacking;
+    static int lackingVersion;
+    // For each of the calls that the system's files have (a file of each kind keeps its own), those calls
+    // less the shared memory's, of the version asked for.
+    static std::map<const sqlite3_io_methods*, sqlite3_io_methods> lackingCalls;
+    lacking = *real;
+    lacking.pNext = nullptr;
+    lacking.zName = "no-shared-memory";
+    lacking.xOpen = [](sqlite3_vfs*, sqlite3_filename n, sqlite3_file* f, int fl, int* o) {
+        const int rc = real->xOpen(real, n, f, fl, o);
+        if (f->pMethods) {
+            sqlite3_io_methods& calls = lackingCalls.try_emplace(f->pMethods, *f->pMethods).first->second;
+            calls.iVersion = lackingVersion;
+            calls.xShmMap = nullptr, calls.xShmLock = nullptr, calls.xShmBarrier = nullptr,
+            calls.xShmUnmap = nullptr;
+            f->pMethods = &calls;
+        }
+        return rc;
+    };
+    for (const int version : {1, 2, 3}) {
+        SCOPED_TRACE("files of version " + std::to_string(version) + " without shared memory");
         emptyFolder();
-        sqlite3_vfs* dotfile = sqlite3_vfs_find("unix-dotfile");
-        ASSERT_TRUE(dotfile);
-        DefaultDisk onDotfile(dotfile);
+        lackingVersion = version;
+        DefaultDisk onLacking(version == 1 ? sqlite3_vfs_find("unix-dotfile") : &lacking);
         SaveDisk disk;
         sqlite3* db = openThrough(disk);
         sqlite3_file* file = nullptr;
         ASSERT_EQ(sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file), SQLITE_OK);
-        EXPECT_EQ(file->pMethods->iVersion, 1);
-        EXPECT_FALSE(file->pMethods->xShmMap);
+        EXPECT_EQ(file->pMethods->iVersion, version);
+        ASSERT_FALSE(file->pMethods->xShmMap) << "shared memory offered over a file that has none";
+        EXPECT_EQ(bool(file->pMethods->xFetch), version == 3);
         // Without the shared memory's calls there is no journal of the second kind.
         exec(db, "PRAGMA journal_mode=WAL; CREATE TABLE t(v); INSERT INTO t VALUES (1)");
         EXPECT_FALSE(fs::exists(save.string() + "-wal"));
         EXPECT_TRUE(sameBytes(disk.written(), fileBytes(save)));
         sqlite3_close(db);
     }
+    sqlite3_vfs_unregister(&lacking);
     {
         SCOPED_TRACE("an open that fails after the disk below opened the file");
         emptyFolder();

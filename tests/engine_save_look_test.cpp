@@ -447,20 +447,25 @@ TEST_F(SaveLook, ASaveBusyFromTheStartIsOpenedOnceFreeAndADamagedOneKeptWithItsJ
 }  // namespace
 
 // A file put in the save's place at the worst moment of the game's own write is another program's all the
-// same: renamed onto the save, or onto its journal, while the game's commit waits for its journal's sync, or
-// written over the save in place just after the game cuts its journal to nothing, before it looks at what it
-// left. What was put there is kept beside exactly as it was, and the game's save holds the session.
+// same: renamed onto the save (a copy of the save's own bytes too), or onto its journal, while the game's
+// commit waits for its journal's sync, or written over the save in place just after the game cuts its journal
+// to nothing, before it looks at what it left. What was put there is kept beside exactly as it was, and the
+// game's save holds the session.
 TEST_F(SaveLook, AFilePutInPlaceDuringTheGamesOwnWriteIsAnothersFile) {
     enum class Put { RenamedDuringTheCommitsSync, CopiedInPlaceAfterTheJournalsCut };
     const struct {
         const char* what;
         Put put;
         bool journal = false;  // the backup's journal is put at the save's journal, not its file at the save
+        bool copyOfTheSave =
+            false;  // what is put there is a copy of the save's file, made as the commit syncs
     } cases[] = {
         {"a backup renamed onto the save while the purchase's commit syncs the journal",
          Put::RenamedDuringTheCommitsSync},
         {"a backup's journal renamed onto the save's while the purchase's commit syncs it",
          Put::RenamedDuringTheCommitsSync, true},
+        {"a copy of the save's own file renamed onto it while the purchase's commit syncs the journal",
+         Put::RenamedDuringTheCommitsSync, false, true},
         {"a backup copied over the save in place just after the journal is cut",
          Put::CopiedInPlaceAfterTheJournalsCut},
     };
@@ -471,7 +476,8 @@ TEST_F(SaveLook, AFilePutInPlaceDuringTheGamesOwnWriteIsAnothersFile) {
         const std::string at = c.journal ? "-wal" : "";  // the ending of the name it is put at
         for (const char* end : {"", "-wal", "-shm"}) fs::remove(backup.string() + end);
         makeBackup(backup, c.journal);  // before the disk holds its syncs
-        const std::string putFrom = backup.string() + at, put = fileBytes(putFrom);
+        const std::string putFrom = backup.string() + at;
+        std::string put = fileBytes(putFrom);
         FaultyDisk disk;
         if (c.put == Put::RenamedDuringTheCommitsSync) {
             startSession([&] {
@@ -483,6 +489,10 @@ TEST_F(SaveLook, AFilePutInPlaceDuringTheGamesOwnWriteIsAnothersFile) {
             for (int i = 0; i < 500 && disk.syncsWaiting() == 0; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             ASSERT_EQ(disk.syncsWaiting(), 1) << "the purchase's commit synced nothing";
+            if (c.copyOfTheSave) {
+                fs::copy_file(file, putFrom, fs::copy_options::overwrite_existing);
+                put = fileBytes(putFrom);
+            }
             fs::rename(putFrom, file.string() + at);
             disk.letSyncsGo();
             h.waitForSave(true);

@@ -225,6 +225,85 @@ INSTANTIATE_TEST_SUITE_P(Keys, EnterAcrossTheFocusTest,
                                     std::get<1>(info.param).name;
                          });
 
+// ---- Enter as a message opens -----------------------------------------------------------------------------
+
+// Two messages shown in one step, and Enter pressed twice in one batch of events once the first is open: the
+// first press closes the first message, and the second, given before the second message came to the front, is
+// no answer to it. The second message stays until Enter is pressed anew.
+TEST_F(DesktopHostTest, TwoEntersInOneBatchCloseOnlyTheFirstOfTwoMessages) {
+    Player player;
+    std::size_t stepsAtMessage = 0, stepsAfterTheEnters = 0;
+    recorded.beforeMessage = [] {
+        eng::Director::get().host()->showMessageBox("Saved progress", "The first of two messages.");
+    };
+    const int code = runHost(player, [&] {
+        if (!player.waitSteps(3) || !player.showMessage()) return;
+        Uint32 opened = 0;
+        {
+            std::lock_guard lock(seen->mutex);
+            seen->beforeMessage = nullptr;
+            opened = seen->messageTicks;
+        }
+        while (Sint32(SDL_GetTicks() - opened) <= 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        Player::pushTogether(
+            {Player::keyEvent(SDL_KEYDOWN, SDLK_RETURN), Player::keyEvent(SDL_KEYUP, SDLK_RETURN),
+             Player::keyEvent(SDL_KEYDOWN, SDLK_RETURN), Player::keyEvent(SDL_KEYUP, SDLK_RETURN)});
+        if (!player.handledUnderMessage()) return;
+        {
+            std::lock_guard lock(seen->mutex);
+            stepsAtMessage = seen->stepsAtMessage;
+            stepsAfterTheEnters = seen->steps.size();
+        }
+        Player::closeMessage();
+        if (!player.waitSteps(3)) return;
+        Player::quit();
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(player.failures, std::vector<std::string>{});
+    EXPECT_EQ(stepsAfterTheEnters, stepsAtMessage) << "steps ran: the second message was closed too";
+}
+
+// Enter given in the very millisecond that the message opened is no answer to it: the player cannot have seen
+// it. The message stays until Enter is pressed anew. That millisecond is known where the clock read just
+// before the message was shown and just after it agree; the message is shown again until they do.
+TEST_F(DesktopHostTest, EnterInTheMillisecondTheMessageOpenedClosesNothing) {
+    Player player;
+    Uint32 before = 0;  // SDL's ticks just before the message was shown, in its step
+    recorded.beforeMessage = [&] { before = SDL_GetTicks(); };
+    bool given = false;
+    std::size_t stepsAtMessage = 0, stepsAfterTheEnter = 0;
+    const int code = runHost(player, [&] {
+        if (!player.waitSteps(3)) return;
+        for (int tries = 0; tries < 50 && !given; ++tries) {
+            if (!player.showMessage()) return;
+            Uint32 opened = 0;
+            {
+                std::lock_guard lock(seen->mutex);
+                opened = seen->messageTicks;
+                stepsAtMessage = seen->stepsAtMessage;
+            }
+            if (before == opened) {
+                given = true;
+                SDL_Event enter = Player::keyEvent(SDL_KEYDOWN, SDLK_RETURN);
+                enter.key.timestamp = opened;
+                SDL_PeepEvents(&enter, 1, SDL_ADDEVENT, 0, 0);
+                if (!player.handledUnderMessage()) return;
+                std::lock_guard lock(seen->mutex);
+                stepsAfterTheEnter = seen->steps.size();
+            }
+            Player::key(SDL_KEYUP, SDLK_RETURN);
+            Player::closeMessage();
+            if (!player.waitSteps(3)) return;
+        }
+        Player::quit();
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(player.failures, std::vector<std::string>{});
+    ASSERT_TRUE(given) << "the clock moved on while each message was shown";
+    EXPECT_EQ(stepsAfterTheEnter, stepsAtMessage) << "the Enter of the millisecond it opened closed it";
+}
+
 // ---- Quit under a message -------------------------------------------------------------------------------
 
 // A quit asked for while a message is open: the window stays, with the message, until it is closed.

@@ -24,6 +24,7 @@ bool writesFail = false;
 std::string failingName;  // empty: every file
 int changesLeft = 0;      // 0: never killed
 std::string failingReadName;
+bool failingReadEnds = false;  // the name ends with failingReadName, rather than holding it
 int readsToFail = 0;
 std::vector<std::string> changeLog;
 std::vector<std::pair<std::thread::id, std::string>> syncLog;  // each sync's thread and file
@@ -84,7 +85,10 @@ class Faulty final : public eng::DiskLayer {
     int read(File* f, void* b, int n, sqlite3_int64 o) override {
         {
             std::lock_guard<std::mutex> hold(state);
-            if (readsToFail > 0 && f->name && std::strstr(f->name, failingReadName.c_str())) {
+            const bool fits =
+                f->name && (failingReadEnds ? std::string_view(f->name).ends_with(failingReadName)
+                                            : std::strstr(f->name, failingReadName.c_str()) != nullptr);
+            if (readsToFail > 0 && fits) {
                 --readsToFail;
                 return SQLITE_IOERR_READ;
             }
@@ -195,6 +199,14 @@ void FaultyDisk::healWrites() {
 void FaultyDisk::failReads(const std::string& nameHolding, int count) {
     std::lock_guard<std::mutex> hold(state);
     failingReadName = nameHolding;
+    failingReadEnds = false;
+    readsToFail = count;
+}
+
+void FaultyDisk::failReadsOf(const std::string& nameEnding, int count) {
+    std::lock_guard<std::mutex> hold(state);
+    failingReadName = nameEnding;
+    failingReadEnds = true;
     readsToFail = count;
 }
 

@@ -8,6 +8,8 @@
 //   disk.failWrites("Hidden.db");    // only for files whose name holds this text (journals included)
 //   disk.healWrites();
 //   disk.failReads("Hidden.db", 1);  // the next read of such a file fails, as on a bad sector
+//   disk.failReadsOf("progress.db", 3); // the next three reads of a file whose name ends so (the save, and
+//                                    // not its journal) fail
 //   disk.spoilSectors(file, 0, 4096, byte);
 //                                    // bytes 0 to 4095 of the file read back as byte(offset), as from a
 //                                    // sector gone bad, until written anew; no time of the file changes
@@ -46,6 +48,8 @@ class FaultyDisk {
     void healWrites();
     // The next `count` reads of files whose name holds the text fail.
     void failReads(const std::string& nameHolding, int count);
+    // The same for files whose name ends with the text.
+    void failReadsOf(const std::string& nameEnding, int count);
     // Counts writes, truncates, syncs and deletes; the process kills itself before the one numbered `n`.
     void spoilSectors(const std::filesystem::path& file, uint64_t from, uint64_t to,
                       const std::function<char(uint64_t)>& byte);
