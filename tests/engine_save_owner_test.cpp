@@ -179,13 +179,7 @@ struct SaveRounds : SaveSession {
     // looked at again since: its stamp is trusted, and a look reads no more of the file than its header.
     void restTrusted() {
         playFor(std::chrono::milliseconds(2500));
-        struct stat st;
-        ASSERT_EQ(::stat(file.c_str(), &st), 0);
-        for (timespec now{};
-             clock_gettime(CLOCK_REALTIME, &now) == 0 &&
-             (now.tv_sec - st.st_ctim.tv_sec) * 1'000'000'000 + now.tv_nsec - st.st_ctim.tv_nsec <
-                 50'000'000;)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        waitPastTheChangeOf(file);
         playFor(std::chrono::milliseconds(1100));
     }
 };

@@ -519,13 +519,7 @@ TEST_F(SaveFile, ASaveDamagedOrGoneInPlayIsWrittenAfreshFromWhatTheGameHolds) {
         Store::get().settle();
         // A disk's damage comes long after the game's last write into the file: the look has read the file
         // again once the clock of the file's times is past that write's tick, and trusts its times from then.
-        struct stat st;
-        ASSERT_EQ(::stat(file.c_str(), &st), 0);
-        for (timespec now{};
-             clock_gettime(CLOCK_REALTIME, &now) == 0 &&
-             (now.tv_sec - st.st_ctim.tv_sec) * 1'000'000'000 + now.tv_nsec - st.st_ctim.tv_nsec <
-                 50'000'000;)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        waitPastTheChangeOf(file);
         h.step(61);
         disk.spoilSectors(file, from, to, [byte](uint64_t i) { return char(byte(i)); });
     };

@@ -68,6 +68,15 @@ void playAsOrdinaryUser(const std::function<void(const fs::path& folder)>& play)
     EXPECT_EQ(WEXITSTATUS(status), 0) << "2: cannot play as another user";
 }
 
+void waitPastTheChangeOf(const fs::path& file) {
+    struct stat st;
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    for (timespec now{};
+         clock_gettime(CLOCK_REALTIME, &now) == 0 &&
+         (now.tv_sec - st.st_ctim.tv_sec) * 1'000'000'000 + now.tv_nsec - st.st_ctim.tv_nsec < 50'000'000;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 void SaveSession::SetUp() {
     h.run(eng::Scene::create());
 }

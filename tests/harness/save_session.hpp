@@ -35,6 +35,10 @@ void makeBackup(const std::filesystem::path& file, bool withJournal, int rows = 
 // the test. For a folder that the player cannot reach.
 void playAsOrdinaryUser(const std::function<void(const std::filesystem::path& folder)>& play);
 
+// Waits until the wall clock is well past the file's last change (the change time, and a tick of the clock
+// that stamps it), so that the save's looks trust its times from then on.
+void waitPastTheChangeOf(const std::filesystem::path& file);
+
 struct SaveSession : ::testing::Test {
     using Entries = std::map<std::string, std::string>;
 
