@@ -175,6 +175,9 @@ TEST(SaveFolderUnreachable, TheGamePlaysOnAndSaysItCannotSave) {
 namespace {
 
 struct SaveRounds : SaveSession {
+    // The session at rest, then Kills 7 written, whose write meets a save editor's commit and the edited file
+    // taken away (editAndTakeAwayAtTheNextWrite). The number of messages shown before it.
+    size_t changeThatMeetsAnEditTakenAway(FaultyDisk& disk, bool& takenAway);
     // At rest, the session in the file, whose times are well past the game's last write into it and which was
     // looked at again since: its stamp is trusted, and a look reads no more of the file than its header.
     void restTrusted() {
@@ -434,6 +437,15 @@ void editAndTakeAwayAtTheNextWrite(FaultyDisk& disk, const fs::path& file, bool&
     });
 }
 
+size_t SaveRounds::changeThatMeetsAnEditTakenAway(FaultyDisk& disk, bool& takenAway) {
+    startSession();
+    restTrusted();
+    const size_t before = h.messages().size();
+    editAndTakeAwayAtTheNextWrite(disk, file, takenAway);
+    h.store().setInt("Kills", 7);
+    return before;
+}
+
 // After a failed write that is not another program's doing (a disk that takes no write) the next try comes
 // five seconds on, and nothing is tried before it: the change waits, though the disk takes writes again at
 // once, and is in the save from that try on.
@@ -457,12 +469,8 @@ TEST_F(SaveRounds, AfterTheDiskFailsAWriteTheNextTryComesFiveSecondsOnAndNotBefo
 // change.
 TEST_F(SaveRounds, AfterAnotherProgramsChangeTheNextTryComesATenthOfASecondOnUntold) {
     FaultyDisk disk;
-    startSession();
-    restTrusted();
-    const size_t before = h.messages().size();
     bool takenAway = false;
-    editAndTakeAwayAtTheNextWrite(disk, file, takenAway);
-    h.store().setInt("Kills", 7);
+    const size_t before = changeThatMeetsAnEditTakenAway(disk, takenAway);
     h.step();
     ASSERT_TRUE(takenAway);
     h.step(5);  // 83 ms on
@@ -480,12 +488,8 @@ TEST_F(SaveRounds, AfterAnotherProgramsChangeTheNextTryComesATenthOfASecondOnUnt
 // happened, and the host's try while the message shows saves it.
 TEST_F(SaveRounds, AtQuitAnotherProgramHoldingTheSaveIsSaidOnlyOfAHeldFile) {
     FaultyDisk disk;
-    startSession();
-    restTrusted();
-    const size_t before = h.messages().size();
     bool takenAway = false;
-    editAndTakeAwayAtTheNextWrite(disk, file, takenAway);
-    h.store().setInt("Kills", 7);
+    const size_t before = changeThatMeetsAnEditTakenAway(disk, takenAway);
     EXPECT_FALSE(Store::get().saveBeforeQuit());
     ASSERT_TRUE(takenAway);
     const std::string told = messagesText(before);
