@@ -45,7 +45,6 @@ class SaveKeeper {
     // plays from. False for a copy of the game that cannot save.
     bool open(Entries& values);
     bool canSave() const { return canSave_; }
-    bool toldCannotSave() const { return failing_.told; }
 
     // The changes of whole steps of the game, in order.
     void take(Changes changes);

@@ -51,8 +51,7 @@ struct Store::Impl {
     bool quitAsked = false, flushAsked = false, stop = false;
     // While the quit's message shows: another try asked for, and whether the last one finished the save.
     bool quitRetryAsked = false, quitFinished = false;
-    bool working = false;  // the save's thread is in a round
-    bool toldCannotSave = false;
+    bool working = false;                                   // the save's thread is in a round
     SaveKeeper::NotSaved notSaved;                          // why the last round did not save everything
     std::vector<std::pair<std::string, std::string>> told;  // messages for the game's thread: text, title
     std::thread thread;
@@ -86,7 +85,6 @@ struct Store::Impl {
         {
             std::lock_guard<std::mutex> hold(mutex);
             values = std::move(read);
-            toldCannotSave = keeper->toldCannotSave();
         }
         showTold();
         if (!canSave) return;
@@ -139,7 +137,6 @@ struct Store::Impl {
                 saved = keeper->commit(durable || flush);
         });
         hold.lock();
-        toldCannotSave = keeper->toldCannotSave();
         notSaved = keeper->notSaved();
         if (quit || retry) quitFinished = saved;
         if (durable) durableDone = ticket, durableSaved = saved;
@@ -152,7 +149,6 @@ struct Store::Impl {
             hold.lock();
         }
         working = false;
-        toldCannotSave = keeper->toldCannotSave();
         fromSave.notify_all();
     }
 
