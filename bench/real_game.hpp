@@ -127,6 +127,7 @@ class RealGame {
   private:
     class QuietHost : public eng::HostServices {
         void showMessageBox(const std::string&, const std::string&) override {}
+        void withdrawMessageBox(const std::string&, const std::string&) override {}
     };
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdl_ = nullptr;

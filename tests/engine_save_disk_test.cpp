@@ -35,8 +35,8 @@ namespace {
 }
 
 // A disk of the test's own over the default one, in its place for its life: it runs a hook just after each
-// file it opens, fails the truncates or an open that the disk below made, where asked, and counts the files
-// the disk below opened and those it closed.
+// file it opens, fails the writes, the truncates, the reads or an open that the disk below made, where asked,
+// and counts the files the disk below opened and those it closed.
 class OverDisk final : public DiskLayer {
   public:
     OverDisk() { registerOver(sqlite3_vfs_find(nullptr), "over-disk", true); }
@@ -46,7 +46,12 @@ class OverDisk final : public DiskLayer {
         sqlite3_vfs_register(under, 1);
     }
     std::function<void(const std::string& name)> afterOpen;
+    // The writes fail as on a full disk: at once, or once the first half of their bytes is on it.
+    enum class Writes { Pass, Fail, FailHalfway } failWrites = Writes::Pass;
     bool failTruncates = false;
+    int failReads = 0;  // the next so many reads fail
+    // Runs just before a write or a truncate that is to fail, given the bytes that it may change.
+    std::function<void(sqlite3_int64 from, sqlite3_int64 to)> beforeFailure;
     std::string failOpenOf;  // the name whose open fails once the disk below has opened it
     int opened = 0, closed = 0;
 
@@ -63,8 +68,23 @@ class OverDisk final : public DiskLayer {
         ++closed;
         return DiskLayer::close(f);
     }
+    int read(File* f, void* bytes, int n, sqlite3_int64 at) override {
+        if (failReads > 0 && --failReads >= 0) return SQLITE_IOERR_READ;
+        return DiskLayer::read(f, bytes, n, at);
+    }
+    int write(File* f, const void* bytes, int n, sqlite3_int64 at) override {
+        if (failWrites == Writes::Pass || !(f->flags & SQLITE_OPEN_MAIN_DB))
+            return DiskLayer::write(f, bytes, n, at);
+        if (beforeFailure) beforeFailure(at, at + n);
+        if (failWrites == Writes::FailHalfway) DiskLayer::write(f, bytes, n / 2, at);
+        return SQLITE_FULL;
+    }
     int truncate(File* f, sqlite3_int64 size) override {
-        return failTruncates ? SQLITE_IOERR_TRUNCATE : DiskLayer::truncate(f, size);
+        if (!failTruncates) return DiskLayer::truncate(f, size);
+        sqlite3_int64 now = 0;
+        DiskLayer::fileSize(f, &now);
+        if (beforeFailure) beforeFailure(std::min(now, size), std::max(now, size));
+        return SQLITE_IOERR_TRUNCATE;
     }
 };
 
@@ -107,27 +127,27 @@ struct SaveDiskTest : ::testing::Test {
     FileStamp at(const std::string& name) const { return FileStamp::of(folder / name); }
 };
 
-// What the game wrote is the save's bytes, as its writes and truncates leave them; once one of them fails,
-// the file is as the disk left it, and what it holds is not known.
-TEST_F(SaveDiskTest, WrittenIsTheSavesBytesUntilAWriteOrATruncateOfItFails) {
-    {
-        SCOPED_TRACE("a write of the save fails");
-        FaultyDisk faulty;
-        SaveDisk disk;
-        sqlite3* db = openThrough(disk);
-        exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF; CREATE TABLE t(v)");
-        exec(db, "INSERT INTO t VALUES (randomblob(9000))");
-        ASSERT_EQ(checkpoint(db), SQLITE_OK);
-        EXPECT_TRUE(sameBytes(disk.written(), fileBytes(save)));
-        exec(db, "INSERT INTO t VALUES (randomblob(9000))");
-        faulty.failWrites("progress.db");
-        EXPECT_NE(checkpoint(db), SQLITE_OK);
-        EXPECT_FALSE(disk.written().has_value());
-        faulty.healWrites();
-        sqlite3_close(db);
-    }
-    {
-        SCOPED_TRACE("a truncate of the save fails");
+// What the game wrote is the save's bytes, as its writes and truncates leave them. One of them that the disk
+// fails (a full disk) leaves the file the game's own: what the disk left is known, read back, and the next
+// emptying goes on from it. Only where the file then shows a change that was not the game's (another
+// program's byte, outside what the failed call may change), or cannot be read back, is what it holds not
+// known.
+TEST_F(SaveDiskTest, WrittenIsTheSavesBytesAsItsWritesLeaveThemFailedOnesIncluded) {
+    enum class Fault { Write, HalfWrite, Truncate };
+    const struct {
+        const char* what;
+        Fault fault;
+        bool othersChange, unreadable;
+    } cases[] = {
+        {"a write of the save fails", Fault::Write, false, false},
+        {"a write of the save fails halfway", Fault::HalfWrite, false, false},
+        {"a truncate of the save fails", Fault::Truncate, false, false},
+        {"a write fails just after another program changed the file", Fault::Write, true, false},
+        {"a truncate fails just after another program changed the file", Fault::Truncate, true, false},
+        {"a write fails and the file cannot be read back", Fault::HalfWrite, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         emptyFolder();
         OverDisk over;
         SaveDisk disk;
@@ -135,16 +155,36 @@ TEST_F(SaveDiskTest, WrittenIsTheSavesBytesUntilAWriteOrATruncateOfItFails) {
         exec(db, "PRAGMA journal_mode=WAL; CREATE TABLE t(v)");
         exec(db, "INSERT INTO t SELECT randomblob(9000) FROM (SELECT 1 UNION SELECT 2 UNION SELECT 3)");
         ASSERT_EQ(checkpoint(db), SQLITE_OK);
-        // The file cut shorter by the journal's emptying after a vacuum.
-        exec(db, "DELETE FROM t; VACUUM");
-        ASSERT_EQ(checkpoint(db), SQLITE_OK);
         EXPECT_TRUE(sameBytes(disk.written(), fileBytes(save)));
-        EXPECT_LT(fileBytes(save).size(), 27000u);
         exec(db, "INSERT INTO t VALUES (randomblob(9000))");
-        over.failTruncates = true;
+        over.beforeFailure = [&](sqlite3_int64 from, sqlite3_int64) {
+            if (c.othersChange) {
+                const int fd = ::open(save.c_str(), O_WRONLY);
+                ASSERT_GE(fd, 0);
+                const sqlite3_int64 at = from > 0 ? 0 : fs::file_size(save) - 1;
+                ASSERT_EQ(::pwrite(fd, "X", 1, at), 1);
+                ::close(fd);
+            }
+            if (c.unreadable) over.failReads = 1;
+            over.beforeFailure = nullptr;
+        };
+        if (c.fault == Fault::Truncate)
+            over.failTruncates = true;
+        else
+            over.failWrites =
+                c.fault == Fault::Write ? OverDisk::Writes::Fail : OverDisk::Writes::FailHalfway;
         EXPECT_NE(checkpoint(db), SQLITE_OK);
-        EXPECT_FALSE(disk.written().has_value());
+        ASSERT_EQ(over.beforeFailure, nullptr) << "nothing failed";
+        const bool known = !c.othersChange && !c.unreadable;
+        EXPECT_EQ(disk.written().has_value(), known);
+        if (known) {
+            EXPECT_TRUE(sameBytes(disk.written(), fileBytes(save)));
+        }
+        over.failWrites = OverDisk::Writes::Pass;
         over.failTruncates = false;
+        EXPECT_EQ(checkpoint(db), SQLITE_OK);
+        if (known)
+            EXPECT_TRUE(sameBytes(disk.written(), fileBytes(save))) << "after the emptying tried again";
         sqlite3_close(db);
     }
 }

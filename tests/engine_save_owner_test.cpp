@@ -547,13 +547,15 @@ TEST_F(SaveRounds, NoEmptyingComesBeforeACommitWaitedForThatWasAskedMeanwhile) {
     std::condition_variable shownChanged;
     std::vector<std::string> shown;
     struct ThroughTheHostAgain {
-        ~ThroughTheHostAgain() { Store::setMessages(messageBox); }
+        ~ThroughTheHostAgain() { Store::setMessages(messageBox, withdrawMessageBox); }
     } throughTheHostAgain;
-    Store::setMessages([&](const std::string& text, const std::string& title) {
-        std::lock_guard<std::mutex> hold(shownLock);
-        shown.push_back(title + ": " + text);
-        shownChanged.notify_all();
-    });
+    Store::setMessages(
+        [&](const std::string& text, const std::string& title) {
+            std::lock_guard<std::mutex> hold(shownLock);
+            shown.push_back(title + ": " + text);
+            shownChanged.notify_all();
+        },
+        {});
     std::atomic<bool> stepped{false}, asked{false}, waited{false};
     std::thread waiting;
     // As the fresh save is written, before the player is told: the game's step has been handed over. As the
@@ -596,8 +598,8 @@ TEST(SaveKeeperRounds, AfterAFailureNothingIsDueBeforeTheNextTry) {
     const fs::path folder = pattern;
     {
         MovedClock clock;
-        SaveKeeper keeper(folder, {[](const std::string&, const std::string&) {}, [](const Entries&) {}},
-                          clock);
+        SaveKeeper keeper(
+            folder, {[](const std::string&, const std::string&, bool) {}, [](const Entries&) {}}, clock);
         Entries values;
         ASSERT_TRUE(keeper.open(values));
         keeper.take({{"CoinValue", int64_t(1)}});

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "engine/layer.hpp"
@@ -56,6 +57,24 @@ struct SaveQuit : SaveSession {
             h.step();
             return Store::get().finishBeforeQuit();
         });
+    }
+    // The same as the host makes them: with no game step, and so no commit, between them.
+    bool finishedWithoutASteps() {
+        return eventually([&] {
+            h.saveClock().advance(std::chrono::milliseconds(100));
+            return Store::get().finishBeforeQuit();
+        });
+    }
+    // The messages shown since the one numbered `from` that were then taken back, a line each.
+    std::string withdrawnText(size_t from) const {
+        std::string text;
+        for (const auto& m : h.withdrawn())
+            for (size_t i = from; i < h.messages().size(); ++i)
+                if (h.messages()[i].title == m.title && h.messages()[i].text == m.text) {
+                    text += m.title + ": " + m.text + "\n";
+                    break;
+                }
+        return text;
     }
 };
 
@@ -107,6 +126,103 @@ TEST_F(SaveQuit, AnotherProgramThatHasTheSaveOpenHoldsTheQuitUntilItLetsGo) {
             EXPECT_EQ(aloneIn(file), session) << "progress.db alone does not hold everything";
         }
     }
+}
+
+// Whichever try finishes the quit, what it told is shown first: the host's try (no game step between them)
+// that finds a backup moved into the save's place while the quit's message shows, keeps it beside, saves
+// in its place and finishes the save has the player told where the backup was kept before the quit goes on.
+// Only the message that the save was not finished is taken back.
+TEST_F(SaveQuit, WhatTheTryThatFinishesTheQuitToldIsShownBeforeTheQuitGoesOn) {
+    startSession();
+    OtherProgramHolding other("file:" + file.string() + "?mode=ro", "BEGIN; SELECT count(*) FROM entries");
+    const size_t before = h.messages().size();
+    ASSERT_FALSE(Store::get().saveBeforeQuit());
+    ASSERT_EQ(h.messages().size(), before + 1) << messagesText(before);
+    makeBackup(folder / "backup.db", false);
+    fs::rename(folder / "backup.db", file);
+    other.letGo();
+    // The host's try, and the wait for what it does: the backup kept, the game's save in its place and its
+    // journal emptied into it and cut to nothing. The tries go on meanwhile, and the one after it finds the
+    // quit finished.
+    h.saveClock().advance(std::chrono::milliseconds(100));
+    EXPECT_FALSE(Store::get().finishBeforeQuit());
+    ASSERT_TRUE(eventually([&] {
+        std::error_code none;
+        return fs::exists(kept) && fs::file_size(file.string() + "-wal", none) == 0 &&
+               aloneIn(file) == session;
+    }));
+    EXPECT_TRUE(finishedWithoutASteps());
+    const std::string told = messagesText(before + 1);
+    EXPECT_NE(told.find("kept what it found as progress.db.replaced-1"), std::string::npos)
+        << "the quit was finished with the message unshown: " << told;
+    EXPECT_EQ(withdrawnText(before), "Save not finished: " + h.messages()[before].text + "\n");
+    Store::get().close();
+    EXPECT_EQ(aloneIn(file), session);
+    EXPECT_EQ(valueOf(aloneIn(kept), "CoinValue"), "100");
+}
+
+// A write into the save that the disk fails as the journal is emptied at rest (a disk full for a moment)
+// leaves the file the game's own: the emptying is tried again, progress.db alone then holds everything,
+// and the quit leaves no journal beside it.
+TEST_F(SaveQuit, AWriteThatTheDiskFailsAsTheJournalIsEmptiedAtRestIsTriedAgain) {
+    FaultyDisk disk;
+    startSession();  // the purchase in the game's journal
+    disk.failWritesOf("/progress.db", 1);
+    playFor(std::chrono::milliseconds(1500));
+    ASSERT_EQ(disk.writesFailedOf(), 1) << "the emptying at rest did not come";
+    playFor(std::chrono::milliseconds(2500));
+    EXPECT_EQ(aloneIn(file), session) << "the journal was not emptied into the file again";
+    const size_t before = h.messages().size();
+    EXPECT_TRUE(Store::get().saveBeforeQuit()) << messagesText(before);
+    Store::get().close();
+    EXPECT_FALSE(fs::exists(file.string() + "-wal")) << "the game's journal left beside the save";
+    EXPECT_EQ(aloneIn(file), session);
+}
+
+// The quit's emptying of the journal that the disk fails says what failed, never that another program has
+// the save open, and is tried again five seconds on, not before; then the file alone holds everything and
+// no journal is left.
+TEST_F(SaveQuit, AQuitWhoseEmptyingTheDiskFailsSaysWhyAndTriesAgainFiveSecondsOn) {
+    FaultyDisk disk;
+    startSession();  // the purchase in the game's journal
+    disk.failWritesOf("/progress.db", 1000);
+    const size_t before = h.messages().size();
+    EXPECT_FALSE(Store::get().saveBeforeQuit());
+    ASSERT_EQ(h.messages().size(), before + 1) << messagesText(before);
+    const std::string told = messagesText(before);
+    EXPECT_NE(told.find("Save not finished: "), std::string::npos) << told;
+    EXPECT_NE(told.find("(database or disk is full)"), std::string::npos) << told;
+    EXPECT_EQ(told.find("another program"), std::string::npos) << told;
+    disk.failWritesOf("/progress.db", 0);
+    for (int i = 0; i < 49; ++i) {  // 4.9 s of the host's tries
+        h.saveClock().advance(std::chrono::milliseconds(100));
+        EXPECT_FALSE(Store::get().finishBeforeQuit());
+        Store::get().settle();
+    }
+    EXPECT_NE(aloneIn(file), session) << "tried again before five seconds";
+    EXPECT_TRUE(finishedWithoutASteps());
+    Store::get().close();
+    EXPECT_FALSE(fs::exists(file.string() + "-wal")) << "the game's journal left beside the save";
+    EXPECT_EQ(aloneIn(file), session);
+}
+
+// A quit that ends with the game's journal beside the file, for whatever cause, says so: here the save
+// cannot be read back after the disk failed a write into it, so the game cannot tell it for its own and
+// puts nothing of the journal into it. Closing the message loses nothing: the journal stays with the file.
+TEST_F(SaveQuit, AQuitThatLeavesTheJournalBesideTheFileSaysSo) {
+    FaultyDisk disk;
+    startSession();  // the purchase in the game's journal
+    disk.failWritesOf("/progress.db", 1);
+    disk.afterNextWrite("/progress.db", [&disk] { disk.failReadsOf("/progress.db", 1); });
+    playFor(std::chrono::milliseconds(2500));
+    ASSERT_EQ(disk.writesFailedOf(), 1) << "the emptying at rest did not come";
+    const size_t before = h.messages().size();
+    EXPECT_FALSE(Store::get().saveBeforeQuit()) << "the quit ended silently with the journal beside the file";
+    const std::string told = messagesText(before);
+    EXPECT_NE(told.find("Save not finished: "), std::string::npos) << told;
+    EXPECT_NE(told.find("(what the save file holds cannot be told)"), std::string::npos) << told;
+    Store::get().close();
+    EXPECT_EQ(readWithJournal(file), session) << "what the journal held was lost";
 }
 
 // A quit that will lose changes says so, with the true cause, though the player was told in play that the
@@ -179,6 +295,49 @@ TEST(SaveQuitUnreachable, AFolderMadeUnreachableInPlayIsToldAsItIsAndSavedOnceIt
         EXPECT_EQ(valueOf(aloneIn(folder / "progress.db"), "CoinValue"), "7");
         EXPECT_EQ(valueOf(aloneIn(folder / "progress.db"), "Gun2Purchase"), "1");
     });
+}
+
+// Once the quit's save is finished, every message that said the game cannot save is taken back, so that the
+// game ends by itself: the one told as the quit's commit failed ("You can keep playing") as well as the
+// quit's own, whether the change failed in play just before the quit or in the quit's commit. Played by a
+// player who is no superuser: a purchase, the save folder made unreachable at once, the quit, the folder
+// given back.
+TEST(SaveQuitUnreachable, OnceTheQuitsSaveIsFinishedEveryMessageThatItCannotSaveIsTakenBack) {
+    for (const bool failedInPlay : {false, true}) {
+        SCOPED_TRACE(failedInPlay ? "the purchase failed in play"
+                                  : "the purchase failed in the quit's commit");
+        playAsOrdinaryUser([&](const fs::path& folder) {
+            Harness h({.saveFolder = folder});
+            h.seconds(2);
+            const size_t before = h.messages().size();
+            h.store().setInt("Gun2Purchase", 1);
+            ::chmod(folder.c_str(), 0000);
+            if (failedInPlay) {
+                h.step();
+                ASSERT_TRUE(SaveSession::eventually([&] {
+                    h.step();
+                    return h.messages().size() > before;
+                }));
+            }
+            EXPECT_FALSE(h.store().saveBeforeQuit());
+            ASSERT_EQ(h.messages().size(), before + 2) << "no message as the purchase failed, and at quit";
+            ::chmod(folder.c_str(), 0700);
+            EXPECT_TRUE(SaveSession::eventually([&] {
+                h.saveClock().advance(std::chrono::milliseconds(100));
+                return Store::get().finishBeforeQuit();
+            }));
+            for (size_t i = before; i < h.messages().size(); ++i) {
+                const auto& m = h.messages()[i];
+                EXPECT_EQ(
+                    std::count_if(h.withdrawn().begin(), h.withdrawn().end(),
+                                  [&](const auto& w) { return w.title == m.title && w.text == m.text; }),
+                    1)
+                    << "not taken back: " << m.title << ": " << m.text;
+            }
+            Store::get().close();
+            EXPECT_EQ(valueOf(aloneIn(folder / "progress.db"), "Gun2Purchase"), "1");
+        });
+    }
 }
 
 // The save's three files removed again just as the game writes them again (a second rm moments after the

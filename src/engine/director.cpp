@@ -12,7 +12,7 @@ namespace eng {
 Director& Director::get() {
     // Never destroyed: nodes and textures that die late in the process still find it.
     static auto* director = [] {
-        Store::setMessages(messageBox);  // the save's messages, through the host
+        Store::setMessages(messageBox, withdrawMessageBox);  // the save's messages, through the host
         return new Director;
     }();
     return *director;

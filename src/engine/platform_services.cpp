@@ -26,6 +26,10 @@ void messageBox(const std::string& text, const std::string& title) {
         log("%s: %s", title.c_str(), text.c_str());
 }
 
+void withdrawMessageBox(const std::string& text, const std::string& title) {
+    if (HostServices* host = Director::get().host()) host->withdrawMessageBox(title, text);
+}
+
 std::string writablePath() {
     std::string& folder = writableFolder();
     if (folder.empty()) {

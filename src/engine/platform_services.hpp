@@ -11,6 +11,8 @@ namespace eng {
 
 // Shows a message box through the host (drawn in the window on the desktop).
 void messageBox(const std::string& text, const std::string& title);
+// Takes back a message given so, where it is still open: it no longer holds.
+void withdrawMessageBox(const std::string& text, const std::string& title);
 
 // The folder the game may write to (on the desktop $XDG_DATA_HOME/quenderfall/), with a trailing slash.
 std::string writablePath();

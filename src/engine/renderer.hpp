@@ -53,11 +53,13 @@ class SoundDevice {
     virtual void setEffectsVolume(float volume) = 0;
 };
 
-// How the host shows a message box: in the window, over whatever scene runs, until OK.
+// How the host shows a message box: in the window, over whatever scene runs, until OK; and closes every one
+// still open with that title and text once it no longer holds.
 class HostServices {
   public:
     virtual ~HostServices() = default;
     virtual void showMessageBox(const std::string& title, const std::string& text) = 0;
+    virtual void withdrawMessageBox(const std::string& title, const std::string& text) = 0;
 };
 
 }  // namespace eng

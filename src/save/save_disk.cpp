@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <string_view>
 
 namespace eng {
 
@@ -82,13 +83,18 @@ int SaveDisk::close(File* f) {
 int SaveDisk::write(File* f, const void* bytes, int n, sqlite3_int64 at) {
     const int rc = DiskLayer::write(f, bytes, n, at);
     if (f != save_ || !written_) return rc;
-    // A write that failed may have left any part of it on the disk.
-    if (rc != SQLITE_OK || n < 0 || at < 0) {
+    if (n < 0 || at < 0) {
         written_.reset();
         return rc;
     }
+    const uint64_t from = uint64_t(at), to = from + uint64_t(n), size = written_->size();
+    if (rc != SQLITE_OK) {
+        // It may have left any part of its bytes on the disk, and made the file longer up to its end.
+        keepAfterFailure(f, from, to, size, std::max(size, to));
+        return rc;
+    }
     try {
-        if (written_->size() < uint64_t(at) + uint64_t(n)) written_->resize(size_t(at) + size_t(n));
+        if (size < to) written_->resize(size_t(to));
         std::memcpy(written_->data() + at, bytes, size_t(n));
     } catch (const std::exception&) {
         written_.reset();
@@ -99,8 +105,14 @@ int SaveDisk::write(File* f, const void* bytes, int n, sqlite3_int64 at) {
 int SaveDisk::truncate(File* f, sqlite3_int64 size) {
     const int rc = DiskLayer::truncate(f, size);
     if (f != save_ || !written_) return rc;
-    if (rc != SQLITE_OK || size < 0) {
+    if (size < 0) {
         written_.reset();
+        return rc;
+    }
+    const uint64_t was = written_->size(), to = uint64_t(size);
+    if (rc != SQLITE_OK) {
+        // The file may have kept its size or taken the new one.
+        keepAfterFailure(f, std::min(was, to), std::max(was, to), std::min(was, to), std::max(was, to));
         return rc;
     }
     try {
@@ -109,6 +121,35 @@ int SaveDisk::truncate(File* f, sqlite3_int64 size) {
         written_.reset();
     }
     return rc;
+}
+
+// A failure of the disk (a full one, say) in the game's own change of its own file leaves the file the
+// game's: what the disk left is read back through the connection's file, and taken for what the game wrote
+// where it differs only where the failed call may have changed it (bytes from `from` to `to`, the size from
+// `least` to `most`, anything past the earlier end reading as zeroes). Where it cannot be read, or shows any
+// other change (another program's), what the file holds is not known.
+void SaveDisk::keepAfterFailure(File* f, uint64_t from, uint64_t to, uint64_t least, uint64_t most) {
+    try {
+        std::string ignored;
+        std::optional<std::string> now = readOpen(f->below, ignored);
+        const std::string& was = *written_;
+        // Bytes from `a` to `b` of the file now are those the game wrote there.
+        auto unchanged = [&](uint64_t a, uint64_t b) {
+            b = std::min<uint64_t>(b, now->size());
+            if (a >= b) return true;
+            const uint64_t wrote = std::clamp<uint64_t>(was.size(), a, b);
+            const std::string_view part(now->data() + a, size_t(b - a));
+            return part.substr(0, size_t(wrote - a)) == std::string_view(was.data() + a, size_t(wrote - a)) &&
+                   part.find_first_not_of('\0', size_t(wrote - a)) == std::string_view::npos;
+        };
+        if (now && now->size() >= least && now->size() <= most && unchanged(0, from) &&
+            unchanged(to, now->size()))
+            written_ = std::move(now);
+        else
+            written_.reset();
+    } catch (const std::exception&) {
+        written_.reset();
+    }
 }
 
 int SaveDisk::lock(File* f, int level) {

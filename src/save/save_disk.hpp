@@ -35,8 +35,9 @@ class SaveDisk : private DiskLayer {
     // Why the last of those reads failed, in the system's words where it gave them.
     const std::string& readFailure() const { return readFailure_; }
     // The save's bytes as the game left them: what the file held when the connection opened it with every
-    // write of the game's since. Nothing where that cannot be known: the file could not be read then, or one
-    // of the game's writes failed, leaving the file as the disk left it.
+    // write of the game's since; after a write of the game's that the disk failed, what the disk left of it.
+    // Nothing where that cannot be known: the file could not be read then, or after such a failure, or it
+    // shows a change that was not the game's.
     const std::optional<std::string>& written() const { return written_; }
     // Whether no other connection, in this process or another, has the open save open: SQLite's own close
     // puts the journal into the file and deletes it only then, which it learns by taking the file's exclusive
@@ -53,6 +54,7 @@ class SaveDisk : private DiskLayer {
     int unlock(File* f, int level) override;
     int fetch(File* f, sqlite3_int64 at, int n, void** mapped) override;
     int unfetch(File* f, sqlite3_int64 at, void* mapped) override;
+    void keepAfterFailure(File* f, uint64_t from, uint64_t to, uint64_t least, uint64_t most);
 
     std::string name_;
     File* save_ = nullptr;  // the files the connection has open

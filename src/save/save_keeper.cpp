@@ -30,6 +30,18 @@ constexpr auto kIntoFileAfter = std::chrono::seconds(1);
 // A journal this large is emptied into the file in play too (SQLite's own size for it).
 constexpr off_t kJournalLarge = 1000 * 4096;
 
+// A failure of another program's making (a file held, read, committed to, put in the save's place or taken
+// away) is tried again soon: a try that meets it again costs next to nothing. The disk's failures wait.
+bool soon(Failure failure) {
+    return failure == Failure::Busy || failure == Failure::Read || failure == Failure::OthersCommit ||
+           failure == Failure::TakenAway;
+}
+
+SaveClock::Clock::duration retryAfter(Failure failure) {
+    return soon(failure) ? SaveClock::Clock::duration(kRetryBusyAfter)
+                         : SaveClock::Clock::duration(kRetryAfter);
+}
+
 }  // namespace
 
 SaveKeeper::SaveKeeper(fs::path folder, Callbacks callbacks, const SaveClock& clock)
@@ -161,7 +173,7 @@ bool SaveKeeper::open(Entries& values) {
         log("progress.db: another copy of the game is running; this one will not save");
         callbacks_.tell(
             "Another copy of the game is running, so the progress made in this one will not be saved.",
-            "Cannot save");
+            "Cannot save", false);
         return false;
     }
 
@@ -251,7 +263,7 @@ Failure SaveKeeper::attach() {
                                "afresh. The old file was kept as "
                              : "Your saved progress was damaged. What could still be read was kept; the old "
                                "file was kept as ";
-        callbacks_.tell(what + KeptBeside::keptAs(names.kept) + ".", "Saved progress");
+        callbacks_.tell(what + KeptBeside::keptAs(names.kept) + ".", "Saved progress", false);
         failure = openReadWrite(read);
     }
     if (failure != Failure::None) return failure;
@@ -338,7 +350,7 @@ Failure SaveKeeper::startAfresh(AtName found, std::string_view keepAs, const Sav
             "Your saved progress was found damaged while you played. The game holds all of it and has saved "
             "it afresh; the damaged file was kept as " +
                 KeptBeside::keptAs(names.kept) + ".",
-            "Saved progress");
+            "Saved progress", false);
     } else if (!keepAs.empty()) {
         if (read) game_.keptBeside.push_back(*read);
         log("progress.db: another program changed the save or put a file in its place; kept as %s, the "
@@ -350,7 +362,7 @@ Failure SaveKeeper::startAfresh(AtName found, std::string_view keepAs, const Sav
                 KeptBeside::keptAs(names.kept) + " and saved your progress in its place. To play from " +
                 (names.kept.size() > 1 ? "them, " : "that file, ") +
                 KeptBeside::moveBack(file(), names.kept) + " while the game is closed.",
-            "Saved progress");
+            "Saved progress", false);
     }
     // Opened again, the file holds the fresh save; or, where that was taken away just before the open, it is
     // an empty one that the open made in its place, and what it lacks still waits to be written.
@@ -379,7 +391,7 @@ void SaveKeeper::tellCannotSave(const std::string& why) {
     if (failing_.stays == AtName::Nothing) meanwhile = "the game saves your progress once it can.";
     callbacks_.tell(
         "Your progress cannot be saved (" + why + "). You can keep playing; " + std::string(meanwhile),
-        "Cannot save");
+        "Cannot save", true);
 }
 
 void SaveKeeper::take(Changes changes) {
@@ -473,10 +485,8 @@ bool SaveKeeper::commit(bool durable) {
     // Kept for a later try, soon for a file held or committed to by another program in the moment of the
     // game's write, or taken away as the game wrote it; meanwhile the game goes on from memory. A look that
     // could not read the files tells the player only where something waits to be saved.
-    const bool soon =
-        failure == Failure::Busy || failure == Failure::OthersCommit || failure == Failure::TakenAway;
-    when_.retry = now + (soon ? Clock::duration(kRetryBusyAfter) : Clock::duration(kRetryAfter));
-    if (!soon && writes()) tellCannotSave(failing_.why);
+    when_.retry = now + retryAfter(failure);
+    if (!soon(failure) && writes()) tellCannotSave(failing_.why);
     return false;
 }
 
@@ -579,9 +589,7 @@ bool SaveKeeper::commitBeforeQuit(bool patient) {
     if (saved) {
         failing_.failure = finishForQuit();
         saved = failing_.failure == Failure::None;
-        if (!saved)
-            when_.retry = clock_.now() + (failing_.failure == Failure::Read ? Clock::duration(kRetryBusyAfter)
-                                                                            : Clock::duration(kRetryAfter));
+        if (!saved) when_.retry = clock_.now() + retryAfter(failing_.failure);
     }
     conn_.patienceMs = 0;
     if (conn_.db) sqlite3_busy_timeout(conn_.db, 0);
@@ -598,7 +606,9 @@ Failure SaveKeeper::finishForQuit() {
     // Never waited for: the quit's message says what keeps it, and the tries go on while it shows.
     sqlite3_busy_timeout(conn_.db, 0);
     int rc = SQLITE_OK;
-    if (!emptyJournal(SQLITE_CHECKPOINT_TRUNCATE, &rc)) return Failure::None;
+    // Files that are not as the game left them take nothing of its journal, which the close leaves beside
+    // the file: the quit says so, and the next try does what they call for.
+    if (!emptyJournal(SQLITE_CHECKPOINT_TRUNCATE, &rc)) return whyNotAsLeft();
     if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY) {
         failing_.why = failureText(conn_.db, rc);
         log("progress.db: the journal cannot be put into the file: %s", failing_.why.c_str());
@@ -607,6 +617,31 @@ Failure SaveKeeper::finishForQuit() {
     if (!conn_.journalHolds && disk_.aloneOnSave()) return Failure::None;
     failing_.why = "another program has the save open";
     return Failure::Read;
+}
+
+// Why the files at the save's name are not as the game left them, for a try soon where another program
+// changed them and in five seconds where they cannot be told.
+Failure SaveKeeper::whyNotAsLeft() {
+    switch (fileAtName()) {
+        case AtName::Nothing:
+            failing_.why = "the save was taken away";
+            return Failure::TakenAway;
+        case AtName::Anothers:
+            failing_.why = "another program put a file in the save's place";
+            return Failure::OthersCommit;
+        case AtName::Unknown:
+            failing_.why = disk_.readFailure().empty()
+                               ? "what the save file holds cannot be told"
+                               : "the save file cannot be read: " + disk_.readFailure();
+            log("progress.db: the journal cannot be put into the file: %s", failing_.why.c_str());
+            return Failure::CannotWrite;
+        case AtName::Games:
+            break;
+    }
+    failing_.why = FileStamp::of(SaveStamp::named(file(), SaveStamp::kRollback))
+                       ? "another program's journal, progress.db-journal, is beside the save"
+                       : "another program changed the save's journal";
+    return Failure::OthersCommit;
 }
 
 }  // namespace eng

@@ -29,8 +29,9 @@ class SaveKeeper {
     using Clock = SaveClock::Clock;
     using Changes = std::map<std::string, Value>;
     struct Callbacks {
-        // A message for the player: text, then title.
-        std::function<void(const std::string&, const std::string&)> tell;
+        // A message for the player: text, then title; `untilSaved`: it says that the game cannot save, which
+        // no longer holds once it has saved.
+        std::function<void(const std::string& text, const std::string& title, bool untilSaved)> tell;
         // Entries of the file that the game is to take for its own: those the file holds that wait for no
         // write of the game's.
         std::function<void(const Entries&)> adopt;
@@ -123,6 +124,7 @@ class SaveKeeper {
     bool emptyingDue(Clock::time_point now) const;
     bool emptyJournal(int mode, int* result = nullptr);
     Failure finishForQuit();
+    Failure whyNotAsLeft();
     bool goneFromName() const;
 
     std::filesystem::path folder_;

@@ -15,16 +15,16 @@ namespace eng {
 
 namespace {
 
-std::function<void(const std::string&, const std::string&)>& messages() {
-    static std::function<void(const std::string&, const std::string&)> show;
-    return show;
-}
+using MessageFunction = std::function<void(const std::string& text, const std::string& title)>;
 
-void showMessage(const std::string& text, const std::string& title) {
-    if (messages())
-        messages()(text, title);
-    else
-        log("%s: %s", title.c_str(), text.c_str());
+// Where the save's messages go, and where those that no longer hold are taken back.
+struct Messages {
+    MessageFunction show, withdraw;
+};
+
+Messages& messages() {
+    static Messages given;
+    return given;
 }
 
 }  // namespace
@@ -51,18 +51,27 @@ struct Store::Impl {
     bool quitAsked = false, flushAsked = false, stop = false;
     // While the quit's message shows: another try asked for, and whether the last one finished the save.
     bool quitRetryAsked = false, quitFinished = false;
-    bool working = false;                                   // the save's thread is in a round
-    SaveKeeper::NotSaved notSaved;                          // why the last round did not save everything
-    std::vector<std::pair<std::string, std::string>> told;  // messages for the game's thread: text, title
+    bool working = false;           // the save's thread is in a round
+    SaveKeeper::NotSaved notSaved;  // why the last round did not save everything
+    // A message of the save's; `untilSaved`: it says that the game cannot save, which no longer holds once
+    // it has saved.
+    struct Told {
+        std::string text, title;
+        bool untilSaved = false;
+    };
+    std::vector<Told> told;  // messages for the game's thread
+    // Those of them shown that say the game cannot save, for the game's thread to take back once the quit's
+    // save is finished.
+    std::vector<Told> failuresShown;
     std::thread thread;
     bool ownThread = false;  // where no thread can be had, the rounds run on the game's thread
 
     ~Impl() { stopThread(); }
 
     SaveKeeper::Callbacks callbacks() {
-        return {[this](const std::string& text, const std::string& title) {
+        return {[this](const std::string& text, const std::string& title, bool untilSaved) {
                     std::lock_guard<std::mutex> hold(mutex);
-                    told.emplace_back(text, title);
+                    told.push_back({text, title, untilSaved});
                 },
                 [this](const Entries& adopted) {
                     std::lock_guard<std::mutex> hold(mutex);
@@ -220,14 +229,32 @@ struct Store::Impl {
         return durableSaved;
     }
 
-    // The save's messages are shown on the game's thread.
-    void showTold() {
-        std::vector<std::pair<std::string, std::string>> shown;
+    // The save's messages are shown on the game's thread. With `then`: asked under the same hold as the
+    // messages are taken, so that whatever a round told before it made `then` true is shown.
+    bool showTold(const std::function<bool()>& then = {}) {
+        std::vector<Told> shown;
+        bool answer = false;
         {
             std::lock_guard<std::mutex> hold(mutex);
             shown.swap(told);
+            if (then) answer = then();
         }
-        for (const auto& [text, title] : shown) showMessage(text, title);
+        for (const Told& message : shown) show(message);
+        return answer;
+    }
+
+    void show(const Told& message) {
+        if (message.untilSaved) failuresShown.push_back(message);
+        if (messages().show)
+            messages().show(message.text, message.title);
+        else
+            log("%s: %s", message.title.c_str(), message.text.c_str());
+    }
+
+    // The quit's save is finished: no message that said the game cannot save holds any longer.
+    void withdrawFailures() {
+        for (const Told& message : std::exchange(failuresShown, {}))
+            if (messages().withdraw) messages().withdraw(message.text, message.title);
     }
 
     // A value that the key already holds changes nothing: it is not written again (so a save held by another
@@ -265,8 +292,8 @@ std::shared_ptr<const SaveClock>& givenClock() {
 
 }  // namespace
 
-void Store::setMessages(std::function<void(const std::string& text, const std::string& title)> show) {
-    messages() = std::move(show);
+void Store::setMessages(MessageFunction show, MessageFunction withdraw) {
+    messages() = {std::move(show), std::move(withdraw)};
 }
 
 // The game's work kept along with the save, run just before its last save.
@@ -338,37 +365,38 @@ bool Store::saveBeforeQuit() {
         std::lock_guard<std::mutex> hold(s.mutex);
         why = s.notSaved;
     }
+    if (saved) s.withdrawFailures();
     // A copy of the game that cannot save said so at its start, and changes no file.
     if (saved || !s.canSave) return true;
+    auto tell = [&s](std::string text, const char* title) { s.show({std::move(text), title, true}); };
     const std::string meanwhile = " If it can be saved while this message is open, the game saves it";
     if (why.failure == Failure::Busy) {
         log("progress.db: the latest progress cannot be saved before the game closes: the file is held");
-        showMessage(
+        tell(
             "Your latest progress is not saved: another program holds the save file. If it lets go while "
             "this message is open, the game saves it; closing the message quits without it.",
             "Cannot save");
     } else if (why.failure == Failure::Read) {
         log("progress.db: the save cannot be finished before the game closes: another program has it open");
-        showMessage(
-            std::string("A program that has your save open (a save viewer or a backup tool) keeps the game "
-                        "from finishing it. Once that program lets go while this message is open, the "
-                        "game finishes the save and closes. Closing the message quits now, ") +
-                (why.fileLacks
-                     ? "with your latest progress only in progress.db-wal, beside progress.db: keep "
-                       "the two files together, and close that program, then start and quit the game "
-                       "once, before you copy or restore the save."
-                     : "with all of it in progress.db; its journal, progress.db-wal, stays beside it until "
-                       "that program closes: remove progress.db-wal and progress.db-shm before you put a "
-                       "backup in progress.db's place."),
-            "Save not finished");
+        tell(std::string("A program that has your save open (a save viewer or a backup tool) keeps the game "
+                         "from finishing it. Once that program lets go while this message is open, the "
+                         "game finishes the save and closes. Closing the message quits now, ") +
+                 (why.fileLacks
+                      ? "with your latest progress only in progress.db-wal, beside progress.db: keep "
+                        "the two files together, and close that program, then start and quit the game "
+                        "once, before you copy or restore the save."
+                      : "with all of it in progress.db; its journal, progress.db-wal, stays beside it until "
+                        "that program closes: remove progress.db-wal and progress.db-shm before you put a "
+                        "backup in progress.db's place."),
+             "Save not finished");
     } else if (why.lost) {
         log("progress.db: the latest progress cannot be saved before the game closes: %s", why.why.c_str());
-        showMessage("Your latest progress is not saved (" + why.why + ")." + meanwhile +
-                        "; closing the message quits without it.",
-                    "Cannot save");
+        tell("Your latest progress is not saved (" + why.why + ")." + meanwhile +
+                 "; closing the message quits without it.",
+             "Cannot save");
     } else {
         log("progress.db: the save cannot be finished before the game closes: %s", why.why.c_str());
-        showMessage(
+        tell(
             "Your latest progress is in the save's journal, progress.db-wal, and cannot be put into "
             "progress.db (" +
                 why.why + ")." + meanwhile +
@@ -380,11 +408,12 @@ bool Store::saveBeforeQuit() {
 
 bool Store::finishBeforeQuit() {
     if (!impl_ || !impl_->keeper) return true;
+    // What the game keeps along with its save is kept for as long as the quit waits.
+    if (beforeLastSave()) beforeLastSave()();
     Impl& s = *impl_;
     {
         std::lock_guard<std::mutex> hold(s.mutex);
-        if (s.quitFinished) return true;
-        s.quitRetryAsked = true;
+        if (!s.quitFinished) s.quitRetryAsked = true;
     }
     if (s.ownThread) {
         s.toSave.notify_one();
@@ -392,9 +421,10 @@ bool Store::finishBeforeQuit() {
         std::unique_lock<std::mutex> hold(s.mutex);
         s.round(hold);
     }
-    s.showTold();
-    std::lock_guard<std::mutex> hold(s.mutex);
-    return s.quitFinished;
+    // What the round that finished the save told (a file kept beside, say) is shown before the quit goes on.
+    const bool finished = s.showTold([&s] { return s.quitFinished; });
+    if (finished) s.withdrawFailures();
+    return finished;
 }
 
 bool Store::getBool(const std::string& key, bool fallback) const {

@@ -80,7 +80,8 @@ class Store {
     // True otherwise, and for a copy of the game that cannot save at all, which said so as it started.
     bool saveBeforeQuit();
     // While that message shows: asks the save's thread to try again, as the retries of play are timed, and
-    // never waits for it or for another program. True once a try has done what saveBeforeQuit() could not.
+    // never waits for it or for another program. True once a try has done what saveBeforeQuit() could not;
+    // what that try told is shown first, and every message that said the game cannot save is taken back.
     bool finishBeforeQuit();
 
     // Opens (or reopens) the store in a folder; the director's host calls it at start-up, tests per case.
@@ -89,10 +90,13 @@ class Store {
     // the steady clock, unless a test gives one that it moves itself (null: the steady clock again).
     static void setClock(std::shared_ptr<const SaveClock> clock);
     // Where the save's messages for the player go, always on the game's thread: the director hands them to
-    // its host. Until it is given, to the log.
-    static void setMessages(std::function<void(const std::string& text, const std::string& title)> show);
+    // its host; and where a message still open is taken back once it no longer holds (one that says the game
+    // cannot save, once the quit's save is finished). Until they are given, to the log.
+    static void setMessages(std::function<void(const std::string& text, const std::string& title)> show,
+                            std::function<void(const std::string& text, const std::string& title)> withdraw);
     // Work that the game keeps along with its save (a file of its own beside it, say): run on the game's
-    // thread at quit, just before the last save (saveBeforeQuit). Until it is given, none.
+    // thread at quit, just before the last save (saveBeforeQuit), and before each of the tries while its
+    // message shows (finishBeforeQuit). Until it is given, none.
     static void setBeforeLastSave(std::function<void()> work);
     void close();
 

@@ -26,6 +26,8 @@ int changesLeft = 0;      // 0: never killed
 std::string failingReadName;
 bool failingReadEnds = false;  // the name ends with failingReadName, rather than holding it
 int readsToFail = 0;
+std::string failingWriteName;  // the file whose next writes fail, by the end of its name
+int writesToFail = 0, writesFailed = 0;
 std::vector<std::string> changeLog;
 std::vector<std::pair<std::thread::id, std::string>> syncLog;  // each sync's thread and file
 std::string truncatedName;  // the file whose next truncate runs the hook after it
@@ -105,12 +107,15 @@ class Faulty final : public eng::DiskLayer {
     }
     int write(File* f, const void* b, int n, sqlite3_int64 o) override {
         if (!change("write", f->name)) return SQLITE_FULL;
+        bool fails = false;
         {
             std::lock_guard<std::mutex> hold(state);
-            if (spoiltFile != 0 && f->inode == spoiltFile)
+            fails = writesToFail > 0 && f->name && std::string_view(f->name).ends_with(failingWriteName);
+            if (fails) --writesToFail, ++writesFailed;
+            if (!fails && spoiltFile != 0 && f->inode == spoiltFile)
                 spoilt.erase(spoilt.lower_bound(o), spoilt.lower_bound(o + n));
         }
-        const int rc = DiskLayer::write(f, b, n, o);
+        const int rc = fails ? SQLITE_FULL : DiskLayer::write(f, b, n, o);
         runHook(afterWrite, writtenName, f->name);
         return rc;
     }
@@ -169,6 +174,7 @@ FaultyDisk::~FaultyDisk() {
     std::lock_guard<std::mutex> hold(state);
     changesLeft = 0;
     readsToFail = 0;
+    writesToFail = writesFailed = 0;
     afterTruncate = nullptr;
     afterRead = nullptr;
     beforeLock = nullptr;
@@ -208,6 +214,17 @@ void FaultyDisk::failReadsOf(const std::string& nameEnding, int count) {
     failingReadName = nameEnding;
     failingReadEnds = true;
     readsToFail = count;
+}
+
+void FaultyDisk::failWritesOf(const std::string& nameEnding, int count) {
+    std::lock_guard<std::mutex> hold(state);
+    failingWriteName = nameEnding;
+    writesToFail = count;
+}
+
+int FaultyDisk::writesFailedOf() const {
+    std::lock_guard<std::mutex> hold(state);
+    return writesFailed;
 }
 
 void FaultyDisk::spoilSectors(const std::filesystem::path& file, uint64_t from, uint64_t to,

@@ -10,6 +10,8 @@
 //   disk.failReads("Hidden.db", 1);  // the next read of such a file fails, as on a bad sector
 //   disk.failReadsOf("progress.db", 3); // the next three reads of a file whose name ends so (the save, and
 //                                    // not its journal) fail
+//   disk.failWritesOf("/progress.db", 1); // the next write of a file whose name ends so fails, as on a disk
+//                                    // full for a moment; writesFailedOf() counts those failed so far
 //   disk.spoilSectors(file, 0, 4096, byte);
 //                                    // bytes 0 to 4095 of the file read back as byte(offset), as from a
 //                                    // sector gone bad, until written anew; no time of the file changes
@@ -19,8 +21,8 @@
 //   disk.afterNextRead("progress.db", hook);   // the same, after the next read of such a file
 //   disk.afterNextOpen("/progress.db", hook);  // the same, just after the next open of such a file
 //   disk.beforeNextOpen("/progress.db", hook); // the same, just before it
-//   disk.afterNextWrite("/progress.db", hook); // the same, after the next write of such a file
-//   disk.beforeNextReadEndOrWriteLock("progress.db", hook);
+//   disk.afterNextWrite("/progress.db", hook); // the same, after the next write of such a file, failed or
+//   not disk.beforeNextReadEndOrWriteLock("progress.db", hook);
 //                                    // the same, just before a connection next ends a read of such a file or
 //                                    // takes its journal's write lock, whichever comes first
 //   disk.killBeforeChange(12);       // SIGKILL just before the 12th change of any file from now on
@@ -50,6 +52,9 @@ class FaultyDisk {
     void failReads(const std::string& nameHolding, int count);
     // The same for files whose name ends with the text.
     void failReadsOf(const std::string& nameEnding, int count);
+    // The next `count` writes of files whose name ends with the text fail, with nothing written.
+    void failWritesOf(const std::string& nameEnding, int count);
+    int writesFailedOf() const;
     // Counts writes, truncates, syncs and deletes; the process kills itself before the one numbered `n`.
     void spoilSectors(const std::filesystem::path& file, uint64_t from, uint64_t to,
                       const std::function<char(uint64_t)>& byte);

@@ -56,7 +56,11 @@ class RecordingHost : public eng::HostServices {
     void showMessageBox(const std::string& title, const std::string& text) override {
         messages.push_back({title, text});
     }
+    void withdrawMessageBox(const std::string& title, const std::string& text) override {
+        withdrawn.push_back({title, text});
+    }
     std::vector<Message> messages;
+    std::vector<Message> withdrawn;  // taken back, in order, whether still open or not
 };
 
 class Harness {
@@ -120,6 +124,7 @@ class Harness {
     eng::Store& store() const { return eng::Store::get(); }
     const std::filesystem::path& saveFolder() const { return folder_; }
     const std::vector<RecordingHost::Message>& messages() const { return host_.messages; }
+    const std::vector<RecordingHost::Message>& withdrawn() const { return host_.withdrawn; }
     HeadlessRenderer& renderer() { return renderer_; }
     // Every picture, font and sound the game asked for that is not among the assets, since the start.
     std::set<std::string> missingAssets() const;

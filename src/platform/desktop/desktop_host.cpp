@@ -325,15 +325,11 @@ void DesktopHost::showBeforeClosing(bool unsaved) {
     // save is finished, where no other message is open.
     running_ = true;
     cancelAllFingers();
-    const std::size_t told = messageBox_->shown();
     while (running_ && messageBox_->isOpen()) {
         handleEvents(kHeldWaitMs);
-        if (unsaved && eng::Store::get().finishBeforeQuit()) {
-            // Saved: the "not saved" message, the last one before, is no longer true; any other still open,
-            // from before it or told since, stays until it is closed too.
-            messageBox_->withdraw(told);
-            unsaved = false;
-        }
+        // Saved: the store takes back each message that said the game cannot save, which no longer holds;
+        // any other still open, from before or told by the try that saved, stays until it is closed too.
+        if (unsaved && eng::Store::get().finishBeforeQuit()) unsaved = false;
         drawWithoutStep();
     }
 }

@@ -14,8 +14,9 @@ WindowMessageBox::~WindowMessageBox() {
 
 void WindowMessageBox::showMessageBox(const std::string& title, const std::string& text) {
     eng::log("%s: %s", title.c_str(), text.c_str());
-    queue_.push_back({title, text, ++shown_, queue_.empty() ? SDL_GetTicks() : 0, std::nullopt, std::nullopt,
-                      std::nullopt});
+    ++shown_;
+    queue_.push_back(
+        {title, text, queue_.empty() ? SDL_GetTicks() : 0, std::nullopt, std::nullopt, std::nullopt});
 }
 
 void WindowMessageBox::releaseImages(Shown& box) {
@@ -31,13 +32,18 @@ void WindowMessageBox::close() {
     if (!queue_.empty()) queue_.front().openedAt = SDL_GetTicks();
 }
 
-void WindowMessageBox::withdraw(std::size_t number) {
-    auto it =
-        std::find_if(queue_.begin(), queue_.end(), [&](const Shown& box) { return box.number == number; });
-    if (it == queue_.begin()) return close();
-    if (it == queue_.end()) return;
-    releaseImages(*it);
-    queue_.erase(it);
+void WindowMessageBox::withdrawMessageBox(const std::string& title, const std::string& text) {
+    for (auto it = queue_.begin(); it != queue_.end();) {
+        if (it->title != title || it->text != text) {
+            ++it;
+        } else if (it == queue_.begin()) {
+            close();
+            it = queue_.begin();
+        } else {
+            releaseImages(*it);
+            it = queue_.erase(it);
+        }
+    }
 }
 
 void WindowMessageBox::layout(Shown& box) {

@@ -15,6 +15,8 @@ class WindowMessageBox : public eng::HostServices {
     ~WindowMessageBox() override;
 
     void showMessageBox(const std::string& title, const std::string& text) override;
+    // Closes every message with this title and text that is still open: it is no longer true.
+    void withdrawMessageBox(const std::string& title, const std::string& text) override;
     bool isOpen() const { return !queue_.empty(); }
     // Whether a press at SDL's event time `ticks` came after the open message opened: one made before it
     // (given as it opened, and handled only after) is no answer to it.
@@ -25,14 +27,10 @@ class WindowMessageBox : public eng::HostServices {
     // A touch at a game point (origin top left); true when the box took it.
     bool touch(eng::Vec2 point, bool lifted);
     void close();
-    // Closes the message shown as number `number` (counted as shown() counts them), where it is still open:
-    // one that is no longer true.
-    void withdraw(std::size_t number);
 
   private:
     struct Shown {
         std::string title, text;
-        std::size_t number;
         Uint32 openedAt = 0;  // SDL's ticks when it came to the front
         std::optional<eng::Renderer::Image> titleImage, textImage, okImage;
     };
