@@ -59,6 +59,52 @@ class StarDatabaseTest : public ::testing::Test {
         ASSERT_TRUE(StarDatabase::recordWin(level, stars).rowUpdated);
     }
 
+    // Stars for every level, none alike in a row and Level 15 among those with the most: 1 2 3 0 1 2 3 0 ...
+    static std::vector<int> everyLevel() {
+        std::vector<int> stars;
+        for (int level = 1; level <= StarDatabase::kLevels; ++level) stars.push_back(level % 4);
+        return stars;
+    }
+    static constexpr int kEveryLevelTotal = 24;
+    // Wins every level with everyLevel()'s stars; they are then what the game holds.
+    static void storeEveryLevel() {
+        for (int level = 1; level <= StarDatabase::kLevels; ++level)
+            if (level % 4 != 0) storeStars(level, level % 4);
+    }
+    static std::vector<int> with(std::vector<int> stars, int level, int value) {
+        stars[level - 1] = value;
+        return stars;
+    }
+    static std::vector<int> asVector(const std::array<int, StarDatabase::kLevels>& stars) {
+        return {stars.begin(), stars.end()};
+    }
+
+    // Levels 1 to 15 as the star file holds them, read without making a file where there is none: empty
+    // when there is no file, or no table of stars in it.
+    std::vector<int> levelsInFile() const {
+        std::vector<int> stars;
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2((folder_ / "Hidden.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+            sqlite3_exec(
+                db, "SELECT Star FROM DataZKW WHERE LevelNo BETWEEN 1 AND 15 ORDER BY LevelNo",
+                [](void* to, int, char** values, char**) {
+                    static_cast<std::vector<int>*>(to)->push_back(values[0] ? std::atoi(values[0]) : -1);
+                    return 0;
+                },
+                &stars, nullptr);
+        sqlite3_close(db);
+        return stars;
+    }
+
+    // Whatever the game kept aside as a damaged star file.
+    std::vector<std::string> keptAsDamaged() const {
+        std::vector<std::string> kept;
+        for (const auto& entry : fs::directory_iterator(folder_))
+            if (entry.path().filename().string().starts_with("Hidden.db.damaged"))
+                kept.push_back(entry.path().filename().string());
+        return kept;
+    }
+
     fs::path folder_;
 };
 
@@ -149,6 +195,7 @@ TEST_F(StarDatabaseTest, AStarFileGoneOrDamagedInPlayIsMadeAfreshAndOneThatCanno
          true, true},
         {"cannot be opened", [](const fs::path& file) { fs::create_directories(file); }, false, false},
     };
+    StarDatabase::createEditableCopyOfDatabaseIfNeeded();  // the launch: the game holds every level
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::path file = folder_ / "Hidden.db";
@@ -318,6 +365,218 @@ TEST_F(StarDatabaseTest, AStarFileGoneFromItsFolderInPlayIsWrittenAgainFromWhatT
         EXPECT_EQ(starValue(), 9);
     }
     fs::remove_all(moved);
+}
+
+// A star file gone from its folder on the way into an operation, before the operation opens it (just before
+// the call, or while a win saves its note first), is written again from what the game holds before the open:
+// every level is kept, nothing reads it as empty and nothing is kept aside as damaged.
+TEST_F(StarDatabaseTest, AStarFileGoneOnTheWayIntoAnOperationIsWrittenAgainBeforeItIsOpened) {
+    const std::vector<int> held = everyLevel();
+    struct Case {
+        const char* what;
+        const char* underWay;  // a win left under way by a process that ended before its row
+        bool goneAtTheNote;    // removed as the operation saves its note; else just before the call
+        std::function<void()> run;
+        std::vector<int> after;
+        int starValueAfter;  // the reset sets the stars to spend back to 0 as well
+    };
+    const Case cases[] = {
+        {"the map's per-level read", "", false,
+         [&] { EXPECT_EQ(asVector(StarDatabase::starsPerLevel()), held); }, held, kEveryLevelTotal},
+        {"a win", "", true,
+         [] {
+             const StarDatabase::WinRecord record = StarDatabase::recordWin(4, 3);
+             EXPECT_TRUE(record.rowUpdated);
+             EXPECT_EQ(record.storedStars, 0);
+         },
+         with(held, 4, 3), kEveryLevelTotal + 3},
+        {"a clear", "", false, [] { EXPECT_TRUE(StarDatabase::clearAllStars()); },
+         std::vector<int>(StarDatabase::kLevels, 0), kEveryLevelTotal},
+        {"a reset with a win under way", "4 3 ?", true, [] { EXPECT_TRUE(StarDatabase::resetProgress()); },
+         std::vector<int>(StarDatabase::kLevels, 0), 0},
+    };
+    FaultyDisk disk;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        eng::Store::get().close();
+        fs::remove_all(folder_);
+        Harness h({.saveFolder = folder_});
+        storeEveryLevel();
+        ASSERT_EQ(starValue(), kEveryLevelTotal);
+        h.store().setString(key::StarWinUnderWay, c.underWay);
+        ASSERT_TRUE(h.store().commitNow());
+
+        auto remove = [&] { fs::remove(folder_ / "Hidden.db"); };
+        if (c.goneAtTheNote)
+            disk.afterNextWrite("progress.db-wal", remove);
+        else
+            remove();
+        c.run();
+        EXPECT_EQ(levelsInFile(), c.after);
+        EXPECT_EQ(starValue(), c.starValueAfter);
+        EXPECT_EQ(h.store().getString(key::StarWinUnderWay), "");
+        EXPECT_TRUE(h.messages().empty()) << h.messages()[0].text;
+        EXPECT_EQ(keptAsDamaged(), std::vector<std::string>{});
+    }
+}
+
+// A copy of the game that cannot save makes no star file where there is none: its reads answer 0, and the
+// copy that can save, which holds every level, writes the file again from what it holds at its next tick,
+// so that its stars survive the other copy.
+TEST_F(StarDatabaseTest, ACopyThatCannotSaveMakesNoStarFileAndTheStarsSurviveIt) {
+    StarDatabase::createEditableCopyOfDatabaseIfNeeded();
+    storeEveryLevel();
+    eng::Store::get().close();
+    fs::remove(folder_ / "Hidden.db");
+    {
+        RunningCopy firstCopy(folder_);
+        eng::Store::get().open(folder_);
+        ASSERT_FALSE(eng::Store::get().canSave());
+        const struct {
+            const char* what;
+            std::function<void()> run;
+        } cases[] = {
+            {"the map's per-level read",
+             [] {
+                 EXPECT_EQ(asVector(StarDatabase::starsPerLevel()), std::vector<int>(StarDatabase::kLevels));
+             }},
+            {"the total", [] { EXPECT_EQ(StarDatabase::totalStars(), 0); }},
+            {"a win", [] { EXPECT_FALSE(StarDatabase::recordWin(4, 3).rowUpdated); }},
+            {"the tick, with that win under way",
+             [] { EXPECT_FALSE(StarDatabase::finishChangesUnderWay()); }},
+            {"a clear", [] { EXPECT_FALSE(StarDatabase::clearAllStars()); }},
+            {"a reset", [] { EXPECT_FALSE(StarDatabase::resetProgress()); }},
+            {"the quit's writing again", [] { StarDatabase::writeAgainIfGone(); }},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            c.run();
+            EXPECT_FALSE(fs::exists(folder_ / "Hidden.db"));
+        }
+        eng::Store::get().close();
+    }
+
+    eng::Store::get().open(folder_);
+    ASSERT_TRUE(eng::Store::get().canSave());
+    EXPECT_TRUE(StarDatabase::finishChangesUnderWay());
+    EXPECT_EQ(levelsInFile(), everyLevel());
+    StarDatabase::createEditableCopyOfDatabaseIfNeeded();
+    EXPECT_EQ(asVector(StarDatabase::starsPerLevel()), everyLevel());
+    EXPECT_EQ(starValue(), kEveryLevelTotal);
+}
+
+// The folder removed with the star file as the map reads it, before the read or at its very open: the read
+// answers from what the game holds, and the file is written again whole (never left empty) by the read
+// itself or within a second.
+TEST_F(StarDatabaseTest, TheFolderRemovedAsTheMapReadsLeavesTheStarsAsTheGameHoldsThem) {
+    const std::vector<int> held = everyLevel();
+    struct Case {
+        const char* what;
+        bool atTheOpen;
+        std::function<void()> read;
+    };
+    const Case cases[] = {
+        {"before the per-level read", false,
+         [&] { EXPECT_EQ(asVector(StarDatabase::starsPerLevel()), held); }},
+        {"at the per-level read's open", true,
+         [&] { EXPECT_EQ(asVector(StarDatabase::starsPerLevel()), held); }},
+        {"at the total's open", true, [] { EXPECT_EQ(StarDatabase::totalStars(), kEveryLevelTotal); }},
+    };
+    FaultyDisk disk;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        eng::Store::get().close();
+        fs::remove_all(folder_);
+        Harness h({.saveFolder = folder_});
+        storeEveryLevel();
+
+        auto remove = [&] { fs::remove_all(folder_); };
+        if (c.atTheOpen)
+            disk.beforeNextOpen("/Hidden.db", remove);
+        else
+            remove();
+        c.read();
+        if (fs::exists(folder_ / "Hidden.db")) {
+            EXPECT_EQ(levelsInFile(), held) << "just after the read";
+        }
+        EXPECT_EQ(fs::exists(folder_ / "Hidden.db"), !c.atTheOpen);
+        h.seconds(1.1);
+        EXPECT_EQ(levelsInFile(), held) << "within a second";
+        EXPECT_EQ(asVector(StarDatabase::starsPerLevel()), held);
+        EXPECT_TRUE(h.messages().empty()) << h.messages()[0].text;
+    }
+}
+
+// The star file removed at the worst moment of a win, after the check that would write it again and just
+// before the win opens it (to read the level's row, or to write it): the win waits among the wins under way,
+// no empty file is made, judged damaged or kept aside; the next tick writes the file again from what the game
+// holds and finishes the win, which is paid once.
+TEST_F(StarDatabaseTest, AStarFileRemovedJustBeforeAWinOpensItKeepsTheWinWaitingUntilItIsWrittenAgain) {
+    const struct {
+        const char* what;
+        int opensBefore;  // the win's opens of the file before the one that finds it gone
+        const char* waiting;
+    } cases[] = {
+        {"at the read of the row", 0, "4 3 ?"},
+        {"at the write of the row", 1, "4 3 3"},
+    };
+    FaultyDisk disk;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        eng::Store::get().close();
+        fs::remove_all(folder_);
+        Harness h({.saveFolder = folder_});
+        storeEveryLevel();
+
+        std::function<void()> removeAtTheOpen = [&] { fs::remove(folder_ / "Hidden.db"); };
+        for (int open = 0; open < c.opensBefore; ++open)
+            removeAtTheOpen = [&disk, then = removeAtTheOpen] { disk.beforeNextOpen("/Hidden.db", then); };
+        disk.beforeNextOpen("/Hidden.db", removeAtTheOpen);
+        const StarDatabase::WinRecord record = StarDatabase::recordWin(4, 3);
+        EXPECT_FALSE(record.rowUpdated);
+        EXPECT_EQ(record.starsGained, 0);
+        EXPECT_EQ(starValue(), kEveryLevelTotal);
+        EXPECT_EQ(h.store().getString(key::StarWinUnderWay), c.waiting);
+        EXPECT_FALSE(fs::exists(folder_ / "Hidden.db"));
+        EXPECT_TRUE(h.messages().empty()) << h.messages()[0].text;
+        EXPECT_EQ(keptAsDamaged(), std::vector<std::string>{});
+
+        h.seconds(1.1);
+        EXPECT_EQ(levelsInFile(), with(everyLevel(), 4, 3));
+        EXPECT_EQ(starValue(), kEveryLevelTotal + 3);
+        EXPECT_EQ(h.store().getString(key::StarWinUnderWay), "");
+        h.seconds(1.1);
+        h.restart();
+        EXPECT_EQ(StarDatabase::recordWin(4, 3).starsGained, 0);
+        EXPECT_EQ(starValue(), kEveryLevelTotal + 3);
+        EXPECT_EQ(asVector(StarDatabase::starsPerLevel()), with(everyLevel(), 4, 3));
+        EXPECT_TRUE(h.messages().empty()) << h.messages()[0].text;
+        EXPECT_EQ(keptAsDamaged(), std::vector<std::string>{});
+    }
+}
+
+// A star file that the launch cannot write (its disk full) leaves nothing at its name: no empty file of the
+// game's own is read as no stars, judged damaged or kept aside; a win waits, and the next launch that can
+// write the file seeds it and finishes the win.
+TEST_F(StarDatabaseTest, AStarFileTheLaunchCannotWriteLeavesNoEmptyFileBehind) {
+    FaultyDisk disk;
+    disk.failWrites("Hidden.db");
+    ::testing::internal::CaptureStderr();
+    StarDatabase::createEditableCopyOfDatabaseIfNeeded();
+    EXPECT_EQ(StarDatabase::totalStars(), 0);
+    EXPECT_FALSE(StarDatabase::recordWin(2, 3).rowUpdated);
+    std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log.find("damaged"), std::string::npos) << log;
+    EXPECT_EQ(keptAsDamaged(), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(folder_ / "Hidden.db"));
+    EXPECT_FALSE(fs::exists(folder_ / "Hidden.db-journal"));
+    EXPECT_EQ(starValue(), 0);
+
+    disk.healWrites();
+    StarDatabase::createEditableCopyOfDatabaseIfNeeded();
+    EXPECT_EQ(levelsInFile(), with(std::vector<int>(StarDatabase::kLevels, 0), 2, 3));
+    EXPECT_EQ(starValue(), 3);
+    EXPECT_EQ(keptAsDamaged(), std::vector<std::string>{});
 }
 
 // A win that cannot be stored in full, in the star row and in "StarValue" alike, leaves the two agreeing;

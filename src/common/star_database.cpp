@@ -58,23 +58,43 @@ void holdAll(const std::array<int, StarDatabase::kLevels>& stars) {
     held.filled = true;
 }
 
-// One connection for the length of one operation. SQLite hands back a handle also when the open fails;
-// it is closed all the same.
+bool goneFromItsFolder(const std::string& file) {
+    struct stat found {};
+    return ::lstat(file.c_str(), &found) != 0 && errno == ENOENT;
+}
+
+void writeStarFileAgainIfGone();
+
+// One connection for the length of one operation. Only the seeding makes the file (`Make::File`); every other
+// open asks for the file that is there, first writing it again where it is gone (writeStarFileAgainIfGone),
+// so that no open of the game's leaves an empty file at the name, to be read as no stars at all or judged
+// damaged. A failed open runs no statement, and counts neither as damage nor as an SQL error. SQLite hands
+// back a handle also when the open fails; it is closed all the same.
 class Connection {
   public:
+    enum class Make { Nothing, File };
     // `logOpenFailure`: the reads and the creation log a failed open; the writes do not.
-    explicit Connection(bool logOpenFailure) {
-        int rc = sqlite3_open(StarDatabase::path().c_str(), &db_);
-        ok_ = rc == SQLITE_OK;
-        if (!ok_ && logOpenFailure) eng::log("open database failed,  number%d", rc);
+    explicit Connection(bool logOpenFailure, Make make = Make::Nothing) {
+        const std::string file = StarDatabase::path();
+        if (make == Make::Nothing) writeStarFileAgainIfGone();
+        openRc_ =
+            sqlite3_open_v2(file.c_str(), &db_,
+                            SQLITE_OPEN_READWRITE | (make == Make::File ? SQLITE_OPEN_CREATE : 0), nullptr);
+        ok_ = openRc_ == SQLITE_OK;
+        // Gone at the very open, after the check (the folder with it, perhaps): the name stays empty.
+        missing_ = !ok_ && goneFromItsFolder(file);
+        if (!ok_ && logOpenFailure) eng::log("open database failed,  number%d", openRc_);
     }
     ~Connection() { sqlite3_close(db_); }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    int exec(const char* sql) { return note(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr)); }
+    int exec(const char* sql) {
+        return ok_ ? note(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr)) : openRc_;
+    }
     // Runs a statement and hands the first column of each row it yields to `row`.
     int exec(const char* sql, const std::function<void(const char*)>& row) {
+        if (!ok_) return openRc_;
         auto call = [](void* to, int, char** values, char**) {
             (*static_cast<const std::function<void(const char*)>*>(to))(values[0]);
             return 0;
@@ -89,6 +109,10 @@ class Connection {
     // A level's stars as its row holds them: a whole number from 0 to 3. NULL, text, any other number and a
     // level without a row read as 0. `answered` tells whether the row could be looked up at all.
     int readStars(int level, bool* answered = nullptr) {
+        if (!ok_) {
+            if (answered) *answered = false;
+            return 0;
+        }
         sqlite3_stmt* stmt = nullptr;
         double value = 0;
         int rc = sqlite3_prepare_v2(db_, format("select Star from DataZKW where LevelNo=%d", level).c_str(),
@@ -108,8 +132,15 @@ class Connection {
     }
 
     // Every level's stars, each as readStars reads it; `answered` tells whether every row could be looked up.
+    // With no file at the name, what the game holds (0 in a copy of the game that cannot save, which holds
+    // nothing of the star file's).
     std::array<int, StarDatabase::kLevels> readAll(bool* answered = nullptr) {
         std::array<int, StarDatabase::kLevels> stars{};
+        if (missing_) {
+            if (answered) *answered = false;
+            if (eng::Store::get().canSave()) stars = heldStars().stars;
+            return stars;
+        }
         bool all = true;
         for (int level = 1; level <= StarDatabase::kLevels; ++level) {
             bool read = false;
@@ -134,7 +165,7 @@ class Connection {
         return written;
     }
 
-    int changes() const { return sqlite3_changes(db_); }
+    int changes() const { return ok_ ? sqlite3_changes(db_) : 0; }
     // Something showed that the file is not a database or a damaged one, or that its DataZKW is not a table
     // of stars that takes writes (SQL errors: no such table, no such column, a view), which no retry mends.
     bool foundDamage() const { return damaged_; }
@@ -147,22 +178,42 @@ class Connection {
         return rc;
     }
     sqlite3* db_ = nullptr;
-    bool ok_ = false;
+    int openRc_ = SQLITE_OK;
+    bool ok_ = false, missing_ = false;
     bool damaged_ = false, sqlError_ = false;
 };
 
 // The table and its fifteen rows of 0 stars, where they are missing. Once they exist the create fails
-// (logged) and the inserts fail on the key: that is how stored stars survive.
-void seedRows() {
-    Connection db(true);
-    // One transaction: a first start writes the file once, and a process ended on the way leaves all the rows
-    // or none. A statement that fails (the table or a row already there) is taken back on its own.
-    db.exec("BEGIN");
-    int rc = db.exec(kCreateStars);
-    if (rc != SQLITE_OK) eng::log("create table failed,number%d", rc);
-    for (int level = 1; level <= StarDatabase::kLevels; ++level)
-        db.exec(format("INSERT INTO DataZKW(MainPK,LevelNo,Star) VALUES(%d,%d,0) ", level, level).c_str());
-    db.exec("COMMIT");
+// (logged) and the inserts fail on the key: that is how stored stars survive. `make`: the launch, and the
+// fresh file after a damaged one was kept aside, make the file where there is none; the mending of a file
+// whose table is gone does not.
+void seedRows(Connection::Make make) {
+    const std::string file = StarDatabase::path();
+    const bool wasGone = make == Connection::Make::File && goneFromItsFolder(file);
+    struct stat made {};
+    int created = SQLITE_OK, committed = SQLITE_OK;
+    {
+        Connection db(true, make);
+        if (wasGone) ::lstat(file.c_str(), &made);
+        // One transaction: a first start writes the file once, and a process ended on the way leaves all the
+        // rows or none. A statement that fails (the table or a row already there) is taken back on its own.
+        db.exec("BEGIN");
+        created = db.exec(kCreateStars);
+        if (created != SQLITE_OK) eng::log("create table failed,number%d", created);
+        for (int level = 1; level <= StarDatabase::kLevels; ++level)
+            db.exec(
+                format("INSERT INTO DataZKW(MainPK,LevelNo,Star) VALUES(%d,%d,0) ", level, level).c_str());
+        committed = db.exec("COMMIT");
+    }
+    // A file this open made and could not seed (on a full disk, say) is taken away again, its journal with
+    // it, rather than left to be read as no stars or judged damaged: the next launch makes it.
+    struct stat found {};
+    if (wasGone && (created != SQLITE_OK || committed != SQLITE_OK) && made.st_ino != 0 &&
+        ::lstat(file.c_str(), &found) == 0 && found.st_ino == made.st_ino && found.st_dev == made.st_dev) {
+        std::error_code error;
+        std::filesystem::remove(file + "-journal", error);
+        std::filesystem::remove(file, error);
+    }
 }
 
 // Whether the seeded file cannot serve as the star file: not a database, a damaged one, or one whose DataZKW
@@ -200,7 +251,7 @@ void keepDamagedStarFileAside() {
     fs::rename(file.string() + "-journal", file.parent_path() / (keptAs + "-journal"), error);
     if (!error) kept.push_back(keptAs + "-journal");
     eng::log("Hidden.db: damaged, kept as %s; starting afresh", eng::KeptBeside::keptAs(kept).c_str());
-    seedRows();
+    seedRows(Connection::Make::File);
     holdAll({});
     eng::messageBox(
         "The record of your stars per level was damaged, so it starts afresh: each level shows its stars "
@@ -211,19 +262,17 @@ void keepDamagedStarFileAside() {
 }
 
 // A star file gone from its folder (no file at its name; the folder may have gone with it) is written again
-// from what the game holds, the way the save is, before anything opens it: an open would make an empty file
-// there, which reads as no stars at all. It is written whole, in one transaction, as a fresh file that is on
-// the disk before it takes the star file's place. Only a copy of the game that can save writes it, and only
-// once the game holds every level; until the folder can be written it is tried again each time.
+// from what the game holds, the way the save is, before anything opens it (each open of an operation asks for
+// it first): the open itself asks for a file that is there and makes none. It is written whole, in one
+// transaction, as a fresh file that is on the disk before it takes the star file's place. Only a copy of the
+// game that can save writes it, and only once the game holds every level; until then, and until the folder
+// can be written, the name stays empty and it is tried again each time.
 void writeStarFileAgainIfGone() {
     namespace fs = std::filesystem;
     const HeldStars& held = heldStars();
     if (!held.filled || !eng::Store::get().canSave()) return;
     const fs::path file = held.path;
-    auto gone = [&] {
-        struct stat found {};
-        return ::lstat(file.c_str(), &found) != 0 && errno == ENOENT;
-    };
+    auto gone = [&] { return goneFromItsFolder(file); };
     if (!gone()) return;
 
     static bool toldFailure = false;  // once until it can be written
@@ -332,7 +381,7 @@ bool finishFirstWin(std::vector<Win>& wins, StarDatabase::WinRecord& record, boo
         if (damaged || (sqlError && attempt > 0))
             keepDamagedStarFileAside();
         else if (sqlError)
-            seedRows();
+            seedRows(Connection::Make::Nothing);
         else
             break;
     }
@@ -436,7 +485,7 @@ void StarDatabase::createEditableCopyOfDatabaseIfNeeded() {
     heldStars() = HeldStars{path()};
     // A copy of the game that cannot save leaves the star file as it is, like the save.
     if (eng::Store::get().canSave()) {
-        seedRows();
+        seedRows(Connection::Make::File);
         if (starFileUnusable()) keepDamagedStarFileAside();
         Connection(false).readAll();
     }

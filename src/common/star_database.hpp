@@ -23,8 +23,11 @@
 // afresh (the player is told). The game holds, in memory, each level's stars as it last read or wrote them
 // (from the launch's check on); a star file gone from its folder while the game runs (removed alone, or with
 // its folder) is written again whole from that, as the save is: before any operation opens it, within a
-// second (the screens' tick) and at quit, before the last save. One gone before the game holds its stars is
-// made again empty. A copy of the game that cannot save changes no row at all.
+// second (the screens' tick) and at quit, before the last save. Only that and the seeding at a launch make
+// the file; every other open asks for the file that is there. Where there is none (gone before the game held
+// every level, or at the very moment of an open) the reads answer from what the game holds and a win waits
+// among the wins under way until the file is written again. A copy of the game that cannot save changes no
+// row at all and makes no file: its reads of a missing file answer 0.
 
 #include <array>
 #include <string>
