@@ -183,8 +183,9 @@ TEST_F(SaveDiskTest, WrittenIsTheSavesBytesAsItsWritesLeaveThemFailedOnesInclude
         over.failWrites = OverDisk::Writes::Pass;
         over.failTruncates = false;
         EXPECT_EQ(checkpoint(db), SQLITE_OK);
-        if (known)
+        if (known) {
             EXPECT_TRUE(sameBytes(disk.written(), fileBytes(save))) << "after the emptying tried again";
+        }
         sqlite3_close(db);
     }
 }

@@ -54,11 +54,16 @@ SaveKeeper::~SaveKeeper() {
     closeFile();
     // The close deletes the journal only where no other program has the save open; what stays is said.
     const FileStamp left = FileStamp::of(SaveStamp::named(file(), SaveStamp::kJournal));
-    if (gamesJournal && left.sameFile(journal))
-        log(lacks ? "progress.db: the game closed with its latest progress in progress.db-wal, which another "
-                    "program kept from going into progress.db: keep the two files together"
-                  : "progress.db: the game's journal, progress.db-wal, stays beside the save while another "
-                    "program has the save open");
+    if (!gamesJournal || !left.sameFile(journal)) return;
+    // Where nothing else failed, the close itself found another connection on the save.
+    const bool others = failing_.failure == Failure::None || failing_.failure == Failure::Read ||
+                        failing_.failure == Failure::Busy;
+    const std::string why = others ? "another program has the save open" : failing_.why;
+    log(lacks
+            ? "progress.db: the game closed with its latest progress in progress.db-wal, which could not go "
+              "into progress.db (%s): keep the two files together"
+            : "progress.db: the game's journal, progress.db-wal, stays beside the save (%s)",
+        why.c_str());
 }
 
 bool SaveKeeper::goneFromName() const {

@@ -21,8 +21,9 @@
 //   disk.afterNextRead("progress.db", hook);   // the same, after the next read of such a file
 //   disk.afterNextOpen("/progress.db", hook);  // the same, just after the next open of such a file
 //   disk.beforeNextOpen("/progress.db", hook); // the same, just before it
-//   disk.afterNextWrite("/progress.db", hook); // the same, after the next write of such a file, failed or
-//   not disk.beforeNextReadEndOrWriteLock("progress.db", hook);
+//   disk.afterNextWrite("/progress.db", hook); // the same, after the next write of such a file, failed
+//                                              // or not
+//   disk.beforeNextReadEndOrWriteLock("progress.db", hook);
 //                                    // the same, just before a connection next ends a read of such a file or
 //                                    // takes its journal's write lock, whichever comes first
 //   disk.killBeforeChange(12);       // SIGKILL just before the 12th change of any file from now on
