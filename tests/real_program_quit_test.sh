@@ -13,6 +13,9 @@
 #     the quit until it is read.
 #   - The lock let go half a second after the quit: the game's patience at quit covers it, so it saves and
 #     ends with no message.
+#   - Another program that only reads the save across the quit: the message that the save is not finished
+#     shows until it lets go; the game then finishes the save and ends by itself, progress.db alone holding
+#     the change.
 # What the window shows is read by the test's player program (the message by its OK button, the music button
 # by its blue); the game is waited for with deadlines, so a busy machine only makes it slower. Exit 77
 # (skipped) when Xvfb or xdotool is missing.
@@ -116,13 +119,16 @@ start_game() {
     wait_for 10 music_saved_on || fail "a fresh save should hold the music on, not '$(saved "$SOUND_KEY")'"
 }
 
-# The other program takes the save's write lock and keeps it until its standard input closes.
+# The other program takes the save's write lock and keeps it until its standard input closes; with `reader`,
+# it only reads the save (a snapshot begun, the file opened read-only) and keeps that.
 hold_save() {
-    coproc HOLDER { exec "$OTHER_PROGRAM" "$save/progress.db" "BEGIN IMMEDIATE" hold 2>"$case_dir/holder.err"; }
+    local file="$save/progress.db" sql="BEGIN IMMEDIATE"
+    [[ ${1:-} == reader ]] && file="file:$save/progress.db?mode=ro" sql="BEGIN; SELECT count(*) FROM entries"
+    coproc HOLDER { exec "$OTHER_PROGRAM" "$file" "$sql" hold 2>"$case_dir/holder.err"; }
     holder_pid=$HOLDER_PID
     local said=""
     read -r -t 10 -u "${HOLDER[0]}" said
-    [[ $said == holding ]] || fail "the other program did not take the save's write lock"
+    [[ $said == holding ]] || fail "the other program did not take hold of the save"
 }
 # The other program lets go; true when it had held the lock to the end.
 let_go() {
@@ -175,6 +181,26 @@ sees message || fail "the message went by itself while the save was held"
 let_go || fail "the other program failed: $(cat "$case_dir/holder.err")"
 ends_soon "$(now_ms)" "the other program let go"
 [[ $(saved "$SOUND_KEY") == 0 ]] || fail "the music off was not saved once the other program let go"
+
+# 1b. Another program that only reads the save across the quit (a backup script's snapshot, opened with
+# ?mode=ro), begun before the change: it keeps the change out of progress.db and the journal from being
+# deleted, so the game says that the save is not finished and waits; once the reader lets go, the game
+# finishes the save and ends by itself, progress.db alone holding the change, with no journal beside it.
+start_game "a-reader-across-the-quit"
+hold_save reader
+click 940 705
+wait_for 10 shows_not blue 940 705 || fail "the music button did not answer"
+kill -TERM "$game_pid"
+wait_for 30 message_in_sight || fail "no message showed after the quit, with the save read"
+grep -q "the save cannot be finished before the game closes: another program has it open" "$case_dir/game.log" ||
+    fail "the game's log does not tell of the reader"
+sleep 3
+running || fail "the game ended while another program read the save"
+sees message || fail "the message went by itself while another program read the save"
+let_go || fail "the other program failed: $(cat "$case_dir/holder.err")"
+ends_soon "$(now_ms)" "the reader let go"
+[[ ! -e $save/progress.db-wal ]] || fail "the game's journal was left beside the save"
+[[ $(saved "$SOUND_KEY") == 0 ]] || fail "progress.db alone holds '$(saved "$SOUND_KEY")', not the music off"
 
 # 2. The message closed while the lock is kept: the game quits without the change. Enter is pressed on the
 # keyboard (XTEST), which reaches the game only while its window has the focus: SDL gives it when it first
