@@ -555,6 +555,34 @@ TEST_F(StarDatabaseTest, AStarFileRemovedJustBeforeAWinOpensItKeepsTheWinWaiting
     }
 }
 
+// At quit, a star file gone from its folder that cannot be written again (something in the way of its fresh
+// copy) holds the quit with a message that says so, as the save's own failure does: quitting then would lose
+// every level's stars. The tries while the message shows write it once they can; the quit is then finished,
+// the message taken back, and every level kept.
+TEST_F(StarDatabaseTest, AStarFileThatCannotBeWrittenAgainAtQuitHoldsTheQuitUntilItIs) {
+    eng::Store::get().close();
+    fs::remove_all(folder_);
+    Harness h({.saveFolder = folder_});
+    storeEveryLevel();
+    h.seconds(1.1);
+    fs::remove(folder_ / "Hidden.db");
+    const fs::path inTheWay = folder_ / "Hidden.db.fresh" / "in the way";
+    fs::create_directories(inTheWay);
+    const size_t before = h.messages().size();
+    EXPECT_FALSE(h.store().saveBeforeQuit()) << "the quit would end with every level's stars lost";
+    ASSERT_EQ(h.messages().size(), before + 1);
+    const RecordingHost::Message told = h.messages().back();
+    EXPECT_EQ(told.title, "Cannot save");
+    EXPECT_NE(told.text.find("The record of your stars per level is gone"), std::string::npos) << told.text;
+    EXPECT_FALSE(h.store().finishBeforeQuit());
+    EXPECT_FALSE(fs::exists(folder_ / "Hidden.db"));
+    fs::remove_all(inTheWay.parent_path());
+    EXPECT_TRUE(h.store().finishBeforeQuit());
+    EXPECT_EQ(levelsInFile(), everyLevel());
+    ASSERT_EQ(h.withdrawn().size(), 1u);
+    EXPECT_EQ(h.withdrawn()[0].text, told.text);
+}
+
 // A star file that the launch cannot write (its disk full) leaves nothing at its name: no empty file of the
 // game's own is read as no stars, judged damaged or kept aside; a win waits, and the next launch that can
 // write the file seeds it and finishes the win.

@@ -463,6 +463,29 @@ TEST_F(SaveRounds, AfterTheDiskFailsAWriteTheNextTryComesFiveSecondsOnAndNotBefo
     EXPECT_EQ(RawDatabase(file).value("Kills"), "7");
 }
 
+// A commit whose write into the game's own journal the disk cuts short (a frame half written on a disk full
+// for a moment) leaves both files the game's own: the next try, five seconds on, commits into the same
+// journal of the same file, and nothing is written afresh in the save's place as if another program had
+// changed it.
+TEST_F(SaveRounds, ACommitThatTheDiskCutsShortInTheJournalLeavesTheFilesTheGamesOwn) {
+    FaultyDisk disk;
+    startSession();
+    restTrusted();
+    auto inode = [this] {
+        struct stat st {};
+        return ::stat(file.c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    const ino_t before = inode();
+    disk.failWritesOf("-wal", 1, true);
+    h.store().setInt("Kills", 7);
+    h.step();
+    ASSERT_EQ(disk.writesFailedOf(), 1);
+    playFor(std::chrono::milliseconds(6000));
+    EXPECT_EQ(RawDatabase(file).value("Kills"), "7");
+    EXPECT_EQ(inode(), before) << "the save was written afresh, as if another program had changed it";
+    EXPECT_EQ(keptFiles(), std::vector<std::string>{"progress.db.lock"});
+}
+
 // After another program's change fails the game's write (an editor's commit just before it, the edited file
 // then taken away as the game keeps it beside), the next try comes a tenth of a second on, not before, and
 // the player is not told that the save cannot be made: the game's save is at its name again then, with the

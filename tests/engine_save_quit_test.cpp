@@ -200,7 +200,10 @@ TEST_F(SaveQuit, AQuitWhoseEmptyingTheDiskFailsSaysWhyAndTriesAgainFiveSecondsOn
         Store::get().settle();
     }
     EXPECT_NE(aloneIn(file), session) << "tried again before five seconds";
-    EXPECT_TRUE(finishedWithoutASteps());
+    h.saveClock().advance(std::chrono::milliseconds(200));  // 5.1 s on
+    Store::get().finishBeforeQuit();
+    Store::get().settle();
+    EXPECT_TRUE(Store::get().finishBeforeQuit()) << "not tried again five seconds on";
     Store::get().close();
     EXPECT_FALSE(fs::exists(file.string() + "-wal")) << "the game's journal left beside the save";
     EXPECT_EQ(aloneIn(file), session);

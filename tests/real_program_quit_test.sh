@@ -253,11 +253,24 @@ running || fail "the game ended before the message of the backup kept beside was
 sees message || fail "no message of the backup kept beside shows"
 cmp -s "$case_dir/backup.db" "$save/progress.db.replaced-1" || fail "the backup was not kept as it came"
 [[ $(saved "$SOUND_KEY") == 0 ]] || fail "the game's progress was not saved in the backup's place"
-# The first message, that the progress was not saved, is no longer true once it is: it is gone, and one
-# Enter closes the message of the backup, which alone is left to read.
+# Another backup moved in while that message is open, the save finished: the game keeps it beside too and
+# says so in the window, behind the first.
+"$OTHER_PROGRAM" "$case_dir/backup-2.db" "CREATE TABLE entries(key TEXT PRIMARY KEY, value); INSERT INTO \
+    entries VALUES ('SoundOn', 1), ('$COINS_KEY', 555)" || fail "the second backup could not be made"
+cp "$case_dir/backup-2.db" "$save/moved.db"
+mv "$save/moved.db" "$save/progress.db"
+second_kept_shown() { grep -q "^Saved progress: .*progress.db.replaced-2" "$case_dir/game.log"; }
+wait_for 30 second_kept_shown || fail "the window did not tell of the second backup kept beside"
+cmp -s "$case_dir/backup-2.db" "$save/progress.db.replaced-2" || fail "the second backup was not kept as it came"
+# The first message, that the progress was not saved, is no longer true once it is: it is gone. One Enter
+# closes the message of the first backup, and the second's shows; another closes it, and the game ends.
+xdotool key Return
+sleep 1
+running || fail "the game ended with the message of the second backup kept beside unread"
+sees message || fail "no message of the second backup kept beside shows"
 started=$(now_ms)
 xdotool key Return
-ends_soon "$started" "the message of the backup kept beside was closed"
+ends_soon "$started" "the messages of the backups kept beside were closed"
 let_go || fail "the other program failed: $(cat "$case_dir/holder.err")"
 [[ $(saved "$SOUND_KEY") == 0 ]] || fail "the save holds '$(saved "$SOUND_KEY")', not the music off"
 mv "$save/progress.db.replaced-1" "$save/progress.db"

@@ -63,7 +63,7 @@ bool goneFromItsFolder(const std::string& file) {
     return ::lstat(file.c_str(), &found) != 0 && errno == ENOENT;
 }
 
-void writeStarFileAgainIfGone();
+std::string writeStarFileAgainIfGone();
 
 // One connection for the length of one operation. Only the seeding makes the file (`Make::File`); every other
 // open asks for the file that is there, first writing it again where it is gone (writeStarFileAgainIfGone),
@@ -266,14 +266,15 @@ void keepDamagedStarFileAside() {
 // it first): the open itself asks for a file that is there and makes none. It is written whole, in one
 // transaction, as a fresh file that is on the disk before it takes the star file's place. Only a copy of the
 // game that can save writes it, and only once the game holds every level; until then, and until the folder
-// can be written, the name stays empty and it is tried again each time.
-void writeStarFileAgainIfGone() {
+// can be written, the name stays empty and it is tried again each time. Empty once nothing waits to be
+// written; otherwise why it cannot be.
+std::string writeStarFileAgainIfGone() {
     namespace fs = std::filesystem;
     const HeldStars& held = heldStars();
-    if (!held.filled || !eng::Store::get().canSave()) return;
+    if (!held.filled || !eng::Store::get().canSave()) return "";
     const fs::path file = held.path;
     auto gone = [&] { return goneFromItsFolder(file); };
-    if (!gone()) return;
+    if (!gone()) return "";
 
     static bool toldFailure = false;  // once until it can be written
     if (!toldFailure)
@@ -305,7 +306,7 @@ void writeStarFileAgainIfGone() {
         // A file that another program put there meanwhile stays.
         if (!gone()) {
             removeFresh();
-            return;
+            return "";
         }
         fs::rename(fresh, file, error);
         if (error) failure = error.message();
@@ -314,11 +315,12 @@ void writeStarFileAgainIfGone() {
         removeFresh();
         if (!toldFailure) eng::log("Hidden.db: the star file cannot be written again: %s", failure.c_str());
         toldFailure = true;
-        return;
+        return failure;
     }
     toldFailure = false;
     const int folder = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) ::fsync(folder), ::close(folder);
+    return "";
 }
 
 // Wins under way, in the order they were won, each "level stars gain" (gain "?" while it is not known yet),
@@ -492,8 +494,13 @@ void StarDatabase::createEditableCopyOfDatabaseIfNeeded() {
     settleUnderWay();
 }
 
-void StarDatabase::writeAgainIfGone() {
-    writeStarFileAgainIfGone();
+std::string StarDatabase::writeAgainIfGone() {
+    const std::string failure = writeStarFileAgainIfGone();
+    if (failure.empty()) return "";
+    return "The record of your stars per level is gone from the save folder and cannot be written again (" +
+           failure +
+           "). If it can be written while this message is open, the game writes it and closes; closing the "
+           "message quits without it, and each level then shows its stars again once it is won again.";
 }
 
 bool StarDatabase::finishChangesUnderWay() {

@@ -47,8 +47,9 @@ class StarDatabase {
     static void createEditableCopyOfDatabaseIfNeeded();
 
     // Writes the star file again from what the game holds when it is gone from its folder; the game's quit
-    // calls it before the last save.
-    static void writeAgainIfGone();
+    // calls it before the last save and while its message shows. Where it cannot be written, what the player
+    // is to read of it (the stars per level would be lost with the quit); empty otherwise.
+    static std::string writeAgainIfGone();
 
     // Writes the star file again where it is gone, then goes on with the wins (and a reset) still between the
     // two files, as far as the files allow now; screens call it once a second. False while some of it still

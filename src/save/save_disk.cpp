@@ -111,8 +111,8 @@ int SaveDisk::truncate(File* f, sqlite3_int64 size) {
     }
     const uint64_t was = written_->size(), to = uint64_t(size);
     if (rc != SQLITE_OK) {
-        // The file may have kept its size or taken the new one.
-        keepAfterFailure(f, std::min(was, to), std::max(was, to), std::min(was, to), std::max(was, to));
+        // The file may have kept its size or taken the new one; no byte of it changes either way.
+        keepAfterFailure(f, 0, 0, std::min(was, to), std::max(was, to));
         return rc;
     }
     try {

@@ -439,6 +439,10 @@ Failure SaveKeeper::write(bool durable) {
             failure = goneFromName() ? Failure::TakenAway : classify(rc);
             if (failure != Failure::TakenAway) log("progress.db: write failed: %s", failing_.why.c_str());
             exec("ROLLBACK");
+            // What the disk left of the game's own commit in its own files (a frame of the journal cut short
+            // on a full disk) leaves them the game's: no other program committed, as the write transaction
+            // made sure, and the next commit writes over it.
+            if (failure == Failure::CannotWrite) leaveStamp();
         }
     } else {
         failing_.why = sqlite3_errstr(rc);

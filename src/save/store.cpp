@@ -299,14 +299,19 @@ void Store::setMessages(MessageFunction show, MessageFunction withdraw) {
 // The game's work kept along with the save, run just before its last save.
 namespace {
 
-std::function<void()>& beforeLastSave() {
-    static std::function<void()> work;
+std::function<std::string()>& beforeLastSave() {
+    static std::function<std::string()> work;
     return work;
+}
+
+// What the player is to read of what the work could not keep; nothing once it is kept.
+std::string keepWithTheSave() {
+    return beforeLastSave() ? beforeLastSave()() : "";
 }
 
 }  // namespace
 
-void Store::setBeforeLastSave(std::function<void()> work) {
+void Store::setBeforeLastSave(std::function<std::string()> work) {
     beforeLastSave() = std::move(work);
 }
 
@@ -357,7 +362,7 @@ bool Store::canSave() const {
 
 bool Store::saveBeforeQuit() {
     if (!impl_) return true;
-    if (beforeLastSave()) beforeLastSave()();
+    const std::string notKept = keepWithTheSave();
     Impl& s = *impl_;
     const bool saved = s.commitAndWait(true);
     SaveKeeper::NotSaved why;
@@ -365,10 +370,15 @@ bool Store::saveBeforeQuit() {
         std::lock_guard<std::mutex> hold(s.mutex);
         why = s.notSaved;
     }
-    if (saved) s.withdrawFailures();
     // A copy of the game that cannot save said so at its start, and changes no file.
-    if (saved || !s.canSave) return true;
+    if (!s.canSave) return true;
+    if (saved && notKept.empty()) {
+        s.withdrawFailures();
+        return true;
+    }
     auto tell = [&s](std::string text, const char* title) { s.show({std::move(text), title, true}); };
+    if (!notKept.empty()) tell(notKept, "Cannot save");
+    if (saved) return false;
     const std::string meanwhile = " If it can be saved while this message is open, the game saves it";
     if (why.failure == Failure::Busy) {
         log("progress.db: the latest progress cannot be saved before the game closes: the file is held");
@@ -407,9 +417,9 @@ bool Store::saveBeforeQuit() {
 }
 
 bool Store::finishBeforeQuit() {
-    if (!impl_ || !impl_->keeper) return true;
+    if (!impl_ || !impl_->keeper || !impl_->canSave) return true;
     // What the game keeps along with its save is kept for as long as the quit waits.
-    if (beforeLastSave()) beforeLastSave()();
+    const bool keptAll = keepWithTheSave().empty();
     Impl& s = *impl_;
     {
         std::lock_guard<std::mutex> hold(s.mutex);
@@ -422,7 +432,7 @@ bool Store::finishBeforeQuit() {
         s.round(hold);
     }
     // What the round that finished the save told (a file kept beside, say) is shown before the quit goes on.
-    const bool finished = s.showTold([&s] { return s.quitFinished; });
+    const bool finished = s.showTold([&s] { return s.quitFinished; }) && keptAll;
     if (finished) s.withdrawFailures();
     return finished;
 }

@@ -75,13 +75,15 @@ class Store {
     // At quit: commits what is left, waiting a moment for a save file that another program holds, and
     // empties the journal into the file, so that once the game has ended the file alone holds everything and
     // no journal of the game's is left beside it. Where that cannot be done (the file held or read by
-    // another program, a disk that cannot be written), tells the player what is left and why, and returns
-    // false: the host keeps the window open while the message shows, asking finishBeforeQuit() meanwhile.
-    // True otherwise, and for a copy of the game that cannot save at all, which said so as it started.
+    // another program, a disk that cannot be written), or the work kept with the save cannot keep its own
+    // (setBeforeLastSave), tells the player what is left and why, and returns false: the host keeps the
+    // window open while the message shows, asking finishBeforeQuit() meanwhile. True otherwise, and for a
+    // copy of the game that cannot save at all, which said so as it started.
     bool saveBeforeQuit();
-    // While that message shows: asks the save's thread to try again, as the retries of play are timed, and
-    // never waits for it or for another program. True once a try has done what saveBeforeQuit() could not;
-    // what that try told is shown first, and every message that said the game cannot save is taken back.
+    // While any message shows at quit: asks the save's thread to try again, as the retries of play are
+    // timed, and never waits for it or for another program; shows what the save told meanwhile. True once
+    // a try has done what saveBeforeQuit() could not (what that try told is shown first, and every message
+    // that said the game cannot save is taken back), and from then on.
     bool finishBeforeQuit();
 
     // Opens (or reopens) the store in a folder; the director's host calls it at start-up, tests per case.
@@ -96,8 +98,10 @@ class Store {
                             std::function<void(const std::string& text, const std::string& title)> withdraw);
     // Work that the game keeps along with its save (a file of its own beside it, say): run on the game's
     // thread at quit, just before the last save (saveBeforeQuit), and before each of the tries while its
-    // message shows (finishBeforeQuit). Until it is given, none.
-    static void setBeforeLastSave(std::function<void()> work);
+    // message shows (finishBeforeQuit). It answers what the player is to read where what it keeps cannot be
+    // written, which holds the quit as the save's own failure does until it answers nothing. Until it is
+    // given, none.
+    static void setBeforeLastSave(std::function<std::string()> work);
     void close();
 
   private:

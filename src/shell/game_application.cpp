@@ -18,7 +18,7 @@ void GameApplication::didFinishLaunching() {
     // director steps at a fixed 60 a second and draws no statistics, so there is nothing to set on it.
     StarDatabase::createEditableCopyOfDatabaseIfNeeded();
     // The star file is kept along with the save: where it is gone at quit, it is written again first.
-    eng::Store::setBeforeLastSave([] { StarDatabase::writeAgainIfGone(); });
+    eng::Store::setBeforeLastSave([] { return StarDatabase::writeAgainIfGone(); });
     writeFirstRunDefaults();
     SceneManager::OnMainMenu();
 }

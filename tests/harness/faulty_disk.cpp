@@ -28,6 +28,7 @@ bool failingReadEnds = false;  // the name ends with failingReadName, rather tha
 int readsToFail = 0;
 std::string failingWriteName;  // the file whose next writes fail, by the end of its name
 int writesToFail = 0, writesFailed = 0;
+bool failingHalfway = false;  // those writes put the first half of their bytes on the disk before they fail
 std::vector<std::string> changeLog;
 std::vector<std::pair<std::thread::id, std::string>> syncLog;  // each sync's thread and file
 std::string truncatedName;  // the file whose next truncate runs the hook after it
@@ -107,14 +108,15 @@ class Faulty final : public eng::DiskLayer {
     }
     int write(File* f, const void* b, int n, sqlite3_int64 o) override {
         if (!change("write", f->name)) return SQLITE_FULL;
-        bool fails = false;
+        bool fails = false, halfway = false;
         {
             std::lock_guard<std::mutex> hold(state);
             fails = writesToFail > 0 && f->name && std::string_view(f->name).ends_with(failingWriteName);
-            if (fails) --writesToFail, ++writesFailed;
+            if (fails) --writesToFail, ++writesFailed, halfway = failingHalfway;
             if (!fails && spoiltFile != 0 && f->inode == spoiltFile)
                 spoilt.erase(spoilt.lower_bound(o), spoilt.lower_bound(o + n));
         }
+        if (halfway) DiskLayer::write(f, b, n / 2, o);
         const int rc = fails ? SQLITE_FULL : DiskLayer::write(f, b, n, o);
         runHook(afterWrite, writtenName, f->name);
         return rc;
@@ -216,10 +218,11 @@ void FaultyDisk::failReadsOf(const std::string& nameEnding, int count) {
     readsToFail = count;
 }
 
-void FaultyDisk::failWritesOf(const std::string& nameEnding, int count) {
+void FaultyDisk::failWritesOf(const std::string& nameEnding, int count, bool halfway) {
     std::lock_guard<std::mutex> hold(state);
     failingWriteName = nameEnding;
     writesToFail = count;
+    failingHalfway = halfway;
 }
 
 int FaultyDisk::writesFailedOf() const {

@@ -11,7 +11,8 @@
 //   disk.failReadsOf("progress.db", 3); // the next three reads of a file whose name ends so (the save, and
 //                                    // not its journal) fail
 //   disk.failWritesOf("/progress.db", 1); // the next write of a file whose name ends so fails, as on a disk
-//                                    // full for a moment; writesFailedOf() counts those failed so far
+//                                    // full for a moment (with `true`, once half of it is written);
+//                                    // writesFailedOf() counts those failed so far
 //   disk.spoilSectors(file, 0, 4096, byte);
 //                                    // bytes 0 to 4095 of the file read back as byte(offset), as from a
 //                                    // sector gone bad, until written anew; no time of the file changes
@@ -53,8 +54,9 @@ class FaultyDisk {
     void failReads(const std::string& nameHolding, int count);
     // The same for files whose name ends with the text.
     void failReadsOf(const std::string& nameEnding, int count);
-    // The next `count` writes of files whose name ends with the text fail, with nothing written.
-    void failWritesOf(const std::string& nameEnding, int count);
+    // The next `count` writes of files whose name ends with the text fail, with nothing written or, with
+    // `halfway`, the first half of their bytes.
+    void failWritesOf(const std::string& nameEnding, int count, bool halfway = false);
     int writesFailedOf() const;
     // Counts writes, truncates, syncs and deletes; the process kills itself before the one numbered `n`.
     void spoilSectors(const std::filesystem::path& file, uint64_t from, uint64_t to,

@@ -310,14 +310,14 @@ int DesktopHost::run() {
         const double wait = pacer_->afterPresent(presented, refreshRate_);
         if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
     }
-    const std::size_t shown = messageBox_->shown();
-    const bool saved = eng::Store::get().saveBeforeQuit();
-    // A message still open, or one the save gave at quit, is read before the window goes.
-    if (!saved || messageBox_->isOpen() || messageBox_->shown() > shown) showBeforeClosing(!saved);
+    eng::Store::get().saveBeforeQuit();
+    // A message still open, or one the save gave at quit (what it could not save, say), is read before the
+    // window goes.
+    if (messageBox_->isOpen()) showBeforeClosing();
     return 0;
 }
 
-void DesktopHost::showBeforeClosing(bool unsaved) {
+void DesktopHost::showBeforeClosing() {
     // The store's message says what could not be saved, or where the save kept a file that another program
     // put in its place. The window stays, showing the last picture with the message over it and running no
     // game step, until the messages are closed or the game is asked to quit once more; what is unsaved is
@@ -327,9 +327,9 @@ void DesktopHost::showBeforeClosing(bool unsaved) {
     cancelAllFingers();
     while (running_ && messageBox_->isOpen()) {
         handleEvents(kHeldWaitMs);
-        // Saved: the store takes back each message that said the game cannot save, which no longer holds;
-        // any other still open, from before or told by the try that saved, stays until it is closed too.
-        if (unsaved && eng::Store::get().finishBeforeQuit()) unsaved = false;
+        // Once saved, the store takes back each message that said the game cannot save, which no longer
+        // holds; any other still open, from before or told by a try since, stays until it is closed too.
+        eng::Store::get().finishBeforeQuit();
         drawWithoutStep();
     }
 }

@@ -59,9 +59,9 @@ class DesktopHost {
     // Asks for the refresh rate of the display that holds the window, by which the frame pacer judges whether
     // vsync waits (0 when unknown); again whenever the window moves, changes size or goes to another display.
     void updateRefreshRate();
-    // At quit, when some progress cannot be saved (`unsaved`) or the save told the player something: the
-    // message stays up until it is closed, or until what was unsaved is saved.
-    void showBeforeClosing(bool unsaved);
+    // At quit, while a message is open (one that says what cannot be saved, say): the message stays up until
+    // it is closed, or until what was unsaved is saved and the message no longer holds.
+    void showBeforeClosing();
     // The scene as it stands and the message box, drawn and shown without a game step.
     void drawWithoutStep();
 

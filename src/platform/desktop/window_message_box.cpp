@@ -14,7 +14,6 @@ WindowMessageBox::~WindowMessageBox() {
 
 void WindowMessageBox::showMessageBox(const std::string& title, const std::string& text) {
     eng::log("%s: %s", title.c_str(), text.c_str());
-    ++shown_;
     queue_.push_back(
         {title, text, queue_.empty() ? SDL_GetTicks() : 0, std::nullopt, std::nullopt, std::nullopt});
 }

@@ -21,8 +21,6 @@ class WindowMessageBox : public eng::HostServices {
     // Whether a press at SDL's event time `ticks` came after the open message opened: one made before it
     // (given as it opened, and handled only after) is no answer to it.
     bool openedBefore(Uint32 ticks) const;
-    // How many messages were shown so far, closed ones included.
-    std::size_t shown() const { return shown_; }
     void draw();
     // A touch at a game point (origin top left); true when the box took it.
     bool touch(eng::Vec2 point, bool lifted);
@@ -42,5 +40,4 @@ class WindowMessageBox : public eng::HostServices {
     std::deque<Shown> queue_;
     eng::Rect ok_;  // the OK button, game pixels, origin bottom left
     bool pressedOk_ = false;
-    std::size_t shown_ = 0;
 };
