@@ -147,7 +147,11 @@ struct Store::Impl {
         });
         hold.lock();
         notSaved = keeper->notSaved();
-        if (quit || retry) quitFinished = saved;
+        // The quit's save is finished by its own try, and undone by any later round that fails.
+        if (quit || retry)
+            quitFinished = saved;
+        else if (!saved)
+            quitFinished = false;
         if (durable) durableDone = ticket, durableSaved = saved;
         fromSave.notify_all();
         // The journal's emptying (asked by a flush, or due) comes after the commit that the game waits for,
