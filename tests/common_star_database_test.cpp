@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -313,17 +314,8 @@ TEST_F(StarDatabaseTest, AStarFileGoneFromItsFolderInPlayIsWrittenAgainFromWhatT
     };
     // Levels 1 to 3 as the star file holds them, read without making a file where there is none.
     auto firstLevels = [&] {
-        std::vector<int> stars;
-        sqlite3* db = nullptr;
-        if (sqlite3_open_v2((folder_ / "Hidden.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
-            sqlite3_exec(
-                db, "SELECT Star FROM DataZKW WHERE LevelNo BETWEEN 1 AND 3 ORDER BY LevelNo",
-                [](void* to, int, char** values, char**) {
-                    static_cast<std::vector<int>*>(to)->push_back(values[0] ? std::atoi(values[0]) : -1);
-                    return 0;
-                },
-                &stars, nullptr);
-        sqlite3_close(db);
+        std::vector<int> stars = levelsInFile();
+        stars.resize(std::min<size_t>(stars.size(), 3));
         return stars;
     };
     auto savedStarValue = [&] { return readWithJournal(folder_ / "progress.db")["StarValue"]; };
