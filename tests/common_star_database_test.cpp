@@ -223,7 +223,7 @@ TEST_F(StarDatabaseTest, AStarFileGoneOrDamagedInPlayIsMadeAfreshAndOneThatCanno
 }
 
 // A win that a held star file or a full disk keeps waiting is not dropped: it is finished, row and gain
-// together, as soon as the file lets it, in play (the screens try once a second), at the next win or at the
+// together, as soon as the file lets it, in play (tried once a second), at the next win or at the
 // next launch; and nothing is paid twice on the way.
 TEST_F(StarDatabaseTest, AWinThatTheStarFileKeepsWaitingIsFinishedOnceItCanBeWritten) {
     enum class Hold { ReadsAndWrites, Writes, FullDisk };
@@ -566,13 +566,116 @@ TEST_F(StarDatabaseTest, AStarFileThatCannotBeWrittenAgainAtQuitHoldsTheQuitUnti
     const RecordingHost::Message told = h.messages().back();
     EXPECT_EQ(told.title, "Cannot save");
     EXPECT_NE(told.text.find("The record of your stars per level is gone"), std::string::npos) << told.text;
+    h.saveClock().advance(std::chrono::seconds(1));
     EXPECT_FALSE(h.store().finishBeforeQuit());
     EXPECT_FALSE(fs::exists(folder_ / "Hidden.db"));
     fs::remove_all(inTheWay.parent_path());
+    h.saveClock().advance(std::chrono::seconds(1));
     EXPECT_TRUE(h.store().finishBeforeQuit());
     EXPECT_EQ(levelsInFile(), everyLevel());
     ASSERT_EQ(h.withdrawn().size(), 1u);
     EXPECT_EQ(h.withdrawn()[0].text, told.text);
+}
+
+// At quit, each message that holds the quit stands for as long as its own cause, whichever goes first: "Save
+// not finished" until the program that reads the save lets go and the save is finished, the star file's
+// "Cannot save" until the file is written again. The quit is finished once both are. A cause that comes back
+// tells its message again: the star file gone again after it was written.
+TEST_F(StarDatabaseTest, EachMessageThatHoldsTheQuitIsTakenBackByItsOwnCause) {
+    for (const bool saveFirst : {true, false}) {
+        SCOPED_TRACE(saveFirst ? "the save finished first" : "the star file written first");
+        eng::Store::get().close();
+        fs::remove_all(folder_);
+        Harness h({.saveFolder = folder_});
+        storeEveryLevel();
+        h.seconds(1.1);
+        h.store().setInt(key::Coins, 100);
+        h.step();
+        const fs::path save = folder_ / "progress.db";
+        OtherProgramHolding reader("file:" + save.string() + "?mode=ro",
+                                   "BEGIN; SELECT count(*) FROM entries");
+        const fs::path inTheWay = folder_ / "Hidden.db.fresh" / "in the way";
+        auto blockTheStarFile = [&] {
+            fs::remove(folder_ / "Hidden.db");
+            fs::create_directories(inTheWay);
+        };
+        auto unblockTheStarFile = [&] { fs::remove_all(inTheWay.parent_path()); };
+        blockTheStarFile();
+
+        const size_t before = h.messages().size();
+        ASSERT_FALSE(h.store().saveBeforeQuit());
+        ASSERT_EQ(h.messages().size(), before + 2);
+        const RecordingHost::Message stars = h.messages()[before], unfinished = h.messages()[before + 1];
+        EXPECT_NE(stars.text.find("The record of your stars per level is gone"), std::string::npos);
+        EXPECT_EQ(unfinished.title, "Save not finished");
+        auto count = [](const std::vector<RecordingHost::Message>& in, const RecordingHost::Message& m) {
+            return std::count_if(in.begin(), in.end(),
+                                 [&](const auto& o) { return o.title == m.title && o.text == m.text; });
+        };
+        auto told = [&](const RecordingHost::Message& m) { return count(h.messages(), m); };
+        auto withdrawn = [&](const RecordingHost::Message& m) { return count(h.withdrawn(), m); };
+        // The host's tries while a message shows: one each tenth of a second, no game step between them.
+        bool finished = false;
+        auto triesUntil = [&](const std::function<bool()> done) {
+            return SaveSession::eventually([&] {
+                h.saveClock().advance(std::chrono::milliseconds(100));
+                finished = h.store().finishBeforeQuit();
+                return done();
+            });
+        };
+
+        if (saveFirst) {
+            reader.letGo();
+            ASSERT_TRUE(triesUntil([&] { return withdrawn(unfinished) == 1; }));
+            EXPECT_FALSE(finished);
+            EXPECT_EQ(withdrawn(stars), 0) << "the star file is still gone";
+            EXPECT_EQ(levelsInFile(), std::vector<int>{});
+
+            unblockTheStarFile();
+            ASSERT_TRUE(triesUntil([&] { return finished; }));
+            EXPECT_EQ(withdrawn(stars), 1);
+        } else {
+            unblockTheStarFile();
+            ASSERT_TRUE(triesUntil([&] { return withdrawn(stars) == 1; }));
+            EXPECT_FALSE(finished);
+            EXPECT_EQ(levelsInFile(), everyLevel());
+            EXPECT_EQ(withdrawn(unfinished), 0) << "the save is still not finished";
+
+            blockTheStarFile();
+            ASSERT_TRUE(triesUntil([&] { return told(stars) == 2; }));
+            EXPECT_FALSE(finished);
+            unblockTheStarFile();
+            ASSERT_TRUE(triesUntil([&] { return withdrawn(stars) == 2; }));
+            EXPECT_FALSE(finished);
+
+            reader.letGo();
+            ASSERT_TRUE(triesUntil([&] { return finished; }));
+            EXPECT_EQ(withdrawn(unfinished), 1);
+        }
+        EXPECT_EQ(told(unfinished), 1) << "told again while its cause stood";
+        h.store().close();
+        EXPECT_EQ(levelsInFile(), everyLevel());
+        EXPECT_FALSE(fs::exists(save.string() + "-wal"));
+        EXPECT_EQ(readWithJournal(save)[key::Coins], "100");
+    }
+}
+
+// In the background, or while a message holds the game, no game step runs; the star file is looked at all
+// the same, about once a second as the save is: gone from its folder, it is written again from what the game
+// holds, and a win waiting among the wins under way is taken, so that a kill then loses no level's stars.
+TEST_F(StarDatabaseTest, AStarFileGoneWhileNoGameStepRunsIsWrittenAgainWithinASecond) {
+    eng::Store::get().close();
+    fs::remove_all(folder_);
+    Harness h({.saveFolder = folder_});
+    storeEveryLevel();
+    h.store().setString(key::StarWinUnderWay, "4 3 ?");
+    ASSERT_TRUE(h.store().commitNow());
+    h.enterBackground();
+    fs::remove(folder_ / "Hidden.db");
+    h.heldFor(1.1, std::chrono::milliseconds(500));
+    EXPECT_EQ(levelsInFile(), with(everyLevel(), 4, 3));
+    EXPECT_EQ(starValue(), kEveryLevelTotal + 3);
+    EXPECT_EQ(h.store().getString(key::StarWinUnderWay), "");
 }
 
 // A star file that the launch cannot write (its disk full) leaves nothing at its name: no empty file of the

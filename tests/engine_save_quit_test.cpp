@@ -161,6 +161,41 @@ TEST_F(SaveQuit, WhatTheTryThatFinishesTheQuitToldIsShownBeforeTheQuitGoesOn) {
     EXPECT_EQ(valueOf(aloneIn(kept), "CoinValue"), "100");
 }
 
+// A round of the save's that fails after the quit's save was finished (another message still holding the
+// quit, say) undoes the finish: the save removed on a disk that fails its writes cannot be written again,
+// and the message that says so holds the quit until it can be, then closes by itself.
+TEST_F(SaveQuit, ARoundThatFailsAfterTheQuitsSaveWasFinishedHoldsTheQuitUntilItIsSavedAgain) {
+    startSession();
+    auto reader = std::make_unique<OtherProgramHolding>("file:" + file.string() + "?mode=ro",
+                                                        "BEGIN; SELECT count(*) FROM entries");
+    ASSERT_FALSE(Store::get().saveBeforeQuit());
+    reader->letGo();
+    ASSERT_TRUE(finishedWithoutASteps());
+    ASSERT_EQ(withdrawnText(0), "Save not finished: " + h.messages().back().text + "\n");
+
+    FaultyDisk disk;
+    disk.failWrites("progress.db");
+    const size_t before = h.messages().size();
+    fs::remove(file);
+    // The save's own look at the files, a second on, finds it gone and cannot write it again.
+    ASSERT_TRUE(eventually([&] {
+        h.step();
+        Store::get().finishBeforeQuit();
+        return h.messages().size() > before;
+    }));
+    const std::string told = messagesText(before);
+    for (int i = 0; i < 30; ++i) {
+        h.step();
+        EXPECT_FALSE(Store::get().finishBeforeQuit());
+    }
+    EXPECT_EQ(withdrawnText(before), "") << "taken back while the save cannot be written: " << told;
+    disk.healWrites();
+    EXPECT_TRUE(finishedWhileTheMessageShows());
+    EXPECT_EQ(withdrawnText(before), told);
+    Store::get().close();
+    EXPECT_EQ(aloneIn(file), session);
+}
+
 // A write into the save that the disk fails as the journal is emptied at rest (a disk full for a moment)
 // leaves the file the game's own: the emptying is tried again, progress.db alone then holds everything,
 // and the quit leaves no journal beside it.
@@ -302,28 +337,46 @@ TEST(SaveQuitUnreachable, AFolderMadeUnreachableInPlayIsToldAsItIsAndSavedOnceIt
 
 // Once the quit's save is finished, every message that said the game cannot save is taken back, so that the
 // game ends by itself: the one told as the quit's commit failed ("You can keep playing") as well as the
-// quit's own, whether the change failed in play just before the quit or in the quit's commit. Played by a
+// quit's own, whether the change failed in play just before the quit or in the quit's commit, and where the
+// quit saves at once with the message told in play still open. Played by a
 // player who is no superuser: a purchase, the save folder made unreachable at once, the quit, the folder
 // given back.
 TEST(SaveQuitUnreachable, OnceTheQuitsSaveIsFinishedEveryMessageThatItCannotSaveIsTakenBack) {
-    for (const bool failedInPlay : {false, true}) {
-        SCOPED_TRACE(failedInPlay ? "the purchase failed in play"
-                                  : "the purchase failed in the quit's commit");
+    const struct {
+        const char* what;
+        bool failedInPlay;
+        bool backBeforeTheQuit;  // the quit then saves at once, the message told in play still open
+    } cases[] = {
+        {"the purchase failed in the quit's commit", false, false},
+        {"the purchase failed in play", true, false},
+        {"the purchase failed in play, the folder back before the quit", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         playAsOrdinaryUser([&](const fs::path& folder) {
             Harness h({.saveFolder = folder});
             h.seconds(2);
             const size_t before = h.messages().size();
             h.store().setInt("Gun2Purchase", 1);
             ::chmod(folder.c_str(), 0000);
-            if (failedInPlay) {
+            if (c.failedInPlay) {
                 h.step();
                 ASSERT_TRUE(SaveSession::eventually([&] {
                     h.step();
                     return h.messages().size() > before;
                 }));
             }
-            EXPECT_FALSE(h.store().saveBeforeQuit());
-            ASSERT_EQ(h.messages().size(), before + 2) << "no message as the purchase failed, and at quit";
+            if (c.backBeforeTheQuit) {
+                ::chmod(folder.c_str(), 0700);
+                EXPECT_TRUE(h.store().saveBeforeQuit());
+                ASSERT_EQ(h.messages().size(), before + 1) << "no message as the purchase failed";
+                ASSERT_EQ(h.withdrawn().size(), 1u) << "the quit is finished with its message open";
+                EXPECT_EQ(h.withdrawn()[0].text, h.messages().back().text);
+            } else {
+                EXPECT_FALSE(h.store().saveBeforeQuit());
+                ASSERT_EQ(h.messages().size(), before + 2)
+                    << "no message as the purchase failed, and at quit";
+            }
             ::chmod(folder.c_str(), 0700);
             EXPECT_TRUE(SaveSession::eventually([&] {
                 h.saveClock().advance(std::chrono::milliseconds(100));

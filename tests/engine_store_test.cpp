@@ -62,6 +62,50 @@ TEST_F(SaveFile, TheWritesOfAStepAreCommittedTogetherWhenItEnds) {
     EXPECT_TRUE(h.store().getBool("Gun2Purchase"));
 }
 
+// The work that the game keeps along with its save (its star file) runs at the pace of the save's looks, once
+// a second of the save's clock, whether game steps run or not: in play, and at the host's turns that run no
+// step (in the background, under a message), which commit all the same. At quit it runs just before the
+// last save, and then at that pace while the quit's messages show, however often the host asks; its message
+// stands until it has kept what it keeps.
+TEST_F(SaveFile, TheWorkKeptAlongWithTheSaveRunsOnceASecondWithOrWithoutGameSteps) {
+    int looks = 0, quitTries = 0;
+    std::string notKept = "in the way";
+    Store::keepAlong({.look = [&] { ++looks; },
+                      .beforeQuit =
+                          [&] {
+                              ++quitTries;
+                              return notKept;
+                          }});
+    struct Forget {
+        ~Forget() { Store::keepAlong({}); }
+    } forget;
+
+    h.seconds(3);
+    EXPECT_EQ(looks, 3) << "in play";
+    h.heldFor(3, std::chrono::milliseconds(100));
+    EXPECT_EQ(looks, 6) << "under a message";
+    h.heldFor(3, std::chrono::milliseconds(500));
+    EXPECT_EQ(looks, 9) << "in the background";
+
+    const size_t before = h.messages().size();
+    EXPECT_FALSE(Store::get().saveBeforeQuit());
+    EXPECT_EQ(quitTries, 1);
+    ASSERT_EQ(h.messages().size(), before + 1);
+    EXPECT_EQ(h.messages().back().text, "in the way");
+    for (int pass = 0; pass < 50; ++pass) EXPECT_FALSE(Store::get().finishBeforeQuit());
+    EXPECT_EQ(quitTries, 1) << "tried on every pass of the host's";
+    h.saveClock().advance(std::chrono::seconds(1));
+    EXPECT_FALSE(Store::get().finishBeforeQuit());
+    EXPECT_EQ(quitTries, 2);
+    notKept = "";
+    h.saveClock().advance(std::chrono::seconds(1));
+    EXPECT_TRUE(Store::get().finishBeforeQuit());
+    EXPECT_EQ(quitTries, 3);
+    ASSERT_EQ(h.withdrawn().size(), 1u);
+    EXPECT_EQ(h.withdrawn()[0].text, "in the way");
+    EXPECT_EQ(looks, 9) << "the quit's tries are its own";
+}
+
 TEST_F(SaveFile, ValuesOfTheWrongTypeReadAsTheFallback) {
     Store::get().close();  // a save editor's, with the game closed
     {

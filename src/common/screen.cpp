@@ -1,6 +1,5 @@
 #include "common/screen.hpp"
 
-#include "common/star_database.hpp"
 #include "engine/director.hpp"
 #include "engine/platform_services.hpp"
 
@@ -25,10 +24,6 @@ bool Screen::init() {
     scaleY = winSize.height / kDesignHeight;
     scaleAvg = (scaleX + scaleY) / 2;
     scaleMin = scaleX < scaleY ? scaleX : scaleY;
-
-    // A win that a held or damaged star file keeps waiting is finished in play as soon as the file lets it.
-    schedule(
-        "FinishStarChanges", [](float) { StarDatabase::finishChangesUnderWay(); }, 1.0f);
 
     return build();
 }

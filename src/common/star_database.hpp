@@ -23,7 +23,8 @@
 // afresh (the player is told). The game holds, in memory, each level's stars as it last read or wrote them
 // (from the launch's check on); a star file gone from its folder while the game runs (removed alone, or with
 // its folder) is written again whole from that, as the save is: before any operation opens it, within a
-// second (the screens' tick) and at quit, before the last save. Only that and the seeding at a launch make
+// second (the look that the store runs along with its own, in play as in the background and under a
+// message) and at quit, before the last save. Only that and the seeding at a launch make
 // the file; every other open asks for the file that is there. Where there is none (gone before the game held
 // every level, or at the very moment of an open) the reads answer from what the game holds and a win waits
 // among the wins under way until the file is written again. A copy of the game that cannot save changes no
@@ -52,8 +53,8 @@ class StarDatabase {
     static std::string writeAgainIfGone();
 
     // Writes the star file again where it is gone, then goes on with the wins (and a reset) still between the
-    // two files, as far as the files allow now; screens call it once a second. False while some of it still
-    // waits.
+    // two files, as far as the files allow now; the store runs it once a second along with its own look.
+    // False while some of it still waits.
     static bool finishChangesUnderWay();
 
     // Sum of all levels' stars; 0 when it cannot be read.

@@ -22,9 +22,6 @@ constexpr auto kRetryBusyAfter = std::chrono::milliseconds(100);
 constexpr auto kRetryAfter = std::chrono::seconds(5);
 // At quit the game waits this long for a save file that another program holds.
 constexpr int kQuitPatienceMs = 1500;
-// The save is looked at this often also while nothing is written, so that one deleted, damaged or put back
-// while the player only looks on is noticed all the same.
-constexpr auto kLookEvery = std::chrono::seconds(1);
 // This long after the last commit, the journal is emptied into the save, so that the file alone holds it.
 constexpr auto kIntoFileAfter = std::chrono::seconds(1);
 // A journal this large is emptied into the file in play too (SQLite's own size for it).

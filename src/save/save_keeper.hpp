@@ -28,6 +28,9 @@ class SaveKeeper {
   public:
     using Clock = SaveClock::Clock;
     using Changes = std::map<std::string, Value>;
+    // The save is looked at this often also while nothing is written, so that one deleted, damaged or put
+    // back while the player only looks on is noticed all the same.
+    static constexpr std::chrono::seconds kLookEvery{1};
     struct Callbacks {
         // A message for the player: text, then title; `untilSaved`: it says that the game cannot save, which
         // no longer holds once it has saved.

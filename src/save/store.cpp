@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -25,6 +26,12 @@ struct Messages {
 Messages& messages() {
     static Messages given;
     return given;
+}
+
+// The game's work kept along with the save.
+Store::KeptAlong& keptAlong() {
+    static Store::KeptAlong work;
+    return work;
 }
 
 }  // namespace
@@ -63,6 +70,11 @@ struct Store::Impl {
     // Those of them shown that say the game cannot save, for the game's thread to take back once the quit's
     // save is finished.
     std::vector<Told> failuresShown;
+    // The work kept along with the save, on the game's thread: when it next runs, and at quit what it could
+    // not keep (empty once kept) and the message that says so, while it stands.
+    SaveClock::Clock::time_point keptDue;
+    std::string notKept;
+    std::optional<Told> notKeptShown;
     std::thread thread;
     bool ownThread = false;  // where no thread can be had, the rounds run on the game's thread
 
@@ -83,6 +95,7 @@ struct Store::Impl {
 
     void open(const std::filesystem::path& folder, std::shared_ptr<const SaveClock> given) {
         clock = given ? std::move(given) : std::make_shared<SaveClock>();
+        keptDue = clock->now() + SaveKeeper::kLookEvery;
         keeper = std::make_unique<SaveKeeper>(folder, callbacks(), *clock);
         Entries read;
         try {
@@ -255,10 +268,85 @@ struct Store::Impl {
             log("%s: %s", message.title.c_str(), message.text.c_str());
     }
 
+    static void withdraw(const Told& message) {
+        if (messages().withdraw) messages().withdraw(message.text, message.title);
+    }
+
     // The quit's save is finished: no message that said the game cannot save holds any longer.
     void withdrawFailures() {
-        for (const Told& message : std::exchange(failuresShown, {}))
-            if (messages().withdraw) messages().withdraw(message.text, message.title);
+        for (const Told& message : std::exchange(failuresShown, {})) withdraw(message);
+    }
+
+    // Whether the work kept along with the save is due, at the pace of the save's looks; it is then next due
+    // that much later.
+    bool keptWorkDue() {
+        if (!clock) return false;
+        const auto now = clock->now();
+        if (now < keptDue) return false;
+        keptDue = now + SaveKeeper::kLookEvery;
+        return true;
+    }
+
+    // At quit: the kept work's try, now or where it is due.
+    void tryKeptWork(bool now) {
+        if (now) keptDue = {};
+        if (keptWorkDue()) notKept = keptAlong().beforeQuit ? keptAlong().beforeQuit() : "";
+    }
+
+    // At quit: the message of what the kept work could not keep stands for as long as that holds: taken back
+    // once it is kept, and told again where it fails again.
+    void tellNotKept() {
+        if (notKeptShown && notKeptShown->text == notKept) return;
+        if (notKeptShown) withdraw(*std::exchange(notKeptShown, std::nullopt));
+        if (notKept.empty()) return;
+        notKeptShown = Told{notKept, "Cannot save"};
+        show(*notKeptShown);
+    }
+
+    // At quit: why the save is not finished, told so that it holds the quit until the save is.
+    void tellWhyNotSaved() {
+        SaveKeeper::NotSaved why;
+        {
+            std::lock_guard<std::mutex> hold(mutex);
+            why = notSaved;
+        }
+        auto tell = [this](std::string text, const char* title) { show({std::move(text), title, true}); };
+        const std::string meanwhile = " If it can be saved while this message is open, the game saves it";
+        if (why.failure == Failure::Busy) {
+            log("progress.db: the latest progress cannot be saved before the game closes: the file is held");
+            tell(
+                "Your latest progress is not saved: another program holds the save file. If it lets go while "
+                "this message is open, the game saves it; closing the message quits without it.",
+                "Cannot save");
+        } else if (why.failure == Failure::Read) {
+            log("progress.db: the save cannot be finished before the game closes: another program has it "
+                "open");
+            tell(std::string("A program that has your save open (a save viewer or a backup tool) keeps the "
+                             "game from finishing it. Once that program lets go while this message is open, "
+                             "the game finishes the save and closes. Closing the message quits now, ") +
+                     (why.fileLacks
+                          ? "with your latest progress only in progress.db-wal, beside progress.db: keep "
+                            "the two files together, and close that program, then start and quit the game "
+                            "once, before you copy or restore the save."
+                          : "with all of it in progress.db; its journal, progress.db-wal, stays beside it "
+                            "until that program closes: remove progress.db-wal and progress.db-shm before "
+                            "you put a backup in progress.db's place."),
+                 "Save not finished");
+        } else if (why.lost) {
+            log("progress.db: the latest progress cannot be saved before the game closes: %s",
+                why.why.c_str());
+            tell("Your latest progress is not saved (" + why.why + ")." + meanwhile +
+                     "; closing the message quits without it.",
+                 "Cannot save");
+        } else {
+            log("progress.db: the save cannot be finished before the game closes: %s", why.why.c_str());
+            tell(
+                "Your latest progress is in the save's journal, progress.db-wal, and cannot be put into "
+                "progress.db (" +
+                    why.why + ")." + meanwhile +
+                    " and closes; closing the message quits with it there: keep the two files together.",
+                "Save not finished");
+        }
     }
 
     // A value that the key already holds changes nothing: it is not written again (so a save held by another
@@ -300,23 +388,8 @@ void Store::setMessages(MessageFunction show, MessageFunction withdraw) {
     messages() = {std::move(show), std::move(withdraw)};
 }
 
-// The game's work kept along with the save, run just before its last save.
-namespace {
-
-std::function<std::string()>& beforeLastSave() {
-    static std::function<std::string()> work;
-    return work;
-}
-
-// What the player is to read of what the work could not keep; nothing once it is kept.
-std::string keepWithTheSave() {
-    return beforeLastSave() ? beforeLastSave()() : "";
-}
-
-}  // namespace
-
-void Store::setBeforeLastSave(std::function<std::string()> work) {
-    beforeLastSave() = std::move(work);
+void Store::keepAlong(KeptAlong work) {
+    keptAlong() = std::move(work);
 }
 
 void Store::setClock(std::shared_ptr<const SaveClock> clock) {
@@ -340,7 +413,9 @@ void Store::close() {
 }
 
 void Store::commit() {
-    if (impl_) impl_->handOver([] {});
+    if (!impl_) return;
+    impl_->handOver([] {});
+    if (keptAlong().look && impl_->keptWorkDue()) keptAlong().look();
 }
 
 bool Store::commitNow() {
@@ -366,65 +441,23 @@ bool Store::canSave() const {
 
 bool Store::saveBeforeQuit() {
     if (!impl_) return true;
-    const std::string notKept = keepWithTheSave();
     Impl& s = *impl_;
+    s.tryKeptWork(true);
     const bool saved = s.commitAndWait(true);
-    SaveKeeper::NotSaved why;
-    {
-        std::lock_guard<std::mutex> hold(s.mutex);
-        why = s.notSaved;
-    }
     // A copy of the game that cannot save said so at its start, and changes no file.
     if (!s.canSave) return true;
-    if (saved && notKept.empty()) {
+    s.tellNotKept();
+    if (saved)
         s.withdrawFailures();
-        return true;
-    }
-    auto tell = [&s](std::string text, const char* title) { s.show({std::move(text), title, true}); };
-    if (!notKept.empty()) tell(notKept, "Cannot save");
-    if (saved) return false;
-    const std::string meanwhile = " If it can be saved while this message is open, the game saves it";
-    if (why.failure == Failure::Busy) {
-        log("progress.db: the latest progress cannot be saved before the game closes: the file is held");
-        tell(
-            "Your latest progress is not saved: another program holds the save file. If it lets go while "
-            "this message is open, the game saves it; closing the message quits without it.",
-            "Cannot save");
-    } else if (why.failure == Failure::Read) {
-        log("progress.db: the save cannot be finished before the game closes: another program has it open");
-        tell(std::string("A program that has your save open (a save viewer or a backup tool) keeps the game "
-                         "from finishing it. Once that program lets go while this message is open, the "
-                         "game finishes the save and closes. Closing the message quits now, ") +
-                 (why.fileLacks
-                      ? "with your latest progress only in progress.db-wal, beside progress.db: keep "
-                        "the two files together, and close that program, then start and quit the game "
-                        "once, before you copy or restore the save."
-                      : "with all of it in progress.db; its journal, progress.db-wal, stays beside it until "
-                        "that program closes: remove progress.db-wal and progress.db-shm before you put a "
-                        "backup in progress.db's place."),
-             "Save not finished");
-    } else if (why.lost) {
-        log("progress.db: the latest progress cannot be saved before the game closes: %s", why.why.c_str());
-        tell("Your latest progress is not saved (" + why.why + ")." + meanwhile +
-                 "; closing the message quits without it.",
-             "Cannot save");
-    } else {
-        log("progress.db: the save cannot be finished before the game closes: %s", why.why.c_str());
-        tell(
-            "Your latest progress is in the save's journal, progress.db-wal, and cannot be put into "
-            "progress.db (" +
-                why.why + ")." + meanwhile +
-                " and closes; closing the message quits with it there: keep the two files together.",
-            "Save not finished");
-    }
-    return false;
+    else
+        s.tellWhyNotSaved();
+    return saved && s.notKept.empty();
 }
 
 bool Store::finishBeforeQuit() {
     if (!impl_ || !impl_->keeper || !impl_->canSave) return true;
-    // What the game keeps along with its save is kept for as long as the quit waits.
-    const bool keptAll = keepWithTheSave().empty();
     Impl& s = *impl_;
+    s.tryKeptWork(false);
     {
         std::lock_guard<std::mutex> hold(s.mutex);
         if (!s.quitFinished) s.quitRetryAsked = true;
@@ -436,9 +469,15 @@ bool Store::finishBeforeQuit() {
         s.round(hold);
     }
     // What the round that finished the save told (a file kept beside, say) is shown before the quit goes on.
-    const bool finished = s.showTold([&s] { return s.quitFinished; }) && keptAll;
-    if (finished) s.withdrawFailures();
-    return finished;
+    const bool saved = s.showTold([&s] { return s.quitFinished; });
+    // A round that failed after the save was finished undid it: the quit is told why again, where no message
+    // of the save's still says it.
+    if (saved)
+        s.withdrawFailures();
+    else if (s.failuresShown.empty())
+        s.tellWhyNotSaved();
+    s.tellNotKept();
+    return saved && s.notKept.empty();
 }
 
 bool Store::getBool(const std::string& key, bool fallback) const {

@@ -56,8 +56,9 @@ class Store {
     void setFloat(const std::string& key, float value);
     void setString(const std::string& key, const std::string& value);
 
-    // Hands what this step or touch wrote over to be committed (the director calls it), and shows what the
-    // save has told since.
+    // Hands what this step or touch wrote over to be committed (the director calls it, and the host at each
+    // of its turns that runs no game step: in the background, under a message), and shows what the save has
+    // told since. The work kept along with the save (keepAlong) runs here, about once a second.
     void commit();
     // Commits what was written so far at once, also while a failed write waits for its next try, and waits
     // for it. True when all of it is now in the file and on the disk, so that it survives a power cut; never
@@ -75,15 +76,17 @@ class Store {
     // At quit: commits what is left, waiting a moment for a save file that another program holds, and
     // empties the journal into the file, so that once the game has ended the file alone holds everything and
     // no journal of the game's is left beside it. Where that cannot be done (the file held or read by
-    // another program, a disk that cannot be written), or the work kept with the save cannot keep its own
-    // (setBeforeLastSave), tells the player what is left and why, and returns false: the host keeps the
-    // window open while the message shows, asking finishBeforeQuit() meanwhile. True otherwise, and for a
-    // copy of the game that cannot save at all, which said so as it started.
+    // another program, a disk that cannot be written), or the work kept along with the save cannot keep its
+    // own, tells the player what is left and why, and returns false: the host keeps the window open while
+    // the message shows, asking finishBeforeQuit() meanwhile. True otherwise, and for a copy of the game that
+    // cannot save at all, which said so as it started.
     bool saveBeforeQuit();
     // While any message shows at quit: asks the save's thread to try again, as the retries of play are
-    // timed, and never waits for it or for another program; shows what the save told meanwhile. True once
-    // a try has done what saveBeforeQuit() could not (what that try told is shown first, and every message
-    // that said the game cannot save is taken back), and from then on.
+    // timed, and never waits for it or for another program; tries the kept work again about once a second;
+    // shows what the save told meanwhile. Each message that holds the quit stands as long as its own cause:
+    // those that said the game cannot save are taken back once the save is finished (what the try that
+    // finished it told is shown first), the kept work's once that work is done; one whose cause comes back
+    // is told again. True once both are done.
     bool finishBeforeQuit();
 
     // Opens (or reopens) the store in a folder; the director's host calls it at start-up, tests per case.
@@ -96,12 +99,17 @@ class Store {
     // cannot save, once the quit's save is finished). Until they are given, to the log.
     static void setMessages(std::function<void(const std::string& text, const std::string& title)> show,
                             std::function<void(const std::string& text, const std::string& title)> withdraw);
-    // Work that the game keeps along with its save (a file of its own beside it, say): run on the game's
-    // thread at quit, just before the last save (saveBeforeQuit), and before each of the tries while its
-    // message shows (finishBeforeQuit). It answers what the player is to read where what it keeps cannot be
-    // written, which holds the quit as the save's own failure does until it answers nothing. Until it is
-    // given, none.
-    static void setBeforeLastSave(std::function<std::string()> work);
+    // Work that the game keeps along with its save (a file of its own beside it, say), run on the game's
+    // thread at the pace of the save's looks, about once a second of the save's clock. `look`: at the
+    // game's commits, in play as while no step runs. `beforeQuit`: at quit, just before the last save, and
+    // then at that pace while the quit's messages show; it answers what the player is to read where what it
+    // keeps cannot be written, which holds the quit as the save's own failure does until it answers nothing.
+    // Until it is given, none.
+    struct KeptAlong {
+        std::function<void()> look;
+        std::function<std::string()> beforeQuit;
+    };
+    static void keepAlong(KeptAlong work);
     void close();
 
   private:

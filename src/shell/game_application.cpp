@@ -17,8 +17,11 @@ void GameApplication::didFinishLaunching() {
     // The host made the window before it reported the launch, so there is no view to create here; the
     // director steps at a fixed 60 a second and draws no statistics, so there is nothing to set on it.
     StarDatabase::createEditableCopyOfDatabaseIfNeeded();
-    // The star file is kept along with the save: where it is gone at quit, it is written again first.
-    eng::Store::setBeforeLastSave([] { return StarDatabase::writeAgainIfGone(); });
+    // The star file is kept along with the save: looked at as the save is, about once a second whether or
+    // not game steps run, for a file gone from its folder and the wins still between the two files; and at
+    // quit, where it is gone, written again first.
+    eng::Store::keepAlong({.look = [] { StarDatabase::finishChangesUnderWay(); },
+                           .beforeQuit = [] { return StarDatabase::writeAgainIfGone(); }});
     writeFirstRunDefaults();
     SceneManager::OnMainMenu();
 }

@@ -68,6 +68,8 @@ void Harness::launch() {
     auto generator = std::make_shared<std::mt19937>(options_.seed);
     eng::setRandomSource([generator] { return uint32_t((*generator)()); });
     eng::Store::get().open(folder_);
+    // Only the game, where it is launched, keeps work of its own along with the save.
+    eng::Store::keepAlong({});
     if (options_.startGame && createGameApplication) {
         app_.reset(createGameApplication());
         app_->didFinishLaunching();
@@ -123,6 +125,14 @@ void Harness::afterCommit() {
 
 void Harness::seconds(double s) {
     step(int(std::lround(s * 60.0)));
+}
+
+void Harness::heldFor(double s, std::chrono::milliseconds turn) {
+    for (auto left = std::chrono::duration<double>(s); left.count() > 0; left -= turn) {
+        if (saveClock_) saveClock_->advance(turn);
+        eng::Store::get().commit();
+        afterCommit();
+    }
 }
 
 void Harness::draw() {

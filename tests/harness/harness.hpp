@@ -93,6 +93,9 @@ class Harness {
     // The save's clock, with Options::movedSaveClock: moved by each step, and by the test where it wants.
     MovedClock& saveClock() { return *saveClock_; }
     void seconds(double s);
+    // The host's turns that run no game step (in the background, or while a message holds the game), for
+    // `s` seconds: each moves the save's clock by `turn` and commits, as the host's turns do.
+    void heldFor(double s, std::chrono::milliseconds turn);
     // Draws one frame; renderer().drawCalls() then tells what was drawn.
     void draw();
 
