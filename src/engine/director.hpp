@@ -58,8 +58,9 @@ class Director {
     void end();
 
     // Where the keyboard's stand-in touches land while a battle runs (window pixels, origin bottom left):
-    // arrows or WASD hold a finger on the joystick, pushed `travel` pixels that way; Space holds a finger on
-    // the fire point. Screens without a pad (menus) get no keyboard touches.
+    // the arrows or the four keys under the left hand hold a finger on the joystick, pushed `travel` pixels
+    // that way; Space holds a finger on the fire point. Screens without a pad (menus) get no keyboard
+    // touches.
     struct VirtualPad {
         Vec2 joystickCentre;
         float travel = 0;

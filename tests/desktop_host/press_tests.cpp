@@ -1,9 +1,15 @@
 // The desktop host's input around the tests' game: a press held when a message is shown over the scene, or
 // when the window loses the focus or is minimised, is taken from the scene without acting, and only presses
 // that begin once the message is closed or the window is back reach it; no step runs under the message, and
-// no frame under it draws the button pressed.
+// no frame under it draws the button pressed. The pad's keys are taken by their place on the keyboard,
+// whatever the layout.
 
+#include <cmath>
+
+#include "engine/director.hpp"
+#include "engine/touch.hpp"
 #include "host_game.hpp"
+#include "platform/desktop/keyboard_pad.hpp"
 
 namespace host_test {
 namespace {
@@ -41,6 +47,19 @@ std::vector<std::string> pressCutOff(const PressCase& c) {
     return log;
 }
 
+// A key as SDL gives it: its place on the keyboard, by which the host takes the pad's keys, and the key that
+// the layout makes of it.
+SDL_Event keyEvent(Uint32 type, SDL_Scancode place, SDL_Keycode key, bool repeat = false) {
+    SDL_Event event = Player::keyEvent(type, key, repeat);
+    event.key.keysym.scancode = place;
+    return event;
+}
+// The key a press case holds: the right arrow or Space.
+SDL_Event keyEvent(const PressCase& c, Uint32 type, bool repeat = false) {
+    return c.input == Input::ArrowKey ? keyEvent(type, SDL_SCANCODE_RIGHT, SDLK_RIGHT, repeat)
+                                      : keyEvent(type, SDL_SCANCODE_SPACE, SDLK_SPACE, repeat);
+}
+
 // The press given (`down`) or let go.
 void press(const PressCase& c, bool down) {
     const eng::Vec2 at = c.onButton ? kButtonMiddle : kField;
@@ -53,7 +72,7 @@ void press(const PressCase& c, bool down) {
             break;
         case Input::ArrowKey:
         case Input::SpaceKey:
-            Player::key(down ? SDL_KEYDOWN : SDL_KEYUP, c.input == Input::ArrowKey ? SDLK_RIGHT : SDLK_SPACE);
+            Player::push(keyEvent(c, down ? SDL_KEYDOWN : SDL_KEYUP));
             break;
     }
 }
@@ -63,8 +82,7 @@ void press(const PressCase& c, bool down) {
 void goAway(const PressCase& c) {
     if (c.over == Over::Minimised) return Player::push(Player::windowEvent(SDL_WINDOWEVENT_MINIMIZED));
     std::vector<SDL_Event> events;
-    if (c.input == Input::ArrowKey || c.input == Input::SpaceKey)
-        events.push_back(Player::keyEvent(SDL_KEYUP, c.input == Input::ArrowKey ? SDLK_RIGHT : SDLK_SPACE));
+    if (c.input == Input::ArrowKey || c.input == Input::SpaceKey) events.push_back(keyEvent(c, SDL_KEYUP));
     events.push_back(Player::windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
     Player::pushTogether(events);
 }
@@ -73,12 +91,11 @@ void comeBack(const PressCase& c) {
     if (!c.heldOn) return Player::push(Player::windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
     // The X server tells that the key is down as the focus comes, and goes on repeating it (its code here);
     // the player then lets go of it in the window.
-    const SDL_Keycode key = c.input == Input::ArrowKey ? SDLK_RIGHT : SDLK_SPACE;
     const unsigned int code = c.input == Input::ArrowKey ? 114 : 65;
     Player::pushTogether({Player::windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED), Player::xKeysDown({code})});
-    Player::pushTogether({Player::xKey(true, code), Player::keyEvent(SDL_KEYDOWN, key)});
-    Player::pushTogether({Player::xKey(true, code), Player::keyEvent(SDL_KEYDOWN, key, true)});
-    Player::pushTogether({Player::xKey(false, code), Player::keyEvent(SDL_KEYUP, key)});
+    Player::pushTogether({Player::xKey(true, code), keyEvent(c, SDL_KEYDOWN)});
+    Player::pushTogether({Player::xKey(true, code), keyEvent(c, SDL_KEYDOWN, true)});
+    Player::pushTogether({Player::xKey(false, code), keyEvent(c, SDL_KEYUP)});
 }
 
 // The press held on: the pointer off the button and back, the key's own repeat.
@@ -88,8 +105,8 @@ void holdOn(const PressCase& c) {
         if (c.input == Input::Mouse) Player::mouse(SDL_MOUSEMOTION, to);
         if (c.input == Input::Finger) Player::finger(SDL_FINGERMOTION, 5, to);
     }
-    if (c.input == Input::ArrowKey) Player::key(SDL_KEYDOWN, SDLK_RIGHT, true);
-    if (c.input == Input::SpaceKey) Player::key(SDL_KEYDOWN, SDLK_SPACE, true);
+    if (c.input == Input::ArrowKey || c.input == Input::SpaceKey)
+        Player::push(keyEvent(c, SDL_KEYDOWN, true));
 }
 
 struct PressCutOffTest : DesktopHostTest, ::testing::WithParamInterface<PressCase> {};
@@ -127,7 +144,7 @@ TEST_P(PressCutOffTest, IsTakenFromTheSceneWithoutActingAndOnlyANewPressCounts) 
             Player::finger(SDL_FINGERDOWN, 9, kField);
             Player::finger(SDL_FINGERMOTION, 9, kField + eng::Vec2{20, 20});
             Player::finger(SDL_FINGERUP, 9, kField + eng::Vec2{20, 20});
-            Player::key(SDL_KEYDOWN, SDLK_UP);
+            Player::push(keyEvent(SDL_KEYDOWN, SDL_SCANCODE_UP, SDLK_UP));
         }
         const bool keyGoneWithTheFocus =
             c.over == Over::FocusLost && (c.input == Input::ArrowKey || c.input == Input::SpaceKey);
@@ -146,7 +163,7 @@ TEST_P(PressCutOffTest, IsTakenFromTheSceneWithoutActingAndOnlyANewPressCounts) 
             comeBack(c);
         }
         if (!player.waitSteps(3)) return;
-        if (message) Player::key(SDL_KEYUP, SDLK_UP);
+        if (message) Player::push(keyEvent(SDL_KEYUP, SDL_SCANCODE_UP, SDLK_UP));
         if (!c.letGoMeanwhile) {
             holdOn(c);
             press(c, false);
@@ -213,6 +230,104 @@ const PressCase kPressCases[] = {
     {"FingerOnTheFieldLetGoWhileMinimised", Input::Finger, false, true, Over::Minimised},
 };
 INSTANTIATE_TEST_SUITE_P(Presses, PressCutOffTest, ::testing::ValuesIn(kPressCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The pad's keys by their place on the keyboard ------------------------------------------------------
+
+// The four keys under the left hand push the stick whatever letters the layout gives them, as the arrows do:
+// SDL tells each key's place on the keyboard and the key that the layout makes of it. On a French keyboard
+// the keys in the places of W and A give Z and Q, and push the stick up and left; its W and A, in the places
+// of Z and Q, push nothing.
+struct PlaceCase {
+    const char* name;
+    SDL_Scancode place;
+    SDL_Keycode key;
+    const char* way;  // the way the stick is pushed, or none
+};
+const PlaceCase kPlaceCases[] = {
+    {"QwertyW", SDL_SCANCODE_W, SDLK_w, "up"},
+    {"QwertyA", SDL_SCANCODE_A, SDLK_a, "left"},
+    {"QwertyS", SDL_SCANCODE_S, SDLK_s, "down"},
+    {"QwertyD", SDL_SCANCODE_D, SDLK_d, "right"},
+    {"AzertyZInThePlaceOfW", SDL_SCANCODE_W, SDLK_z, "up"},
+    {"AzertyQInThePlaceOfA", SDL_SCANCODE_A, SDLK_q, "left"},
+    {"AzertyWInThePlaceOfZ", SDL_SCANCODE_Z, SDLK_w, nullptr},
+    {"AzertyAInThePlaceOfQ", SDL_SCANCODE_Q, SDLK_a, nullptr},
+    {"UpArrow", SDL_SCANCODE_UP, SDLK_UP, "up"},
+    {"LeftArrow", SDL_SCANCODE_LEFT, SDLK_LEFT, "left"},
+    {"DownArrow", SDL_SCANCODE_DOWN, SDLK_DOWN, "down"},
+    {"RightArrow", SDL_SCANCODE_RIGHT, SDLK_RIGHT, "right"},
+};
+void PrintTo(const PlaceCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// What the stand-in fingers do, as a listener of the test's own on the running scene hears it (under the
+// lock): "stick pushed up", "fire lifted" and the like. Added on the host's thread.
+void listenToTheStandInFingers(std::vector<std::string>& log) {
+    auto finger = [](const eng::Touch* touch) {
+        return std::string(touch->id == KeyboardPad::kJoystickFinger ? "stick"
+                           : touch->id == KeyboardPad::kFireFinger   ? "fire"
+                                                                     : "another finger");
+    };
+    auto record = [&log, finger](const char* what) {
+        return [&log, finger, what](const std::vector<eng::Touch*>& touches) {
+            std::lock_guard lock(seen->mutex);
+            for (const eng::Touch* touch : touches) log.push_back(finger(touch) + " " + what);
+        };
+    };
+    auto listener = eng::TouchListener::create();
+    listener->onTouchesBegan = record("pressed");
+    listener->onTouchesMoved = [&log, finger](const std::vector<eng::Touch*>& touches) {
+        std::lock_guard lock(seen->mutex);
+        for (const eng::Touch* touch : touches) {
+            const eng::Vec2 by = touch->location - touch->startLocation;  // the origin at the bottom left
+            const char* way =
+                std::abs(by.x) > std::abs(by.y) ? (by.x < 0 ? "left" : "right") : (by.y > 0 ? "up" : "down");
+            log.push_back(finger(touch) + " pushed " + way);
+        }
+    };
+    listener->onTouchesEnded = record("lifted");
+    listener->onTouchesCancelled = record("cancelled");
+    eng::Director& director = eng::Director::get();
+    director.eventDispatcher().addListener(listener, director.runningScene());
+}
+
+struct PadKeyPlaceTest : DesktopHostTest, ::testing::WithParamInterface<PlaceCase> {};
+
+TEST_P(PadKeyPlaceTest, PushesTheStickByTheKeysPlaceOnTheKeyboard) {
+    const PlaceCase& c = GetParam();
+    std::vector<std::string> log;
+    bool listening = false;
+    // The game comes back from being minimised on the host's thread, where the listener can be added.
+    recorded.cameBack = [&] {
+        listenToTheStandInFingers(log);
+        std::lock_guard lock(seen->mutex);
+        listening = true;
+    };
+    Player player;
+    const int code = runHost(player, [&] {
+        if (!player.waitSteps(3)) return;
+        Player::push(Player::windowEvent(SDL_WINDOWEVENT_MINIMIZED));
+        Player::push(Player::windowEvent(SDL_WINDOWEVENT_RESTORED));
+        if (!player.waitFor("the listener", [&](Seen&) { return listening; })) return;
+        Player::push(keyEvent(SDL_KEYDOWN, c.place, c.key));
+        Player::push(keyEvent(SDL_KEYUP, c.place, c.key));
+        // Space after it: once the shot is over, the key before it has done all it does.
+        Player::push(keyEvent(SDL_KEYDOWN, SDL_SCANCODE_SPACE, SDLK_SPACE));
+        Player::push(keyEvent(SDL_KEYUP, SDL_SCANCODE_SPACE, SDLK_SPACE));
+        player.waitFor("the shot", [&](Seen&) { return !log.empty() && log.back() == "fire lifted"; });
+        Player::quit();
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(player.failures, std::vector<std::string>{});
+    std::vector<std::string> expected;
+    if (c.way) expected = {"stick pressed", std::string("stick pushed ") + c.way, "stick lifted"};
+    expected.insert(expected.end(), {"fire pressed", "fire lifted"});
+    EXPECT_EQ(log, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, PadKeyPlaceTest, ::testing::ValuesIn(kPlaceCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -25,22 +25,24 @@ eng::Application* createGameApplication() __attribute__((weak));
 
 namespace {
 
-// Arrows or WASD move, Space fires.
-std::optional<KeyboardPad::Key> padKeyFor(SDL_Keycode key) {
-    switch (key) {
-        case SDLK_LEFT:
-        case SDLK_a:
+// The pad's keys are taken by their place on the keyboard, not by the letter the layout gives them: the four
+// keys under the left hand move whatever the layout (W A S D on QWERTY, Z Q S D on AZERTY), as do the
+// arrows, and Space fires.
+std::optional<KeyboardPad::Key> padKeyFor(SDL_Scancode place) {
+    switch (place) {
+        case SDL_SCANCODE_LEFT:
+        case SDL_SCANCODE_A:
             return KeyboardPad::Key::Left;
-        case SDLK_RIGHT:
-        case SDLK_d:
+        case SDL_SCANCODE_RIGHT:
+        case SDL_SCANCODE_D:
             return KeyboardPad::Key::Right;
-        case SDLK_UP:
-        case SDLK_w:
+        case SDL_SCANCODE_UP:
+        case SDL_SCANCODE_W:
             return KeyboardPad::Key::Up;
-        case SDLK_DOWN:
-        case SDLK_s:
+        case SDL_SCANCODE_DOWN:
+        case SDL_SCANCODE_S:
             return KeyboardPad::Key::Down;
-        case SDLK_SPACE:
+        case SDL_SCANCODE_SPACE:
             return KeyboardPad::Key::Fire;
         default:
             return std::nullopt;
@@ -284,7 +286,8 @@ int DesktopHost::run() {
         held = background_ || !director.isAnimating() || messageBox_->isOpen();
         if (held) {
             director.dropStepTime();  // nor what was left of the last frame's
-            // No game step commits meanwhile: the store still looks at its save and tries what waits.
+            // No game step commits meanwhile: the store still looks at its save, and at what the game keeps
+            // along with it (the star file), and tries what waits.
             eng::Store::get().commit();
             // The scene as it stands, without a game step, drawn again only where the picture may change:
             // under an open message as it comes to hold the game and for each event (its OK button pressed,
@@ -327,8 +330,9 @@ void DesktopHost::showBeforeClosing() {
     cancelAllFingers();
     while (running_ && messageBox_->isOpen()) {
         handleEvents(kHeldWaitMs);
-        // Once saved, the store takes back each message that said the game cannot save, which no longer
-        // holds; any other still open, from before or told by a try since, stays until it is closed too.
+        // The store takes back each message that held the quit once its own cause is gone (the save
+        // finished, the star file written); any other still open, from before or told by a try since, stays
+        // until it is closed too.
         eng::Store::get().finishBeforeQuit();
         drawWithoutStep();
     }
@@ -468,7 +472,7 @@ void DesktopHost::handle(const SDL_Event& event) {
         case SDL_KEYUP: {
             bool down = event.type == SDL_KEYDOWN;
             SDL_Keycode key = event.key.keysym.sym;
-            std::optional<KeyboardPad::Key> padKey = padKeyFor(key);
+            std::optional<KeyboardPad::Key> padKey = padKeyFor(event.key.keysym.scancode);
             // Under an open message the pad's keys reach nothing: those held when it came were taken from the
             // game (a key counts again once pressed anew), and one pressed under it is no press after it.
             // Only Enter pressed under the message closes it: one held when it came closes nothing, though

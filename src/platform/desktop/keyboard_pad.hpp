@@ -3,7 +3,8 @@
 #include "engine/geometry.hpp"
 
 // The keyboard standing in for the two fingers a battle needs, while the running screen has set a virtual
-// pad: arrows or WASD hold a finger on the joystick pushed that way, Space holds a finger on the fire point.
+// pad: the arrows, or the four keys under the left hand (W A S D on QWERTY), hold a finger on the joystick
+// pushed that way, Space holds a finger on the fire point.
 // They go through the same touch path as real fingers. The battle ends its touches without telling fingers
 // apart, so when one stand-in finger lifts while the other's key is still held, the other is pressed again:
 // the hero keeps walking while a direction key is held although shots end touches, and the saw keeps cutting
