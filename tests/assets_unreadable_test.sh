@@ -15,8 +15,7 @@ ASSETS=${2:?the assets folder}
 source "$(dirname "${BASH_SOURCE[0]}")/real_program/common.sh"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quenderfall-assets-XXXXXX")
-game_pid=""
-trap '[[ -n $game_pid ]] && kill "$game_pid" 2>/dev/null; chmod -R u+rwx "$work"; rm -rf "$work"' EXIT
+trap 'signal_game KILL; wait; chmod -R u+rwx "$work"; rm -rf "$work"' EXIT
 chmod 755 "$work"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_DATA_HOME="$work/data"
 
@@ -70,19 +69,14 @@ mkdir "$work/font/assets"
 ln -s "$ASSETS"/* "$work/font/assets/"
 rm "$work/font/assets/LobsterTwo-Bold.otf"
 ln -s LobsterTwo-Bold.otf "$work/font/assets/LobsterTwo-Bold.otf"
-"$work/font/quenderfall" >"$work/game.log" 2>&1 </dev/null &
-game_pid=$!
+start_game_process "$work/font/quenderfall" >"$work/game.log" 2>&1 </dev/null
 if wait_for 60 grep -q "Creating the game application" "$work/game.log"; then
-    kill -TERM "$game_pid"
-    wait "$game_pid"
-    status=$?
-    ((status == 0)) || failed "ended with status $status when asked to quit"
+    quit_on_sigterm || failed "asked to quit: $quit_failure"
 else
-    kill "$game_pid" 2>/dev/null
-    wait "$game_pid"
-    failed "did not start (status $?)"
+    signal_game TERM
+    wait_for 10 game_ended
+    failed "did not start (status ${game_status:-none: it still runs})"
 fi
-game_pid=""
 
 if ((failures)); then
     echo "$failures failed"

@@ -159,10 +159,15 @@ TEST_F(SaveDiskTest, WrittenIsTheSavesBytesAsItsWritesLeaveThemFailedOnesInclude
         exec(db, "INSERT INTO t VALUES (randomblob(9000))");
         over.beforeFailure = [&](sqlite3_int64 from, sqlite3_int64) {
             if (c.othersChange) {
-                const int fd = ::open(save.c_str(), O_WRONLY);
+                // The other program's byte is the inverse of the one there: a fixed one would already be
+                // there now and then, among the rows' random bytes, and change nothing.
+                const int fd = ::open(save.c_str(), O_RDWR);
                 ASSERT_GE(fd, 0);
                 const sqlite3_int64 at = from > 0 ? 0 : fs::file_size(save) - 1;
-                ASSERT_EQ(::pwrite(fd, "X", 1, at), 1);
+                unsigned char byte = 0;
+                ASSERT_EQ(::pread(fd, &byte, 1, at), 1);
+                byte = static_cast<unsigned char>(~byte);
+                ASSERT_EQ(::pwrite(fd, &byte, 1, at), 1);
                 ::close(fd);
             }
             if (c.unreadable) over.failReads = 1;

@@ -19,12 +19,14 @@ set -uo pipefail
 GAME=${1:?the game program}
 PLAYER=${2:?the program that looks for the player}
 BROKEN_GL=${3:?the stand-in for a broken OpenGL driver}
+# How long the game waits for the answer to its question of which OpenGL the display gives, as its lines say.
+LIMIT_MS=3000
 
 source "$(dirname "${BASH_SOURCE[0]}")/real_program/common.sh"
 require_x_tools
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quenderfall-opengl-XXXXXX")
-xvfb_pid="" game_pid=""
+xvfb_pid=""
 # The stand-in's helper processes, which it lists in $work/helpers: ended with the case that started them.
 gone() { [[ $(awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null) != [^ZX] ]]; }
 stop_helpers() {
@@ -36,10 +38,7 @@ stop_helpers() {
     done
     rm -f "$work/helpers"
 }
-stop_game() {
-    [[ -n $game_pid ]] && kill -KILL "$game_pid" 2>/dev/null && wait "$game_pid" 2>/dev/null
-    game_pid=""
-}
+stop_game() { signal_game KILL && wait_for 10 game_ended; }
 stop() {
     stop_game
     stop_helpers
@@ -61,15 +60,14 @@ failed() {
 start_game() {
     case_name=${*:-as the game chooses}
     echo "--- $case_name"
-    env "$@" XDG_DATA_HOME="$work/data-$RANDOM" SDL_AUDIODRIVER=dummy "$GAME" >"$work/game.log" 2>&1 &
-    game_pid=$!
+    start_game_process env "$@" XDG_DATA_HOME="$work/data-$RANDOM" SDL_AUDIODRIVER=dummy "$GAME" \
+        >"$work/game.log" 2>&1 || failed "the game did not start"
 }
 line_said() { line=$(grep -m1 -E '^Drawing|^quenderfall: ' "$work/game.log") && [[ -n $line ]]; }
 play_shows() {
     "$PLAYER" look "$window" | awk '$1 == "button" && ($2 - 680) ^ 2 + ($3 - 135) ^ 2 < 900 { f = 1 } END { exit !f }'
 }
 
-game_ended() { ! kill -0 "$game_pid" 2>/dev/null; }
 # The game draws its main menu and says $1 (a pattern) in its line of how it draws; SIGTERM then ends it
 # with status 0. The stand-in driver is not in the game, unless $2 is "loaded": the question finds no harm
 # in one whose contexts work or fail, and the game learns that they fail only by trying one.
@@ -78,9 +76,7 @@ draws_and_quits() {
     window_or_end() { find_window || game_ended; }
     if ! wait_for 20 window_or_end || ! find_window; then
         if game_ended; then
-            wait "$game_pid"
-            failed "the game ended with status $? before its window was seen"
-            game_pid=""
+            failed "the game ended with status $game_status before its window was seen"
         else
             failed "the game's window did not appear"
         fi
@@ -91,7 +87,7 @@ draws_and_quits() {
     line_said
     echo "the game says: $line"
     [[ $line == $1 ]] || failed "the line of how the game draws is not the one expected ($1)"
-    [[ ${2:-} == loaded ]] || ! grep -q "$BROKEN_GL" "/proc/$game_pid/maps" 2>/dev/null ||
+    [[ ${2:-} == loaded ]] || ! game_maps_have -F "$BROKEN_GL" ||
         failed "the broken driver is loaded in the game"
     quit_on_sigterm || failed "$quit_failure"
 }
@@ -99,20 +95,15 @@ draws_and_quits() {
 # The game ends by itself within $1 seconds, with a non-zero status, saying $2 (a pattern).
 ends_saying() {
     local started=$SECONDS
-    wait_for "$1" bash -c "! kill -0 $game_pid 2>/dev/null"
-    if kill -0 "$game_pid" 2>/dev/null; then
+    if ! wait_for "$1" game_ended; then
         failed "the game still runs after $1 s, where it cannot draw"
-        kill -TERM "$game_pid"
-        sleep 1
-        kill -0 "$game_pid" 2>/dev/null && failed "the game does not end on SIGTERM either"
+        signal_game TERM
+        wait_for 2 game_ended || failed "the game does not end on SIGTERM either"
         stop_game
         return
     fi
-    wait "$game_pid"
-    local status=$?
-    game_pid=""
-    echo "the game ended with status $status after about $((SECONDS - started)) s: $(cat "$work/game.log")"
-    ((status == 1)) || failed "the game ended with status $status, not 1"
+    echo "the game ended with status $game_status after about $((SECONDS - started)) s: $(cat "$work/game.log")"
+    ((game_status == 1)) || failed "the game ended with status $game_status, not 1"
     line_said
     [[ $line == "quenderfall: "$2 ]] || failed "the game did not say why it cannot draw ($2)"
 }
@@ -141,7 +132,15 @@ else
 fi
 
 broken() { start_game STAND_IN_GL_CONTEXT=$1 SDL_OPENGL_LIBRARY="$BROKEN_GL" "${@:2}"; }
-now_ms() { local now=${EPOCHREALTIME//[.,]/}; echo $((now / 1000)); }
+# When the process $1 started, in ms since the machine did, by the clock ticks of its line in /proc; "self"
+# for the process asking, one started just now. False when there is no such process.
+ticks=$(getconf CLK_TCK)
+started_ms() {
+    local stat fields
+    read -r stat 2>/dev/null <"/proc/$1/stat" || return 1
+    read -ra fields <<<"${stat##*) }"
+    echo $((fields[19] * 1000 / ticks))
+}
 
 if start_display 30; then
     tried=$((tried + 1))
@@ -157,14 +156,21 @@ if start_display 30; then
     broken hangs SDL_RENDER_DRIVER=opengl
     ends_saying 20 "nothing can draw in this window: $pixels, and the display's OpenGL gave no answer within 3 s."
     # A driver whose first context starts a helper process, which holds the question's pipe open for long
-    # after the answer: the answer is whole at its new line, so the game draws with OpenGL, and says so well
-    # before the question's limit.
+    # after the answer: the answer is whole at its new line, so the game draws with OpenGL, and says so as
+    # soon as the answer has come, not at the question's limit. A game that waited for the limit could not
+    # say its line sooner than the limit after its own start, however idle the machine; one that answers at
+    # once says it after its start-up alone, a few tenths of a second on an idle machine. So the line must
+    # come within the limit of the game's start, all of which is left to a busy machine. Both times are
+    # those of a process's start, by its clock ticks in /proc: the game's, and that of one started once the
+    # line is seen.
     broken helper STAND_IN_GL_HELPERS="$work/helpers"
-    started=$(now_ms)
-    wait_for 20 line_said
-    took=$(($(now_ms) - started))
-    echo "the line of how the game draws came after $took ms"
-    ((took < 2000)) || failed "the line of how the game draws came only after $took ms"
+    if game_started=$(started_ms "$game_pid") && game_running; then
+        wait_for 20 line_said
+        took=$(($(started_ms self) - game_started))
+        echo "the line of how the game draws came $took ms after the game started"
+        ((took < LIMIT_MS)) ||
+            failed "the line of how the game draws came only $took ms after the game started"
+    fi
     [[ -s $work/helpers ]] && ! gone "$(head -n1 "$work/helpers")" ||
         failed "the driver's helper process did not start, or did not outlast the answer"
     draws_and_quits "Drawing with OpenGL: the window's pixels cannot be had (*), and the display's OpenGL is *, which runs on the processor." loaded

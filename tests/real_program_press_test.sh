@@ -37,9 +37,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/real_program/common.sh"
 require_x_tools
 
 work=$(mktemp -d -t quenderfall-press-XXXXXX)
-xvfb_pid="" game_pid="" manager_pid="" case_name="start"
+xvfb_pid="" manager_pid="" case_name="start"
 cleanup() {
-    [[ -n $game_pid ]] && kill -KILL "$game_pid" 2>/dev/null
+    signal_game KILL
     [[ -n $manager_pid ]] && kill "$manager_pid" 2>/dev/null
     [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
     wait 2>/dev/null
@@ -62,7 +62,7 @@ start_display 24 -fbdir "$work" || fail "the virtual X server did not start: $(c
 
 save="$work/data/quenderfall"
 saved() { "$READ_SAVE" "$save" "$1" 2>/dev/null; }
-alive() { kill -0 "$game_pid" 2>/dev/null || fail "the game stopped"; }
+alive() { game_running || fail "the game stopped"; }
 # The player's look at the window: "button", "blue" or "message" lines with their design points.
 look() { "$PLAYER" look "$window" 2>/dev/null; }
 # A $1 ("button", "blue" or "message") in sight within 30 units of design point ($2, $3); a message anywhere
@@ -92,8 +92,8 @@ map_state() { xwininfo -id "$window" 2>/dev/null | awk '/Map State:/ { print $3 
 in_sight() { [[ $(map_state) == IsViewable ]]; }
 out_of_sight() { [[ $(map_state) == IsUnMapped || $(map_state) == IsUnviewable ]]; }
 
-XDG_DATA_HOME="$work/data" SDL_AUDIODRIVER=dummy "$GAME" >"$work/game.log" 2>&1 &
-game_pid=$!
+start_game_process env XDG_DATA_HOME="$work/data" SDL_AUDIODRIVER=dummy "$GAME" >"$work/game.log" 2>&1 ||
+    fail "the game did not start"
 window=""
 wait_for 20 find_window || fail "the game's window did not appear"
 eval "$(xdotool getwindowgeometry --shell "$window")" # sets WIDTH and HEIGHT

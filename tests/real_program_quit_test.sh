@@ -40,10 +40,10 @@ source "$(dirname "${BASH_SOURCE[0]}")/real_program/common.sh"
 require_x_tools
 
 work=$(mktemp -d -t quenderfall-quit-XXXXXX)
-xvfb_pid="" game_pid="" holder_pid="" case_name="" case_dir=""
+xvfb_pid="" holder_pid="" case_name="" case_dir=""
 cleanup() {
     [[ -n $holder_pid ]] && kill "$holder_pid" 2>/dev/null
-    [[ -n $game_pid ]] && kill -KILL "$game_pid" 2>/dev/null
+    signal_game KILL
     [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
     wait 2>/dev/null
     rm -rf "$work"
@@ -71,15 +71,6 @@ start_display || fail "the virtual X server did not start: $(cat "$work/xvfb.log
 window=""
 save=""
 saved() { "$READ_SAVE" "$save" "$1" 2>/dev/null; }
-running() { kill -0 "$game_pid" 2>/dev/null; }
-ended() { ! running; }
-# The game's status once it has ended; game_pid is cleared.
-status_of_game() {
-    wait "$game_pid"
-    local status=$?
-    game_pid=""
-    return $status
-}
 
 # A $1 ("button", "blue" or "message") in sight within 30 units of design point ($2, $3); a message anywhere
 # when no point is given.
@@ -100,8 +91,8 @@ click() {
 
 # The game started on the case's save folder, on its main menu.
 launch_game() {
-    XDG_DATA_HOME="$case_dir/data" SDL_AUDIODRIVER=dummy "$GAME" >>"$case_dir/game.log" 2>&1 &
-    game_pid=$!
+    start_game_process env XDG_DATA_HOME="$case_dir/data" SDL_AUDIODRIVER=dummy "$GAME" \
+        >>"$case_dir/game.log" 2>&1 || fail "the game did not start"
     wait_for 20 find_window || fail "the game's window did not appear"
     eval "$(xdotool getwindowgeometry --shell "$window")" # sets WIDTH and HEIGHT
     wait_for 60 sees button 680 135 || fail "the main menu's Play button did not show"
@@ -151,19 +142,17 @@ music_off_unsaved() {
 ok_x="" ok_y=""
 message_in_sight() { read -r _ ok_x ok_y < <("$PLAYER" look "$window" 2>/dev/null | grep -m1 '^message '); }
 quit_into_message() {
-    kill -TERM "$game_pid"
+    signal_game TERM
     wait_for 30 message_in_sight || fail "no message showed after the quit, with the save held"
-    running || fail "the game ended with the message"
+    game_running || fail "the game ended with the message"
     grep -q "$MESSAGE_LINE" "$case_dir/game.log" || fail "the game's log does not tell of the message"
 }
 
 # Waits for the game to end within ENDS_WITHIN seconds of time $1 (ms) and reports it.
 ends_soon() {
-    wait_for $((ENDS_WITHIN + 1)) ended || fail "the game did not end ($2)"
+    wait_for $((ENDS_WITHIN + 1)) game_ended || fail "the game did not end ($2)"
     local took=$(($(now_ms) - $1))
-    status_of_game
-    local status=$?
-    ((status == 0)) || fail "the game ended with status $status"
+    ((game_status == 0)) || fail "the game ended with status $game_status"
     echo "$case_name: ended ${took} ms after $2"
     ((took <= ENDS_WITHIN * 1000)) || fail "the game took ${took} ms to end after $2"
 }
@@ -175,7 +164,7 @@ music_off_unsaved
 quit_into_message
 # The message waits for the player, or for the other program: a few seconds on, it still shows.
 sleep 3
-running || fail "the game ended while the message showed and the save was held"
+game_running || fail "the game ended while the message showed and the save was held"
 sees message || fail "the message went by itself while the save was held"
 [[ $(saved "$SOUND_KEY") == 1 ]] || fail "the save changed while another program held it"
 let_go || fail "the other program failed: $(cat "$case_dir/holder.err")"
@@ -190,12 +179,12 @@ start_game "a-reader-across-the-quit"
 hold_save reader
 click 940 705
 wait_for 10 shows_not blue 940 705 || fail "the music button did not answer"
-kill -TERM "$game_pid"
+signal_game TERM
 wait_for 30 message_in_sight || fail "no message showed after the quit, with the save read"
 grep -q "the save cannot be finished before the game closes: another program has it open" "$case_dir/game.log" ||
     fail "the game's log does not tell of the reader"
 sleep 3
-running || fail "the game ended while another program read the save"
+game_running || fail "the game ended while another program read the save"
 sees message || fail "the message went by itself while another program read the save"
 let_go || fail "the other program failed: $(cat "$case_dir/holder.err")"
 ends_soon "$(now_ms)" "the reader let go"
@@ -210,7 +199,7 @@ close_message() {
     case $1 in
         ok-button) click "$ok_x" "$ok_y" ;;
         enter-key | enter-key-after-hiding) xdotool key Return ;;
-        second-quit) kill -TERM "$game_pid" ;;
+        second-quit) signal_game TERM ;;
     esac
 }
 has_focus() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$window" ]]; }
@@ -249,7 +238,7 @@ mv "$save/moved.db" "$save/progress.db"
 kept_line() { grep -q "kept as progress.db.replaced-1" "$case_dir/game.log"; }
 wait_for 30 kept_line || fail "the game did not tell of the backup kept beside"
 sleep 1
-running || fail "the game ended before the message of the backup kept beside was read"
+game_running || fail "the game ended before the message of the backup kept beside was read"
 sees message || fail "no message of the backup kept beside shows"
 cmp -s "$case_dir/backup.db" "$save/progress.db.replaced-1" || fail "the backup was not kept as it came"
 [[ $(saved "$SOUND_KEY") == 0 ]] || fail "the game's progress was not saved in the backup's place"
@@ -266,7 +255,7 @@ cmp -s "$case_dir/backup-2.db" "$save/progress.db.replaced-2" || fail "the secon
 # closes the message of the first backup, and the second's shows; another closes it, and the game ends.
 xdotool key Return
 sleep 1
-running || fail "the game ended with the message of the second backup kept beside unread"
+game_running || fail "the game ended with the message of the second backup kept beside unread"
 sees message || fail "no message of the second backup kept beside shows"
 started=$(now_ms)
 xdotool key Return
@@ -279,7 +268,7 @@ wait_for 10 sees blue 940 705 || fail "the backup moved back does not play with 
 [[ $(saved "$COINS_KEY") == 777 ]] || fail "the backup moved back holds '$(saved "$COINS_KEY")' coins, not 777"
 echo "$case_name: the backup moved back plays with its music on and 777 coins"
 started=$(now_ms)
-kill -TERM "$game_pid"
+signal_game TERM
 ends_soon "$started" "the quit"
 
 # 3b. A backup moved into the save's place just before a quit, with nothing held: all is saved, and the
@@ -293,10 +282,10 @@ wait_for 10 music_saved_off || fail "the music off was not saved"
     entries VALUES ('SoundOn', 1), ('$COINS_KEY', 777)" || fail "the backup could not be made"
 cp "$case_dir/backup.db" "$save/moved.db"
 mv "$save/moved.db" "$save/progress.db"
-kill -TERM "$game_pid"
+signal_game TERM
 wait_for 30 kept_line || fail "the game did not tell of the backup kept beside"
 sleep 1.5
-running || fail "the game ended with the message of the backup kept beside unread"
+game_running || fail "the game ended with the message of the backup kept beside unread"
 sees message || fail "no message of the backup kept beside shows"
 cmp -s "$case_dir/backup.db" "$save/progress.db.replaced-1" || fail "the backup was not kept as it came"
 started=$(now_ms)
@@ -312,15 +301,13 @@ for attempt in 1 2 3; do
     hold_save
     music_off_unsaved
     quit_at=$(now_ms)
-    kill -TERM "$game_pid"
+    signal_game TERM
     sleep 0.5
     let_go || fail "the other program failed: $(cat "$case_dir/holder.err")"
     free_after=$(($(now_ms) - quit_at))
-    wait_for 30 ended || fail "the game did not end after the other program let go"
+    wait_for 30 game_ended || fail "the game did not end after the other program let go"
     took=$(($(now_ms) - quit_at))
-    status_of_game
-    status=$?
-    ((status == 0)) || fail "the game ended with status $status"
+    ((game_status == 0)) || fail "the game ended with status $game_status"
     if ((free_after > 1200)); then
         echo "$case_name: the other program let go only ${free_after} ms after the quit; once more"
         continue

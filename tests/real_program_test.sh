@@ -38,10 +38,10 @@ source "$(dirname "${BASH_SOURCE[0]}")/real_program/common.sh"
 require_x_tools
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quenderfall-real-XXXXXX")
-xvfb_pid="" game_pid="" player_pid="" manager_pid="" other_pid=""
+xvfb_pid="" player_pid="" manager_pid="" other_pid=""
 cleanup() {
     [[ -n $player_pid ]] && kill "$player_pid" 2>/dev/null
-    [[ -n $game_pid ]] && kill "$game_pid" 2>/dev/null
+    signal_game TERM
     [[ -n $other_pid ]] && kill "$other_pid" 2>/dev/null
     [[ -n $manager_pid ]] && kill "$manager_pid" 2>/dev/null
     [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
@@ -72,8 +72,8 @@ fail() {
 start_display 24 -fbdir "$work" || fail "the virtual X server did not start: $(cat "$work/xvfb.log")"
 
 save="$work/data/quenderfall"
-XDG_DATA_HOME="$work/data" SDL_AUDIODRIVER=dummy "$GAME" >"$work/game.log" 2>&1 &
-game_pid=$!
+start_game_process env XDG_DATA_HOME="$work/data" SDL_AUDIODRIVER=dummy "$GAME" >"$work/game.log" 2>&1 ||
+    fail "the game did not start"
 
 window=""
 wait_for 20 find_window || fail "the game's window did not appear"
@@ -82,7 +82,7 @@ echo "window $window: ${WIDTH} x ${HEIGHT}, display $DISPLAY"
 
 # OpenGL's libraries are loaded into the game only when it draws with OpenGL.
 drawing="its own drawing into the window's pixels"
-grep -qE '/libGL(X)?[^/]*\.so' "/proc/$game_pid/maps" && drawing=OpenGL
+game_maps_have -E '/libGL(X)?[^/]*\.so' && drawing=OpenGL
 echo "drawing with $drawing (SDL_RENDER_DRIVER: ${SDL_RENDER_DRIVER:-not set})"
 case ${SDL_RENDER_DRIVER:-} in
     opengl) [[ $drawing == OpenGL ]] || fail "OpenGL was asked for, but the game does not draw with it" ;;
@@ -100,7 +100,7 @@ click() {
     sleep 0.1
     xdotool mouseup 1
 }
-alive() { kill -0 "$game_pid" 2>/dev/null || fail "the game stopped"; }
+alive() { game_running || fail "the game stopped"; }
 saved() { "$READ_SAVE" "$save" "$1" 2>/dev/null; }
 
 # The player waits for each screen to show before using it, so a busy machine only makes the play slower.
@@ -231,8 +231,8 @@ XDG_CONFIG_HOME="$work/config" openbox --sm-disable >"$work/manager.log" 2>&1 &
 manager_pid=$!
 manager_runs() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 wait_for 20 manager_runs || fail "the window manager did not start: $(cat "$work/manager.log")"
-XDG_DATA_HOME="$work/data" SDL_AUDIODRIVER=dummy "$GAME" >"$work/game.log" 2>&1 &
-game_pid=$!
+start_game_process env XDG_DATA_HOME="$work/data" SDL_AUDIODRIVER=dummy "$GAME" >"$work/game.log" 2>&1 ||
+    fail "the game did not start under the window manager"
 window=""
 wait_for 20 find_window || fail "the game's window did not appear under the window manager"
 managed() { xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='; }

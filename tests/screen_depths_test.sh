@@ -15,12 +15,12 @@ source "$(dirname "${BASH_SOURCE[0]}")/real_program/common.sh"
 require_x_tools
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quenderfall-depths-XXXXXX")
-xvfb_pid="" game_pid=""
+xvfb_pid=""
 stop() {
-    [[ -n $game_pid ]] && kill "$game_pid" 2>/dev/null
+    signal_game TERM
     [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
     wait 2>/dev/null
-    game_pid="" xvfb_pid=""
+    xvfb_pid=""
 }
 trap 'stop; rm -rf "$work"' EXIT
 
@@ -42,8 +42,8 @@ screen() {
     fi
 }
 start_game() {
-    XDG_DATA_HOME="$work/data-$depth" SDL_AUDIODRIVER=dummy "$GAME" >"$work/game.log" 2>&1 &
-    game_pid=$!
+    start_game_process env XDG_DATA_HOME="$work/data-$depth" SDL_AUDIODRIVER=dummy "$GAME" >"$work/game.log" 2>&1 ||
+        failed "the game did not start"
 }
 tried=0
 
@@ -69,7 +69,7 @@ if screen $depth; then
         windows=$(xdotool search --name '^Quenderfall$' 2>/dev/null | tr '\n' ' ')
         [[ $windows == "$window " ]] || failed "the window first shown is not the game's only window: $windows"
     fi
-    kill -0 "$game_pid" 2>/dev/null || failed "the game stopped"
+    game_running || failed "the game stopped"
     stop
 fi
 
@@ -78,15 +78,11 @@ if screen $depth; then
     tried=$((tried + 1))
     start_game
     # Ended soon, not a black window left open for good.
-    wait_for 20 bash -c "! kill -0 $game_pid 2>/dev/null"
-    if kill -0 "$game_pid" 2>/dev/null; then
+    if ! wait_for 20 game_ended; then
         failed "the game still runs after 20 s, where nothing can draw in its window"
     else
-        wait "$game_pid"
-        status=$?
-        game_pid=""
-        echo "the game ended with status $status: $(cat "$work/game.log")"
-        ((status != 0)) || failed "the game ended with status 0"
+        echo "the game ended with status $game_status: $(cat "$work/game.log")"
+        ((game_status != 0)) || failed "the game ended with status 0"
         grep -q '^quenderfall: nothing can draw in this window: ' "$work/game.log" ||
             failed "the game did not say that nothing can draw in its window"
     fi

@@ -1,5 +1,5 @@
 # What the scripts that run the real program under a virtual X server share. Sourced, not run; a script sets
-# `work`, its temporary folder, before it starts a display.
+# `work`, its temporary folder, before it starts a display or the game.
 
 # Exits 77 (skipped) when Xvfb or xdotool is missing.
 require_x_tools() {
@@ -62,17 +62,55 @@ find_window() {
     window=$(xdotool search --onlyvisible --name '^Quenderfall$' 2>/dev/null | head -n1) && [[ -n $window ]]
 }
 
-# Quits the game ($game_pid) the way a desktop session ends it (SIGTERM) and waits up to 10 s for it to end;
-# clears game_pid. False when it did not end, or ended with a status other than 0: `quit_failure` says which.
+# The game, started by start_game_process and waited for by the file its status is written into, never by its
+# process id. The game runs as the only child of a subshell of its own, which starts no other process: it
+# waits for the game and writes the game's status into $game_files.status the moment it has it. Until that
+# file is written the game's id is the game's (an ended process keeps its id until its parent takes its
+# status), so a signal sent while the file is missing reaches the game. The script itself may start any
+# number of processes meanwhile: on a busy machine one of them can get the ended game's id, and then bash's
+# own `wait` for that id has forgotten the game's status, and `kill -0` sees the other process.
+game_runs=0 game_files="" game_pid="" game_status=""
+
+# Starts the command in the arguments (the game, or `env` and the game) in the background; its output goes
+# where this function's goes. Sets game_pid once the subshell has told it; false when it did not.
+start_game_process() {
+    game_runs=$((game_runs + 1))
+    game_files="$work/game-$game_runs"
+    game_pid="" game_status=""
+    (
+        "$@" &
+        echo "$!" >"$game_files.pid"
+        local status=0
+        wait "$!" || status=$?
+        echo "$status" >"$game_files.status"
+    ) &
+    wait_for 60 game_pid_told
+}
+# A line is read whole or not at all: `read` is false at a line without its end.
+game_pid_told() { [[ -s $game_files.pid ]] && read -r game_pid <"$game_files.pid"; }
+
+# True once the game has ended, with its status in game_status.
+game_ended() { [[ -n $game_files && -s $game_files.status ]] && read -r game_status <"$game_files.status"; }
+game_running() { [[ -n $game_pid ]] && ! game_ended; }
+
+# Sends the game the signal $1 while it runs; false when it has ended (or none was started).
+signal_game() { game_running && kill "-$1" "$game_pid" 2>/dev/null; }
+
+# Whether the game has mapped a file whose line of its maps matches the grep options and pattern in the
+# arguments (a library loaded, say); false too once it has ended, when the maps read may be another's.
+game_maps_have() { grep -q "$@" "/proc/$game_pid/maps" 2>/dev/null && game_running; }
+
+# Quits the game the way a desktop session ends it (SIGTERM) and waits up to 10 s for it to end. False when it
+# did not end, had ended already, or ended with a status other than 0: `quit_failure` says which.
 quit_on_sigterm() {
-    kill -TERM "$game_pid"
-    if ! wait_for 10 bash -c "! kill -0 $game_pid 2>/dev/null"; then
+    if ! signal_game TERM && game_ended; then
+        quit_failure="the game had ended before SIGTERM, with status $game_status"
+        return 1
+    fi
+    if ! wait_for 10 game_ended; then
         quit_failure="the game did not quit on SIGTERM"
         return 1
     fi
-    wait "$game_pid"
-    local status=$?
-    game_pid=""
-    quit_failure="the game ended with status $status"
-    ((status == 0))
+    quit_failure="the game ended with status $game_status"
+    ((game_status == 0))
 }
