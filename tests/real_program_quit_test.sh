@@ -11,6 +11,10 @@
 #     save exactly as it came and saves in its place, and the message that says so stays until it is closed.
 #   - A backup moved in just before a quit, nothing held: the message that the backup was kept beside holds
 #     the quit until it is read.
+#   - The star file removed under a message and with the window unmapped: it is written again moments later
+#     all the same, and the next start's level map shows every level's stars.
+#   - A reader across the quit and a star file that cannot be written again: each of the two messages closes
+#     by its own cause, and once the reader has let go one Enter on the star file's message ends the game.
 #   - The lock let go half a second after the quit: the game's patience at quit covers it, so it saves and
 #     ends with no message.
 #   - Another program that only reads the save across the quit: the message that the save is not finished
@@ -292,6 +296,77 @@ started=$(now_ms)
 xdotool key Return
 ends_soon "$started" "the message of the backup kept beside was closed"
 [[ $(saved "$SOUND_KEY") == 0 ]] || fail "the save holds '$(saved "$SOUND_KEY")', not the music off"
+
+# 3c. The star file removed while no game step runs, as the save is looked at all the same: under a message
+# (More Games, on the menu) and with the window unmapped, Hidden.db is back moments later with each level's
+# stars as the game holds them, so that a kill then loses none of them: the next start's level map shows them.
+start_game "the-star-file-written-again-while-no-step-runs"
+started=$(now_ms)
+signal_game TERM
+ends_soon "$started" "the quit"
+"$OTHER_PROGRAM" "$save/Hidden.db" "UPDATE DataZKW SET Star = 3 WHERE LevelNo <= 2; \
+    UPDATE DataZKW SET Star = 2 WHERE LevelNo = 3" || fail "the stars could not be set"
+launch_game
+stars_held() {
+    local held="$(saved Star-1) $(saved Star-2) $(saved Star-3)"
+    [[ $held == "3 3 2" ]]
+}
+written_again() {
+    rm "$save/Hidden.db"
+    local removed
+    removed=$(now_ms)
+    wait_for 10 stars_held || fail "the star file was not written again $1"
+    echo "$case_name: the star file written again $1 $(($(now_ms) - removed)) ms after it was removed"
+}
+click 282 133
+wait_for 10 message_in_sight || fail "More Games showed no message"
+written_again "under a message"
+xdotool key Return
+wait_for 10 shows_not message || fail "the message of More Games did not close"
+xdotool windowunmap --sync "$window"
+written_again "with the window unmapped"
+signal_game KILL
+wait_for 10 game_ended || fail "the game did not end on SIGKILL"
+: >"$case_dir/game.log"
+launch_game
+click 680 135
+map_read() { grep -q "^Star-15 " "$case_dir/game.log"; }
+wait_for 20 map_read || fail "the level map did not read the stars"
+map_stars=$(grep -E "^Star-[123] " "$case_dir/game.log" | tr '\n' ' ')
+[[ $map_stars == "Star-1 3 Star-2 3 Star-3 2 " ]] || fail "the next start's level map read $map_stars"
+started=$(now_ms)
+signal_game TERM
+ends_soon "$started" "the quit"
+
+# 3d. Each message of the quit closes by its own cause. A program reads the save across the quit, and the
+# star file is gone and cannot be written again (something stands in the way of its fresh copy): the quit
+# says both, the star file's message in front. Once the reader lets go the save is finished, and its message
+# is taken back from behind the star file's, which stays: the game waits on that one alone, and one Enter
+# ends it, with the change in progress.db alone.
+start_game "each-quit-message-closed-by-its-own-cause"
+hold_save reader
+click 940 705
+wait_for 10 shows_not blue 940 705 || fail "the music button did not answer"
+rm "$save/Hidden.db"
+mkdir -p "$save/Hidden.db.fresh/in the way"
+signal_game TERM
+both_told() {
+    grep -q "^Cannot save: The record of your stars per level is gone" "$case_dir/game.log" &&
+        grep -q "^Save not finished: " "$case_dir/game.log"
+}
+wait_for 30 both_told || fail "the quit did not tell both that the star file and the save cannot be finished"
+let_go || fail "the other program failed: $(cat "$case_dir/holder.err")"
+journal_emptied() { [[ ! -s $save/progress.db-wal ]]; }
+wait_for 30 journal_emptied || fail "the save was not finished once the reader let go"
+sleep 1
+game_running || fail "the game ended with the star file's message unread"
+sees message || fail "the star file's message went with the save's"
+started=$(now_ms)
+xdotool key Return
+ends_soon "$started" "the star file's message was closed"
+[[ ! -e $save/progress.db-wal ]] || fail "the game's journal was left beside the save"
+[[ $(saved "$SOUND_KEY") == 0 ]] || fail "progress.db alone holds '$(saved "$SOUND_KEY")', not the music off"
+[[ ! -e $save/Hidden.db ]] || fail "a star file was made, though its way was blocked"
 
 # 4. The lock let go half a second after the quit, within the game's patience at quit: saved, no message. The
 # other program must have let go well within that patience (1.5 s) for the case to tell anything; a machine

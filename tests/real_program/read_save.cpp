@@ -1,10 +1,13 @@
 // Prints one value of a saved game: read_save FOLDER KEY prints the value stored under KEY in the save of
-// FOLDER (its "progress.db"), or nothing when the key is not there. Exits non-zero when the save cannot be
-// opened or read. The real-program test reads the saved coins with it, so it needs no database client.
+// FOLDER (its "progress.db"), or nothing when the key is not there; read_save FOLDER Star-N prints the stars
+// of level N as the star file of FOLDER ("Hidden.db") holds them. Exits non-zero when the file cannot be
+// opened or read; neither is ever made where it is missing. The real-program tests read the saved coins and
+// stars with it, so they need no database client.
 
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 int main(int argc, char** argv) {
@@ -12,7 +15,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s SAVE_FOLDER KEY\n", argv[0]);
         return 2;
     }
-    const std::string file = std::string(argv[1]) + "/progress.db";
+    const std::string key = argv[2];
+    const bool stars = key.rfind("Star-", 0) == 0;
+    const std::string file = std::string(argv[1]) + (stars ? "/Hidden.db" : "/progress.db");
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         std::fprintf(stderr, "read_save: cannot open %s: %s\n", file.c_str(), db ? sqlite3_errmsg(db) : "");
@@ -21,8 +26,11 @@ int main(int argc, char** argv) {
     }
     sqlite3_busy_timeout(db, 2000);  // the game may be committing a step just now
     sqlite3_stmt* query = nullptr;
-    int rc = sqlite3_prepare_v2(db, "SELECT value FROM entries WHERE key = ?", -1, &query, nullptr);
-    if (rc == SQLITE_OK) rc = sqlite3_bind_text(query, 1, argv[2], -1, SQLITE_TRANSIENT);
+    int rc = stars ? sqlite3_prepare_v2(db, "SELECT Star FROM DataZKW WHERE LevelNo = ?", -1, &query, nullptr)
+                   : sqlite3_prepare_v2(db, "SELECT value FROM entries WHERE key = ?", -1, &query, nullptr);
+    if (rc == SQLITE_OK)
+        rc = stars ? sqlite3_bind_int(query, 1, std::atoi(key.c_str() + 5))
+                   : sqlite3_bind_text(query, 1, argv[2], -1, SQLITE_TRANSIENT);
     if (rc == SQLITE_OK) rc = sqlite3_step(query);
     if (rc == SQLITE_ROW) {
         const unsigned char* text = sqlite3_column_text(query, 0);
