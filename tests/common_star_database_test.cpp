@@ -596,8 +596,8 @@ TEST_F(StarDatabaseTest, EachMessageThatHoldsTheQuitIsTakenBackByItsOwnCause) {
                                    "BEGIN; SELECT count(*) FROM entries");
         const fs::path inTheWay = folder_ / "Hidden.db.fresh" / "in the way";
         auto blockTheStarFile = [&] {
-            fs::remove(folder_ / "Hidden.db");
             fs::create_directories(inTheWay);
+            fs::remove(folder_ / "Hidden.db");
         };
         auto unblockTheStarFile = [&] { fs::remove_all(inTheWay.parent_path()); };
         blockTheStarFile();

@@ -347,8 +347,8 @@ start_game "each-quit-message-closed-by-its-own-cause"
 hold_save reader
 click 940 705
 wait_for 10 shows_not blue 940 705 || fail "the music button did not answer"
-rm "$save/Hidden.db"
 mkdir -p "$save/Hidden.db.fresh/in the way"
+rm "$save/Hidden.db"
 signal_game TERM
 both_told() {
     grep -q "^Cannot save: The record of your stars per level is gone" "$case_dir/game.log" &&
