@@ -163,7 +163,7 @@ TEST_F(SaveQuit, WhatTheTryThatFinishesTheQuitToldIsShownBeforeTheQuitGoesOn) {
 
 // A round of the save's that fails after the quit's save was finished (another message still holding the
 // quit, say) undoes the finish: the save removed on a disk that fails its writes cannot be written again,
-// and the message that says so holds the quit until it can be, then closes by itself.
+// and the quit says so again; the messages hold it until it can be written, then close by themselves.
 TEST_F(SaveQuit, ARoundThatFailsAfterTheQuitsSaveWasFinishedHoldsTheQuitUntilItIsSavedAgain) {
     startSession();
     auto reader = std::make_unique<OtherProgramHolding>("file:" + file.string() + "?mode=ro",
@@ -184,6 +184,9 @@ TEST_F(SaveQuit, ARoundThatFailsAfterTheQuitsSaveWasFinishedHoldsTheQuitUntilItI
         return h.messages().size() > before;
     }));
     const std::string told = messagesText(before);
+    EXPECT_NE(told.find("Cannot save: Your latest progress is not saved (database or disk is full)"),
+              std::string::npos)
+        << told;
     for (int i = 0; i < 30; ++i) {
         h.step();
         EXPECT_FALSE(Store::get().finishBeforeQuit());

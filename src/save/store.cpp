@@ -68,8 +68,9 @@ struct Store::Impl {
     };
     std::vector<Told> told;  // messages for the game's thread
     // Those of them shown that say the game cannot save, for the game's thread to take back once the quit's
-    // save is finished.
+    // save is finished; and whether the quit's own, which says why, is among them.
     std::vector<Told> failuresShown;
+    bool whyNotSavedShown = false;
     // The work kept along with the save, on the game's thread: when it next runs, and at quit what it could
     // not keep (empty once kept) and the message that says so, while it stands.
     SaveClock::Clock::time_point keptDue;
@@ -275,6 +276,7 @@ struct Store::Impl {
     // The quit's save is finished: no message that said the game cannot save holds any longer.
     void withdrawFailures() {
         for (const Told& message : std::exchange(failuresShown, {})) withdraw(message);
+        whyNotSavedShown = false;
     }
 
     // Whether the work kept along with the save is due, at the pace of the save's looks; it is then next due
@@ -305,6 +307,7 @@ struct Store::Impl {
 
     // At quit: why the save is not finished, told so that it holds the quit until the save is.
     void tellWhyNotSaved() {
+        whyNotSavedShown = true;
         SaveKeeper::NotSaved why;
         {
             std::lock_guard<std::mutex> hold(mutex);
@@ -470,11 +473,10 @@ bool Store::finishBeforeQuit() {
     }
     // What the round that finished the save told (a file kept beside, say) is shown before the quit goes on.
     const bool saved = s.showTold([&s] { return s.quitFinished; });
-    // A round that failed after the save was finished undid it: the quit is told why again, where no message
-    // of the save's still says it.
+    // A round that failed after the save was finished undid it: the quit is told why again.
     if (saved)
         s.withdrawFailures();
-    else if (s.failuresShown.empty())
+    else if (!s.whyNotSavedShown)
         s.tellWhyNotSaved();
     s.tellNotKept();
     return saved && s.notKept.empty();
