@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
+#include <future>
 
 #include "engine/layer.hpp"
 #include "harness/faulty_disk.hpp"
@@ -163,20 +165,42 @@ TEST_F(SaveQuit, WhatTheTryThatFinishesTheQuitToldIsShownBeforeTheQuitGoesOn) {
 
 // A round of the save's that fails after the quit's save was finished (another message still holding the
 // quit, say) undoes the finish: the save removed on a disk that fails its writes cannot be written again,
-// and the quit says so again; the messages hold it until it can be written, then close by themselves.
+// and the quit says so again; the messages hold it until it can be written, then close by themselves. The
+// host's next try comes while the one that finishes the save runs, and is answered by it: the first to meet
+// the removal is the save's own look, whatever the moment of it.
 TEST_F(SaveQuit, ARoundThatFailsAfterTheQuitsSaveWasFinishedHoldsTheQuitUntilItIsSavedAgain) {
+    FaultyDisk disk;
     startSession();
     auto reader = std::make_unique<OtherProgramHolding>("file:" + file.string() + "?mode=ro",
                                                         "BEGIN; SELECT count(*) FROM entries");
     ASSERT_FALSE(Store::get().saveBeforeQuit());
+    // The finishing try held just after it cut the journal to nothing, while the host's next try comes; and
+    // the next look at the save on the save's thread after that held at its end, until the save is removed.
+    std::promise<void> hostTried, removed;
+    std::atomic<bool> finishing = false;
+    auto gone = removed.get_future().share();
+    disk.afterNextTruncate("progress.db-wal", [&, tried = hostTried.get_future().share()] {
+        finishing = true;
+        tried.wait_for(std::chrono::seconds(10));
+        disk.afterNextRead("progress.db", [&disk, gone] {
+            disk.beforeNextReadEndOrWriteLock("progress.db", [gone] { gone.wait_for(std::chrono::seconds(10)); });
+        });
+    });
     reader->letGo();
+    ASSERT_TRUE(eventually([&] {
+        h.saveClock().advance(std::chrono::milliseconds(100));
+        Store::get().finishBeforeQuit();
+        return finishing.load();
+    }));
+    EXPECT_FALSE(Store::get().finishBeforeQuit()) << "finished before the try that finishes it was done";
+    hostTried.set_value();
     ASSERT_TRUE(finishedWithoutASteps());
     ASSERT_EQ(withdrawnText(0), "Save not finished: " + h.messages().back().text + "\n");
 
-    FaultyDisk disk;
     disk.failWrites("progress.db");
     const size_t before = h.messages().size();
     fs::remove(file);
+    removed.set_value();
     // The save's own look at the files, a second on, finds it gone and cannot write it again.
     ASSERT_TRUE(eventually([&] {
         h.step();

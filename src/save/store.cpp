@@ -85,6 +85,12 @@ struct Store::Impl {
         return {[this](const std::string& text, const std::string& title, bool untilSaved) {
                     std::lock_guard<std::mutex> hold(mutex);
                     told.push_back({text, title, untilSaved});
+                    // A message that the game cannot save undoes the quit's finish as it is told, with its
+                    // why: never shown and taken back at once by a quit that has yet to hear of the round.
+                    if (untilSaved) {
+                        quitFinished = false;
+                        notSaved = keeper->notSaved();
+                    }
                 },
                 [this](const Entries& adopted) {
                     std::lock_guard<std::mutex> hold(mutex);
@@ -161,11 +167,15 @@ struct Store::Impl {
         });
         hold.lock();
         notSaved = keeper->notSaved();
-        // The quit's save is finished by its own try, and undone by any later round that fails.
-        if (quit || retry)
+        // The quit's save is finished by its own try, and undone by any later round that fails. A try asked
+        // while the one that finished it ran is answered by it: none runs again unasked, to meet a change made
+        // after the finish before the save's own look does.
+        if (quit || retry) {
             quitFinished = saved;
-        else if (!saved)
+            if (saved) quitRetryAsked = false;
+        } else if (!saved) {
             quitFinished = false;
+        }
         if (durable) durableDone = ticket, durableSaved = saved;
         fromSave.notify_all();
         // The journal's emptying (asked by a flush, or due) comes after the commit that the game waits for,
