@@ -183,7 +183,8 @@ TEST_F(SaveQuit, ARoundThatFailsAfterTheQuitsSaveWasFinishedHoldsTheQuitUntilItI
         finishing = true;
         tried.wait_for(std::chrono::seconds(10));
         disk.afterNextRead("progress.db", [&disk, gone] {
-            disk.beforeNextReadEndOrWriteLock("progress.db", [gone] { gone.wait_for(std::chrono::seconds(10)); });
+            disk.beforeNextReadEndOrWriteLock("progress.db",
+                                              [gone] { gone.wait_for(std::chrono::seconds(10)); });
         });
     });
     reader->letGo();

@@ -168,8 +168,8 @@ struct Store::Impl {
         hold.lock();
         notSaved = keeper->notSaved();
         // The quit's save is finished by its own try, and undone by any later round that fails. A try asked
-        // while the one that finished it ran is answered by it: none runs again unasked, to meet a change made
-        // after the finish before the save's own look does.
+        // while the one that finished it ran is answered by it: none runs again unasked, to meet a change
+        // made after the finish before the save's own look does.
         if (quit || retry) {
             quitFinished = saved;
             if (saved) quitRetryAsked = false;
