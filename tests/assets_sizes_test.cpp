@@ -1,14 +1,17 @@
 // A picture's rectangle is its hit box, and children are placed in its pixels. So the frames of one
 // character must share one canvas (a bite frame narrower than the walk can lose contact and cancel the
 // bite), and pictures swapped on one sprite must share a size. This checks the baked assets by their real
-// sizes, family by family, from the list of every file the game loads.
+// sizes, family by family, from the list of every file the game loads; and that the list names every file
+// that the baker makes.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -152,6 +155,19 @@ TEST(AssetSizes, PicturesSwappedOnOneSpriteShareASize) {
         {"Boss_Line_Red-ipad.png", "Boss_Line_Black-ipad.png"},
     };
     for (const auto& names : pairs) expectOneSize(names.front(), names);
+}
+
+// Every baked file is one that the game loads by its name (a particle's picture, named in its description,
+// among them), so the list names it.
+TEST(AssetList, NamesEveryBakedFile) {
+    std::set<std::string> listed;
+    for (const auto& [group, names] : groups()) listed.insert(names.begin(), names.end());
+    std::vector<std::string> unlisted;
+    for (const auto& entry : std::filesystem::directory_iterator(QF_ASSET_DIR)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with('.') && !listed.contains(name)) unlisted.push_back(name);
+    }
+    EXPECT_EQ(unlisted, std::vector<std::string>{});
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -657,6 +658,62 @@ TEST_F(StarDatabaseTest, EachMessageThatHoldsTheQuitIsTakenBackByItsOwnCause) {
         EXPECT_EQ(levelsInFile(), everyLevel());
         EXPECT_FALSE(fs::exists(save.string() + "-wal"));
         EXPECT_EQ(readWithJournal(save)[key::Coins], "100");
+    }
+}
+
+// The quit ends only on a look at the star file made once the save is found finished, however little time
+// has passed since the last of the tries paced once a second: what was removed meanwhile is written again
+// before the game ends. The save's folder removed while a reader holds the quit (the save is then written
+// again, into a file that nobody holds), the star file alone removed as the reader lets go, and the star file
+// removed during the quit's last commit. The save's clock moves less than a second meanwhile, so that no
+// paced try comes after the removal.
+TEST_F(StarDatabaseTest, TheQuitEndsOnlyOnALookAtTheStarFileMadeOnceTheSaveIsFinished) {
+    enum class Removal { FolderUnderAReader, StarFileAsTheReaderLetsGo, StarFileDuringTheLastCommit };
+    const std::pair<Removal, const char*> removals[] = {
+        {Removal::FolderUnderAReader, "the folder removed while a reader holds the quit"},
+        {Removal::StarFileAsTheReaderLetsGo, "the star file removed as the reader lets go"},
+        {Removal::StarFileDuringTheLastCommit, "the star file removed during the last commit"},
+    };
+    for (const auto& [removal, what] : removals) {
+        SCOPED_TRACE(what);
+        eng::Store::get().close();
+        fs::remove_all(folder_);
+        FaultyDisk disk;
+        Harness h({.saveFolder = folder_});
+        storeEveryLevel();
+        h.seconds(1.1);
+        h.store().setInt(key::Coins, 100);
+        h.step();
+        const fs::path save = folder_ / "progress.db";
+
+        if (removal == Removal::StarFileDuringTheLastCommit) {
+            disk.afterNextTruncate("progress.db-wal", [&] { fs::remove(folder_ / "Hidden.db"); });
+            EXPECT_TRUE(h.store().saveBeforeQuit());
+        } else {
+            OtherProgramHolding reader("file:" + save.string() + "?mode=ro",
+                                       "BEGIN; SELECT count(*) FROM entries");
+            ASSERT_FALSE(h.store().saveBeforeQuit());
+            if (removal == Removal::FolderUnderAReader) {
+                fs::remove_all(folder_);
+            } else {
+                fs::remove(folder_ / "Hidden.db");
+                reader.letGo();
+            }
+            // The host's tries while the message shows, the clock moving a tenth of a second at each until
+            // nine tenths have passed, and then held still.
+            std::chrono::milliseconds moved{0};
+            ASSERT_TRUE(SaveSession::eventually([&] {
+                const auto by =
+                    std::min(std::chrono::milliseconds(100), std::chrono::milliseconds(900) - moved);
+                h.saveClock().advance(by);
+                moved += by;
+                return h.store().finishBeforeQuit();
+            }));
+        }
+        EXPECT_EQ(levelsInFile(), everyLevel()) << "the game ended with the star file gone";
+        h.restart();
+        EXPECT_EQ(asVector(StarDatabase::starsPerLevel()), everyLevel());
+        EXPECT_EQ(h.store().getInt(key::Coins), 100);
     }
 }
 

@@ -65,8 +65,8 @@ TEST_F(SaveFile, TheWritesOfAStepAreCommittedTogetherWhenItEnds) {
 // The work that the game keeps along with its save (its star file) runs at the pace of the save's looks, once
 // a second of the save's clock, whether game steps run or not: in play, and at the host's turns that run no
 // step (in the background, under a message), which commit all the same. At quit it runs just before the
-// last save, and then at that pace while the quit's messages show, however often the host asks; its message
-// stands until it has kept what it keeps.
+// last save, and then at that pace while the quit's messages show, however often the host asks, also once
+// the quit could end; its message stands until it has kept what it keeps.
 TEST_F(SaveFile, TheWorkKeptAlongWithTheSaveRunsOnceASecondWithOrWithoutGameSteps) {
     int looks = 0, quitTries = 0;
     std::string notKept = "in the way";
@@ -103,6 +103,12 @@ TEST_F(SaveFile, TheWorkKeptAlongWithTheSaveRunsOnceASecondWithOrWithoutGameStep
     EXPECT_EQ(quitTries, 3);
     ASSERT_EQ(h.withdrawn().size(), 1u);
     EXPECT_EQ(h.withdrawn()[0].text, "in the way");
+    // Another message still open holds the window: the host's passes go on, and so does the pace.
+    for (int pass = 0; pass < 50; ++pass) EXPECT_TRUE(Store::get().finishBeforeQuit());
+    EXPECT_EQ(quitTries, 3) << "tried on every pass once the quit could end";
+    h.saveClock().advance(std::chrono::seconds(1));
+    EXPECT_TRUE(Store::get().finishBeforeQuit());
+    EXPECT_EQ(quitTries, 4);
     EXPECT_EQ(looks, 9) << "the quit's tries are its own";
 }
 

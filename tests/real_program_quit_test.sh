@@ -15,6 +15,8 @@
 #     all the same, and the next start's level map shows every level's stars.
 #   - A reader across the quit and a star file that cannot be written again: each of the two messages closes
 #     by its own cause, and once the reader has let go one Enter on the star file's message ends the game.
+#   - The save folder, or the star file alone, removed while a reader holds the quit: the game ends by itself
+#     once the save is finished, with the star file written again, and the next start shows every star.
 #   - The lock let go half a second after the quit: the game's patience at quit covers it, so it saves and
 #     ends with no message.
 #   - Another program that only reads the save across the quit: the message that the save is not finished
@@ -297,20 +299,41 @@ xdotool key Return
 ends_soon "$started" "the message of the backup kept beside was closed"
 [[ $(saved "$SOUND_KEY") == 0 ]] || fail "the save holds '$(saved "$SOUND_KEY")', not the music off"
 
-# 3c. The star file removed while no game step runs, as the save is looked at all the same: under a message
-# (More Games, on the menu) and with the window unmapped, Hidden.db is back moments later with each level's
-# stars as the game holds them, so that a kill then loses none of them: the next start's level map shows them.
-start_game "the-star-file-written-again-while-no-step-runs"
-started=$(now_ms)
-signal_game TERM
-ends_soon "$started" "the quit"
-"$OTHER_PROGRAM" "$save/Hidden.db" "UPDATE DataZKW SET Star = 3 WHERE LevelNo <= 2; \
-    UPDATE DataZKW SET Star = 2 WHERE LevelNo = 3" || fail "the stars could not be set"
-launch_game
+# A fresh save whose star file holds levels 1 to 3 at 3, 3 and 2 stars (set with the game closed, as a save
+# editor would), and the game on its main menu holding them.
+start_game_with_stars() {
+    start_game "$1"
+    local started
+    started=$(now_ms)
+    signal_game TERM
+    ends_soon "$started" "the quit"
+    "$OTHER_PROGRAM" "$save/Hidden.db" "UPDATE DataZKW SET Star = 3 WHERE LevelNo <= 2; \
+        UPDATE DataZKW SET Star = 2 WHERE LevelNo = 3" || fail "the stars could not be set"
+    launch_game
+}
 stars_held() {
     local held="$(saved Star-1) $(saved Star-2) $(saved Star-3)"
     [[ $held == "3 3 2" ]]
 }
+# The next start's level map shows those stars; the game is then quit.
+next_start_shows_the_stars() {
+    : >"$case_dir/game.log"
+    launch_game
+    click 680 135
+    map_read() { grep -q "^Star-15 " "$case_dir/game.log"; }
+    wait_for 20 map_read || fail "the level map did not read the stars"
+    local map_stars started
+    map_stars=$(grep -E "^Star-[123] " "$case_dir/game.log" | tr '\n' ' ')
+    [[ $map_stars == "Star-1 3 Star-2 3 Star-3 2 " ]] || fail "the next start's level map read $map_stars"
+    started=$(now_ms)
+    signal_game TERM
+    ends_soon "$started" "the quit"
+}
+
+# 3c. The star file removed while no game step runs, as the save is looked at all the same: under a message
+# (More Games, on the menu) and with the window unmapped, Hidden.db is back moments later with each level's
+# stars as the game holds them, so that a kill then loses none of them: the next start's level map shows them.
+start_game_with_stars "the-star-file-written-again-while-no-step-runs"
 written_again() {
     rm "$save/Hidden.db"
     local removed
@@ -327,16 +350,38 @@ xdotool windowunmap --sync "$window"
 written_again "with the window unmapped"
 signal_game KILL
 wait_for 10 game_ended || fail "the game did not end on SIGKILL"
-: >"$case_dir/game.log"
-launch_game
-click 680 135
-map_read() { grep -q "^Star-15 " "$case_dir/game.log"; }
-wait_for 20 map_read || fail "the level map did not read the stars"
-map_stars=$(grep -E "^Star-[123] " "$case_dir/game.log" | tr '\n' ' ')
-[[ $map_stars == "Star-1 3 Star-2 3 Star-3 2 " ]] || fail "the next start's level map read $map_stars"
-started=$(now_ms)
-signal_game TERM
-ends_soon "$started" "the quit"
+next_start_shows_the_stars
+
+# 3e. The quit ends on a fresh look at the star file. A program reads the save across the quit; while the
+# message shows, the save folder is removed (a clean-up tool), or the star file alone just as the reader
+# lets go. The game writes the save again, finishes it and ends by itself, and before it ends it writes the
+# star file again too: however little time has passed since its last look, the pass that finds the save
+# finished looks at the star file once more. Hidden.db then holds every level's stars, and so does the next
+# start's level map.
+for removal in "the save folder" "the star file"; do
+    start_game_with_stars "the-quit-ends-on-a-fresh-look-at-the-star-file-with-${removal// /-}-removed"
+    hold_save reader
+    click 940 705
+    wait_for 10 shows_not blue 940 705 || fail "the music button did not answer"
+    signal_game TERM
+    wait_for 30 message_in_sight || fail "no message showed after the quit, with the save read"
+    if [[ $removal == "the save folder" ]]; then
+        rm -r "$save"
+        removed=$(now_ms)
+        wait_for 10 game_ended || fail "the game did not end by itself once the save was written again"
+        let_go || fail "the other program failed: $(cat "$case_dir/holder.err")"
+    else
+        rm "$save/Hidden.db"
+        removed=$(now_ms)
+        let_go || fail "the other program failed: $(cat "$case_dir/holder.err")"
+        wait_for 10 game_ended || fail "the game did not end by itself once the reader let go"
+    fi
+    ((game_status == 0)) || fail "the game ended with status $game_status"
+    echo "$case_name: ended by itself $(($(now_ms) - removed)) ms after $removal was removed"
+    stars_held || fail "the game ended with the star file holding '$(saved Star-1) $(saved Star-2) $(saved Star-3)'"
+    [[ $(saved "$SOUND_KEY") == 0 ]] || fail "progress.db alone holds '$(saved "$SOUND_KEY")', not the music off"
+    next_start_shows_the_stars
+done
 
 # 3d. Each message of the quit closes by its own cause. A program reads the save across the quit, and the
 # star file is gone and cannot be written again (something stands in the way of its fresh copy): the quit

@@ -76,6 +76,7 @@ struct Store::Impl {
     SaveClock::Clock::time_point keptDue;
     std::string notKept;
     std::optional<Told> notKeptShown;
+    bool quitMayEnd = false;  // the quit's last answer
     std::thread thread;
     bool ownThread = false;  // where no thread can be had, the rounds run on the game's thread
 
@@ -305,6 +306,18 @@ struct Store::Impl {
         if (keptWorkDue()) notKept = keptAlong().beforeQuit ? keptAlong().beforeQuit() : "";
     }
 
+    // At quit, once the save's answer is read: whether the quit may end. The kept work is tried about once a
+    // second; and where the quit would end on an older answer of its (the save just found finished, its
+    // last try answering nothing), it is tried once more now, so that what was removed meanwhile (the star
+    // file, alone or with the folder) is written again, or holds the quit with its message. Its message
+    // stands for as long as what it answers.
+    bool mayEndQuit(bool saved) {
+        tryKeptWork(saved && notKept.empty() && !quitMayEnd);
+        tellNotKept();
+        quitMayEnd = saved && notKept.empty();
+        return quitMayEnd;
+    }
+
     // At quit: the message of what the kept work could not keep stands for as long as that holds: taken back
     // once it is kept, and told again where it fails again.
     void tellNotKept() {
@@ -459,18 +472,17 @@ bool Store::saveBeforeQuit() {
     const bool saved = s.commitAndWait(true);
     // A copy of the game that cannot save said so at its start, and changes no file.
     if (!s.canSave) return true;
-    s.tellNotKept();
+    const bool mayEnd = s.mayEndQuit(saved);
     if (saved)
         s.withdrawFailures();
     else
         s.tellWhyNotSaved();
-    return saved && s.notKept.empty();
+    return mayEnd;
 }
 
 bool Store::finishBeforeQuit() {
     if (!impl_ || !impl_->keeper || !impl_->canSave) return true;
     Impl& s = *impl_;
-    s.tryKeptWork(false);
     {
         std::lock_guard<std::mutex> hold(s.mutex);
         if (!s.quitFinished) s.quitRetryAsked = true;
@@ -488,8 +500,7 @@ bool Store::finishBeforeQuit() {
         s.withdrawFailures();
     else if (!s.whyNotSavedShown)
         s.tellWhyNotSaved();
-    s.tellNotKept();
-    return saved && s.notKept.empty();
+    return s.mayEndQuit(saved);
 }
 
 bool Store::getBool(const std::string& key, bool fallback) const {

@@ -77,14 +77,16 @@ class Store {
     // empties the journal into the file, so that once the game has ended the file alone holds everything and
     // no journal of the game's is left beside it. Where that cannot be done (the file held or read by
     // another program, a disk that cannot be written), or the work kept along with the save cannot keep its
-    // own, tells the player what is left and why, and returns false: the host keeps the window open while
-    // the message shows, asking finishBeforeQuit() meanwhile. True otherwise, and for a copy of the game that
-    // cannot save at all, which said so as it started.
+    // own (tried before the last commit and, where that finished the save, once more after it), tells the
+    // player what is left and why, and returns false: the host keeps the window open while the message
+    // shows, asking finishBeforeQuit() meanwhile. True otherwise, and for a copy of the game that cannot save
+    // at all, which said so as it started.
     bool saveBeforeQuit();
     // While any message shows at quit: asks the save's thread to try again, as the retries of play are
-    // timed, and never waits for it or for another program; tries the kept work again about once a second;
-    // shows what the save told meanwhile. Each message that holds the quit stands as long as its own cause:
-    // those that said the game cannot save are taken back once the save is finished (what the try that
+    // timed, and never waits for it or for another program; tries the kept work again about once a second,
+    // and once more in the pass that finds the save finished, so that the quit never ends on an older answer
+    // of it; shows what the save told meanwhile. Each message that holds the quit stands as long as its own
+    // cause: those that said the game cannot save are taken back once the save is finished (what the try that
     // finished it told is shown first), the kept work's once that work is done; one whose cause comes back
     // is told again. True once both are done.
     bool finishBeforeQuit();
@@ -101,9 +103,10 @@ class Store {
                             std::function<void(const std::string& text, const std::string& title)> withdraw);
     // Work that the game keeps along with its save (a file of its own beside it, say), run on the game's
     // thread at the pace of the save's looks, about once a second of the save's clock. `look`: at the
-    // game's commits, in play as while no step runs. `beforeQuit`: at quit, just before the last save, and
-    // then at that pace while the quit's messages show; it answers what the player is to read where what it
-    // keeps cannot be written, which holds the quit as the save's own failure does until it answers nothing.
+    // game's commits, in play as while no step runs. `beforeQuit`: at quit, just before the last save, then
+    // at that pace while the quit's messages show, and in the pass that would end the quit, after the save
+    // is found finished; it answers what the player is to read where what it keeps cannot be written, which
+    // holds the quit as the save's own failure does until it answers nothing.
     // Until it is given, none.
     struct KeptAlong {
         std::function<void()> look;
