@@ -378,6 +378,7 @@ for removal in "the save folder" "the star file"; do
     fi
     ((game_status == 0)) || fail "the game ended with status $game_status"
     echo "$case_name: ended by itself $(($(now_ms) - removed)) ms after $removal was removed"
+    [[ ! -e $save/progress.db-wal ]] || fail "the game's journal was left beside the save"
     stars_held || fail "the game ended with the star file holding '$(saved Star-1) $(saved Star-2) $(saved Star-3)'"
     [[ $(saved "$SOUND_KEY") == 0 ]] || fail "progress.db alone holds '$(saved "$SOUND_KEY")', not the music off"
     next_start_shows_the_stars
