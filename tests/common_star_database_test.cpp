@@ -661,21 +661,75 @@ TEST_F(StarDatabaseTest, EachMessageThatHoldsTheQuitIsTakenBackByItsOwnCause) {
     }
 }
 
-// The quit ends only on a look at the star file made once the save is found finished, however little time
-// has passed since the last of the tries paced once a second: what was removed meanwhile is written again
-// before the game ends. The save's folder removed while a reader holds the quit (the save is then written
-// again, into a file that nobody holds), the star file alone removed as the reader lets go, and the star file
-// removed during the quit's last commit. The save's clock moves less than a second meanwhile, so that no
-// paced try comes after the removal.
+// The quit ends only on a look at the star file made once the save is found finished, or as the player closes
+// the last message, however little time has passed since the last of the tries paced once a second: what was
+// removed meanwhile is written again before the game ends. The save's folder removed while a reader holds the
+// quit (the save is then written again, into a file that nobody holds), the star file alone removed as the
+// reader lets go, the star file removed during the last commit of the quit or of a second quit, and just
+// before the player closes the last message (another than the quit's own). The save's clock moves less than a
+// second meanwhile, so that no paced try comes after the removal.
 TEST_F(StarDatabaseTest, TheQuitEndsOnlyOnALookAtTheStarFileMadeOnceTheSaveIsFinished) {
-    enum class Removal { FolderUnderAReader, StarFileAsTheReaderLetsGo, StarFileDuringTheLastCommit };
-    const std::pair<Removal, const char*> removals[] = {
-        {Removal::FolderUnderAReader, "the folder removed while a reader holds the quit"},
-        {Removal::StarFileAsTheReaderLetsGo, "the star file removed as the reader lets go"},
-        {Removal::StarFileDuringTheLastCommit, "the star file removed during the last commit"},
+    using std::chrono::milliseconds;
+    const fs::path save = folder_ / "progress.db", stars = folder_ / "Hidden.db";
+    // The host's tries while the message shows, the clock moving a tenth of a second at each until nine
+    // tenths have passed, and then held still.
+    auto triesUntilFinished = [](Harness& h) {
+        milliseconds moved{0};
+        return SaveSession::eventually([&] {
+            const auto by = std::min(milliseconds(100), milliseconds(900) - moved);
+            h.saveClock().advance(by);
+            moved += by;
+            return h.store().finishBeforeQuit();
+        });
     };
-    for (const auto& [removal, what] : removals) {
-        SCOPED_TRACE(what);
+    auto underAReader = [&](Harness& h, const std::function<void(OtherProgramHolding&)>& remove) {
+        OtherProgramHolding reader("file:" + save.string() + "?mode=ro",
+                                   "BEGIN; SELECT count(*) FROM entries");
+        ASSERT_FALSE(h.store().saveBeforeQuit());
+        remove(reader);
+        ASSERT_TRUE(triesUntilFinished(h));
+    };
+    int removed = 0;
+    struct Case {
+        const char* what;
+        std::function<void(Harness&, FaultyDisk&)> quit;
+    };
+    const Case cases[] = {
+        {"the folder removed while a reader holds the quit",
+         [&](Harness& h, FaultyDisk&) {
+             underAReader(h, [&](OtherProgramHolding&) { removed += fs::remove_all(folder_) > 0; });
+         }},
+        {"the star file removed as the reader lets go",
+         [&](Harness& h, FaultyDisk&) {
+             underAReader(h, [&](OtherProgramHolding& reader) {
+                 removed += fs::remove(stars);
+                 reader.letGo();
+             });
+         }},
+        {"the star file removed during the last commit",
+         [&](Harness& h, FaultyDisk& disk) {
+             disk.afterNextTruncate("progress.db-wal", [&] { removed += fs::remove(stars); });
+             EXPECT_TRUE(h.store().saveBeforeQuit());
+         }},
+        {"the star file removed during a second quit's last commit",
+         [&](Harness& h, FaultyDisk& disk) {
+             EXPECT_TRUE(h.store().saveBeforeQuit());
+             h.store().setBool(key::SoundOn, !h.store().getBool(key::SoundOn));
+             disk.afterNextTruncate("progress.db-wal", [&] { removed += fs::remove(stars); });
+             EXPECT_TRUE(h.store().saveBeforeQuit());
+         }},
+        {"the star file removed just before the player closes the last message",
+         [&](Harness& h, FaultyDisk&) {
+             EXPECT_TRUE(h.store().saveBeforeQuit());
+             h.saveClock().advance(milliseconds(300));
+             EXPECT_TRUE(h.store().finishBeforeQuit());
+             removed += fs::remove(stars);
+             h.saveClock().advance(milliseconds(300));
+             EXPECT_TRUE(h.store().finishBeforeQuit(/*ending=*/true));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         eng::Store::get().close();
         fs::remove_all(folder_);
         FaultyDisk disk;
@@ -684,32 +738,9 @@ TEST_F(StarDatabaseTest, TheQuitEndsOnlyOnALookAtTheStarFileMadeOnceTheSaveIsFin
         h.seconds(1.1);
         h.store().setInt(key::Coins, 100);
         h.step();
-        const fs::path save = folder_ / "progress.db";
-
-        if (removal == Removal::StarFileDuringTheLastCommit) {
-            disk.afterNextTruncate("progress.db-wal", [&] { fs::remove(folder_ / "Hidden.db"); });
-            EXPECT_TRUE(h.store().saveBeforeQuit());
-        } else {
-            OtherProgramHolding reader("file:" + save.string() + "?mode=ro",
-                                       "BEGIN; SELECT count(*) FROM entries");
-            ASSERT_FALSE(h.store().saveBeforeQuit());
-            if (removal == Removal::FolderUnderAReader) {
-                fs::remove_all(folder_);
-            } else {
-                fs::remove(folder_ / "Hidden.db");
-                reader.letGo();
-            }
-            // The host's tries while the message shows, the clock moving a tenth of a second at each until
-            // nine tenths have passed, and then held still.
-            std::chrono::milliseconds moved{0};
-            ASSERT_TRUE(SaveSession::eventually([&] {
-                const auto by =
-                    std::min(std::chrono::milliseconds(100), std::chrono::milliseconds(900) - moved);
-                h.saveClock().advance(by);
-                moved += by;
-                return h.store().finishBeforeQuit();
-            }));
-        }
+        removed = 0;
+        c.quit(h, disk);
+        EXPECT_EQ(removed, 1);
         EXPECT_EQ(levelsInFile(), everyLevel()) << "the game ended with the star file gone";
         h.restart();
         EXPECT_EQ(asVector(StarDatabase::starsPerLevel()), everyLevel());

@@ -15,8 +15,9 @@
 #     all the same, and the next start's level map shows every level's stars.
 #   - A reader across the quit and a star file that cannot be written again: each of the two messages closes
 #     by its own cause, and once the reader has let go one Enter on the star file's message ends the game.
-#   - The save folder, or the star file alone, removed while a reader holds the quit: the game ends by itself
-#     once the save is finished, with the star file written again, and the next start shows every star.
+#   - The save folder, or the star file alone, removed while a reader holds the quit, or while the player
+#     reads another message at quit: the game ends once the save is finished or the message closed, with the
+#     star file written again, and the next start shows every star.
 #   - The lock let go half a second after the quit: the game's patience at quit covers it, so it saves and
 #     ends with no message.
 #   - Another program that only reads the save across the quit: the message that the save is not finished
@@ -353,31 +354,49 @@ wait_for 10 game_ended || fail "the game did not end on SIGKILL"
 next_start_shows_the_stars
 
 # 3e. The quit ends on a fresh look at the star file. A program reads the save across the quit; while the
-# message shows, the save folder is removed (a clean-up tool), or the star file alone just as the reader
-# lets go. The game writes the save again, finishes it and ends by itself, and before it ends it writes the
-# star file again too: however little time has passed since its last look, the pass that finds the save
-# finished looks at the star file once more. Hidden.db then holds every level's stars, and so does the next
-# start's level map.
-for removal in "the save folder" "the star file"; do
+# message shows, the save folder is removed (a clean-up tool: gone at once, then deleted), or the star file
+# alone just as the reader lets go; or, with nothing held, the star file is removed while the player reads the
+# message of a backup kept beside, just before closing it. The game finishes the save (written again where
+# the folder went) and ends, and before it ends it writes the star file again too: however little time has
+# passed since its last look, the pass that finds the save finished, or in which the last message is closed,
+# looks at the star file once more. Hidden.db then holds every level's stars, and so does the next start's
+# level map.
+for removal in "the save folder" "the star file" "the star file under another message"; do
     start_game_with_stars "the-quit-ends-on-a-fresh-look-at-the-star-file-with-${removal// /-}-removed"
-    hold_save reader
-    click 940 705
-    wait_for 10 shows_not blue 940 705 || fail "the music button did not answer"
-    signal_game TERM
-    wait_for 30 message_in_sight || fail "no message showed after the quit, with the save read"
-    if [[ $removal == "the save folder" ]]; then
-        rm -r "$save"
-        removed=$(now_ms)
-        wait_for 10 game_ended || fail "the game did not end by itself once the save was written again"
-        let_go || fail "the other program failed: $(cat "$case_dir/holder.err")"
-    else
+    if [[ $removal == "the star file under another message" ]]; then
+        click 940 705
+        wait_for 10 music_saved_off || fail "the music off was not saved"
+        "$OTHER_PROGRAM" "$case_dir/backup.db" "CREATE TABLE entries(key TEXT PRIMARY KEY, value); \
+            INSERT INTO entries VALUES ('SoundOn', 1)" || fail "the backup could not be made"
+        cp "$case_dir/backup.db" "$save/moved.db"
+        mv "$save/moved.db" "$save/progress.db"
+        signal_game TERM
+        wait_for 30 kept_line || fail "the game did not tell of the backup kept beside"
+        wait_for 10 message_in_sight || fail "no message of the backup kept beside shows"
         rm "$save/Hidden.db"
         removed=$(now_ms)
-        let_go || fail "the other program failed: $(cat "$case_dir/holder.err")"
-        wait_for 10 game_ended || fail "the game did not end by itself once the reader let go"
+        xdotool key Return
+        wait_for 10 game_ended || fail "the game did not end once the message was closed"
+    else
+        hold_save reader
+        click 940 705
+        wait_for 10 shows_not blue 940 705 || fail "the music button did not answer"
+        signal_game TERM
+        wait_for 30 message_in_sight || fail "no message showed after the quit, with the save read"
+        if [[ $removal == "the save folder" ]]; then
+            mv "$save" "$save.gone" && rm -r "$save.gone" || fail "the save folder could not be removed"
+            removed=$(now_ms)
+            wait_for 10 game_ended || fail "the game did not end by itself once the save was written again"
+            let_go || fail "the other program failed: $(cat "$case_dir/holder.err")"
+        else
+            rm "$save/Hidden.db"
+            removed=$(now_ms)
+            let_go || fail "the other program failed: $(cat "$case_dir/holder.err")"
+            wait_for 10 game_ended || fail "the game did not end by itself once the reader let go"
+        fi
     fi
     ((game_status == 0)) || fail "the game ended with status $game_status"
-    echo "$case_name: ended by itself $(($(now_ms) - removed)) ms after $removal was removed"
+    echo "$case_name: ended $(($(now_ms) - removed)) ms after $removal was removed"
     [[ ! -e $save/progress.db-wal ]] || fail "the game's journal was left beside the save"
     stars_held || fail "the game ended with the star file holding '$(saved Star-1) $(saved Star-2) $(saved Star-3)'"
     [[ $(saved "$SOUND_KEY") == 0 ]] || fail "progress.db alone holds '$(saved "$SOUND_KEY")', not the music off"

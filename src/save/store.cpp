@@ -56,8 +56,10 @@ struct Store::Impl {
     uint64_t durableAsked = 0, durableDone = 0;  // tickets of commits that the game waits for
     bool durableSaved = false;                   // what the last of them gave
     bool quitAsked = false, flushAsked = false, stop = false;
-    // While the quit's message shows: another try asked for, and whether the last one finished the save.
+    // While the quit's message shows: another try asked for, and whether the last one finished the save;
+    // and how many of the quit's tries have finished it so far.
     bool quitRetryAsked = false, quitFinished = false;
+    uint64_t quitFinishes = 0;
     bool working = false;           // the save's thread is in a round
     SaveKeeper::NotSaved notSaved;  // why the last round did not save everything
     // A message of the save's; `untilSaved`: it says that the game cannot save, which no longer holds once
@@ -76,7 +78,7 @@ struct Store::Impl {
     SaveClock::Clock::time_point keptDue;
     std::string notKept;
     std::optional<Told> notKeptShown;
-    bool quitMayEnd = false;  // the quit's last answer
+    uint64_t keptLookedAfter = 0;  // how many finishes of the save's had been read as the kept work last ran
     std::thread thread;
     bool ownThread = false;  // where no thread can be had, the rounds run on the game's thread
 
@@ -173,7 +175,7 @@ struct Store::Impl {
         // made after the finish before the save's own look does.
         if (quit || retry) {
             quitFinished = saved;
-            if (saved) quitRetryAsked = false;
+            if (saved) quitRetryAsked = false, ++quitFinishes;
         } else if (!saved) {
             quitFinished = false;
         }
@@ -300,22 +302,31 @@ struct Store::Impl {
         return true;
     }
 
-    // At quit: the kept work's try, now or where it is due.
-    void tryKeptWork(bool now) {
-        if (now) keptDue = {};
-        if (keptWorkDue()) notKept = keptAlong().beforeQuit ? keptAlong().beforeQuit() : "";
+    // How many of the quit's tries have finished the save so far.
+    uint64_t finishesSoFar() {
+        std::lock_guard<std::mutex> hold(mutex);
+        return quitFinishes;
     }
 
-    // At quit, once the save's answer is read: whether the quit may end. The kept work is tried about once a
-    // second; and where the quit would end on an older answer of its (the save just found finished, its
-    // last try answering nothing), it is tried once more now, so that what was removed meanwhile (the star
-    // file, alone or with the folder) is written again, or holds the quit with its message. Its message
-    // stands for as long as what it answers.
-    bool mayEndQuit(bool saved) {
-        tryKeptWork(saved && notKept.empty() && !quitMayEnd);
+    // At quit: the kept work's try, now or where it is due, after `finishes` of the save's were read.
+    void tryKeptWork(bool now, uint64_t finishes) {
+        if (now) keptDue = {};
+        if (!keptWorkDue()) return;
+        notKept = keptAlong().beforeQuit ? keptAlong().beforeQuit() : "";
+        keptLookedAfter = finishes;
+    }
+
+    // At quit, once the save's answer is read (`saved`, after `finishes` of it): whether the quit may end.
+    // The kept work is tried about once a second; and where the quit would end on an answer of its older
+    // than the save's last finish (or the host ends it after this pass: `ending`), and that answer was
+    // nothing, it is tried once more now, so that what was removed meanwhile (the star file, alone or with
+    // the folder) is written again, or holds the quit with its message. Its message stands for as long as
+    // what it answers.
+    bool mayEndQuit(bool saved, uint64_t finishes, bool ending) {
+        const bool older = keptLookedAfter != finishes;
+        tryKeptWork(notKept.empty() && ((saved && older) || ending), finishes);
         tellNotKept();
-        quitMayEnd = saved && notKept.empty();
-        return quitMayEnd;
+        return saved && notKept.empty();
     }
 
     // At quit: the message of what the kept work could not keep stands for as long as that holds: taken back
@@ -468,11 +479,11 @@ bool Store::canSave() const {
 bool Store::saveBeforeQuit() {
     if (!impl_) return true;
     Impl& s = *impl_;
-    s.tryKeptWork(true);
+    s.tryKeptWork(true, s.finishesSoFar());
     const bool saved = s.commitAndWait(true);
     // A copy of the game that cannot save said so at its start, and changes no file.
     if (!s.canSave) return true;
-    const bool mayEnd = s.mayEndQuit(saved);
+    const bool mayEnd = s.mayEndQuit(saved, s.finishesSoFar(), false);
     if (saved)
         s.withdrawFailures();
     else
@@ -480,7 +491,7 @@ bool Store::saveBeforeQuit() {
     return mayEnd;
 }
 
-bool Store::finishBeforeQuit() {
+bool Store::finishBeforeQuit(bool ending) {
     if (!impl_ || !impl_->keeper || !impl_->canSave) return true;
     Impl& s = *impl_;
     {
@@ -494,13 +505,17 @@ bool Store::finishBeforeQuit() {
         s.round(hold);
     }
     // What the round that finished the save told (a file kept beside, say) is shown before the quit goes on.
-    const bool saved = s.showTold([&s] { return s.quitFinished; });
+    uint64_t finishes = 0;
+    const bool saved = s.showTold([&s, &finishes] {
+        finishes = s.quitFinishes;
+        return s.quitFinished;
+    });
     // A round that failed after the save was finished undid it: the quit is told why again.
     if (saved)
         s.withdrawFailures();
     else if (!s.whyNotSavedShown)
         s.tellWhyNotSaved();
-    return s.mayEndQuit(saved);
+    return s.mayEndQuit(saved, finishes, ending);
 }
 
 bool Store::getBool(const std::string& key, bool fallback) const {

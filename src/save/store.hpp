@@ -77,19 +77,20 @@ class Store {
     // empties the journal into the file, so that once the game has ended the file alone holds everything and
     // no journal of the game's is left beside it. Where that cannot be done (the file held or read by
     // another program, a disk that cannot be written), or the work kept along with the save cannot keep its
-    // own (tried before the last commit and, where that finished the save, once more after it), tells the
-    // player what is left and why, and returns false: the host keeps the window open while the message
-    // shows, asking finishBeforeQuit() meanwhile. True otherwise, and for a copy of the game that cannot save
-    // at all, which said so as it started.
+    // own (tried before the last commit and, where that finished the save and the try answered nothing, once
+    // more after it), tells the player what is left and why, and returns false: the host keeps the window
+    // open while the message shows, asking finishBeforeQuit() meanwhile. True otherwise, and for a copy of
+    // the game that cannot save at all, which said so as it started.
     bool saveBeforeQuit();
     // While any message shows at quit: asks the save's thread to try again, as the retries of play are
     // timed, and never waits for it or for another program; tries the kept work again about once a second,
-    // and once more in the pass that finds the save finished, so that the quit never ends on an older answer
-    // of it; shows what the save told meanwhile. Each message that holds the quit stands as long as its own
-    // cause: those that said the game cannot save are taken back once the save is finished (what the try that
-    // finished it told is shown first), the kept work's once that work is done; one whose cause comes back
-    // is told again. True once both are done.
-    bool finishBeforeQuit();
+    // and once more where its last answer was nothing and came before the save was last found finished, or
+    // where the host ends the quit after this pass (`ending`: the player closed the last message), so that
+    // the quit never ends on an older answer of it; shows what the save told meanwhile. Each message that
+    // holds the quit stands as long as its own cause: those that said the game cannot save are taken back
+    // once the save is finished (what the try that finished it told is shown first), the kept work's once
+    // that work is done; one whose cause comes back is told again. True once both are done.
+    bool finishBeforeQuit(bool ending = false);
 
     // Opens (or reopens) the store in a folder; the director's host calls it at start-up, tests per case.
     void open(const std::filesystem::path& folder);

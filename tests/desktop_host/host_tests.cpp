@@ -9,6 +9,7 @@
 #include "engine/director.hpp"
 #include "harness/faulty_disk.hpp"
 #include "host_game.hpp"
+#include "platform/desktop/window_message_box.hpp"
 #include "save/store.hpp"
 
 namespace host_test {
@@ -325,6 +326,58 @@ TEST_F(DesktopHostTest, AtQuitAnOpenMessageIsReadBeforeTheWindowGoes) {
     EXPECT_EQ(player.failures, std::vector<std::string>{});
     EXPECT_TRUE(stayedForTheMessage) << "the game ended at the quit, the message unread";
     EXPECT_TRUE(endedOnceClosed) << "the game did not end once the message was closed";
+}
+
+// The quit ends as the player closes the last message open, another than the quit's own: the work kept along
+// with the save (the star file) is looked at afresh in that pass, however short a time since its last try,
+// paced once a second. What it answers now (the file gone meanwhile, say, and not yet written again) is told,
+// and holds the quit until its try answers nothing. Here the kept work is found undone from its first try
+// with no message open, which only that pass makes, until the player lets it be done.
+TEST_F(DesktopHostTest, AtQuitTheLastMessageClosedHasTheKeptWorkLookedAtAfresh) {
+    std::atomic<int> tries = 0, triesUndone = 0;
+    std::atomic<bool> undone = false;
+    auto messageOpen = [] { return dynamic_cast<WindowMessageBox&>(*eng::Director::get().host()).isOpen(); };
+    eng::Store::keepAlong({.look = [] {},
+                           .beforeQuit = [&]() -> std::string {
+                               ++tries;
+                               if (!messageOpen() && triesUndone == 0) undone = true;
+                               if (!undone) return "";
+                               ++triesUndone;
+                               return "The kept work is not done.";
+                           }});
+    struct Forget {
+        ~Forget() { eng::Store::keepAlong({}); }
+    } forget;
+    Player player;
+    bool ended = false;
+    const int code = runHost(player, [&] {
+        if (!player.waitSteps(3) || !player.showMessage()) return;
+        Player::quit();
+        // The quit's save is finished: the kept work was tried just before its last commit and once after it.
+        if (!player.waitFor("the quit's tries", [&](Seen&) { return tries >= 2; })) return;
+        Player::closeMessage();
+        if (!player.waitFor("a try once the message was closed", [&](Seen&) { return triesUndone > 0; }))
+            return;
+        int frames = 0;
+        {
+            std::lock_guard lock(seen->mutex);
+            frames = seen->framesUnderMessage;
+        }
+        SDL_Event nudge{};
+        nudge.type = SDL_MOUSEMOTION;
+        Player::push(nudge);
+        if (!player.waitFor("the kept work's message",
+                            [&](Seen& s) { return s.framesUnderMessage > frames; }))
+            return;
+        undone = false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!hostReturned && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ended = hostReturned;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(player.failures, std::vector<std::string>{});
+    EXPECT_TRUE(ended) << "the game did not end once the kept work was done";
 }
 
 // ---- Going to the background ---------------------------------------------------------------------------
