@@ -672,14 +672,16 @@ TEST_F(StarDatabaseTest, TheQuitEndsOnlyOnALookAtTheStarFileMadeOnceTheSaveIsFin
     using std::chrono::milliseconds;
     const fs::path save = folder_ / "progress.db", stars = folder_ / "Hidden.db";
     // The host's tries while the message shows, the clock moving a tenth of a second at each until nine
-    // tenths have passed, and then held still.
+    // tenths have passed, and then held still; the save's try that each asks is done before the next.
     auto triesUntilFinished = [](Harness& h) {
         milliseconds moved{0};
         return SaveSession::eventually([&] {
             const auto by = std::min(milliseconds(100), milliseconds(900) - moved);
             h.saveClock().advance(by);
             moved += by;
-            return h.store().finishBeforeQuit();
+            const bool finished = h.store().finishBeforeQuit();
+            h.store().settle();
+            return finished;
         });
     };
     auto underAReader = [&](Harness& h, const std::function<void(OtherProgramHolding&)>& remove) {

@@ -84,9 +84,10 @@ class Store {
     bool saveBeforeQuit();
     // While any message shows at quit: asks the save's thread to try again, as the retries of play are
     // timed, and never waits for it or for another program; tries the kept work again about once a second,
-    // and once more where its last answer was nothing and came before the save was last found finished, or
-    // where the host ends the quit after this pass (`ending`: the player closed the last message), so that
-    // the quit never ends on an older answer of it; shows what the save told meanwhile. Each message that
+    // and, where its last answer was nothing, once more at once where that answer came before the save was
+    // last found finished, or where the host ends the quit after this pass (`ending`: the player closed the
+    // last message), so that the quit never ends on an older answer of nothing; shows what the save told
+    // meanwhile. Each message that
     // holds the quit stands as long as its own cause: those that said the game cannot save are taken back
     // once the save is finished (what the try that finished it told is shown first), the kept work's once
     // that work is done; one whose cause comes back is told again. True once both are done.
@@ -105,9 +106,10 @@ class Store {
     // Work that the game keeps along with its save (a file of its own beside it, say), run on the game's
     // thread at the pace of the save's looks, about once a second of the save's clock. `look`: at the
     // game's commits, in play as while no step runs. `beforeQuit`: at quit, just before the last save, then
-    // at that pace while the quit's messages show, and in the pass that would end the quit, after the save
-    // is found finished; it answers what the player is to read where what it keeps cannot be written, which
-    // holds the quit as the save's own failure does until it answers nothing.
+    // at that pace while the quit's messages show; and where it last answered nothing, at once after each
+    // finish of the save's and as the player closes the last message. It answers what the player is to read
+    // where what it keeps cannot be written, which holds the quit as the save's own failure does until it
+    // answers nothing.
     // Until it is given, none.
     struct KeptAlong {
         std::function<void()> look;

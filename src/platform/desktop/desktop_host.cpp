@@ -332,8 +332,9 @@ void DesktopHost::showBeforeClosing() {
         handleEvents(kHeldWaitMs);
         // The store takes back each message that held the quit once its own cause is gone (the save
         // finished, the star file written); any other still open, from before or told by a try since, stays
-        // until it is closed too. Where the player has just closed the last one, the quit ends after this
-        // pass: the store looks at the star file afresh, and tells where it is gone and cannot be written.
+        // until it is closed too. Where the player has just closed the last one, the quit is to end after
+        // this pass: the store looks afresh at a star file that it last found in place, and tells what holds
+        // the quit still (that file gone and not to be written again, say).
         eng::Store::get().finishBeforeQuit(!messageBox_->isOpen());
         drawWithoutStep();
     }
