@@ -87,10 +87,10 @@ class Store {
     // and, where its last answer was nothing, once more at once where that answer came before the save was
     // last found finished, or where the host ends the quit after this pass (`ending`: the player closed the
     // last message), so that the quit never ends on an older answer of nothing; shows what the save told
-    // meanwhile. Each message that
-    // holds the quit stands as long as its own cause: those that said the game cannot save are taken back
-    // once the save is finished (what the try that finished it told is shown first), the kept work's once
-    // that work is done; one whose cause comes back is told again. True once both are done.
+    // meanwhile. Each message that holds the quit stands as long as its own cause: those that said the game
+    // cannot save are taken back once the save is finished (what the try that finished it told is shown
+    // first), the kept work's once that work is done; one whose cause comes back is told again. True once
+    // both are done.
     bool finishBeforeQuit(bool ending = false);
 
     // Opens (or reopens) the store in a folder; the director's host calls it at start-up, tests per case.

@@ -94,6 +94,13 @@ struct Player {
         push(nudge);
         return waitFor("a frame after the events", [&](Seen& s) { return s.framesUnderMessage > frames; });
     }
+    // Waits up to 10 s for the host's run to return; whether it did.
+    static bool hostEnds() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!hostReturned && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return hostReturned;
+    }
     bool waitSteps(std::size_t more) {
         std::size_t from = steps();
         return waitFor("game steps", [&](Seen& s) { return s.steps.size() >= from + more; });

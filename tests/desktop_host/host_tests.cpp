@@ -317,10 +317,7 @@ TEST_F(DesktopHostTest, AtQuitAnOpenMessageIsReadBeforeTheWindowGoes) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         stayedForTheMessage = !hostReturned;
         Player::key(SDL_KEYDOWN, SDLK_RETURN);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!hostReturned && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        endedOnceClosed = hostReturned;
+        endedOnceClosed = Player::hostEnds();
     });
     EXPECT_EQ(code, 0);
     EXPECT_EQ(player.failures, std::vector<std::string>{});
@@ -358,22 +355,10 @@ TEST_F(DesktopHostTest, AtQuitTheLastMessageClosedHasTheKeptWorkLookedAtAfresh) 
         Player::closeMessage();
         if (!player.waitFor("a try once the message was closed", [&](Seen&) { return triesUndone > 0; }))
             return;
-        int frames = 0;
-        {
-            std::lock_guard lock(seen->mutex);
-            frames = seen->framesUnderMessage;
-        }
-        SDL_Event nudge{};
-        nudge.type = SDL_MOUSEMOTION;
-        Player::push(nudge);
-        if (!player.waitFor("the kept work's message",
-                            [&](Seen& s) { return s.framesUnderMessage > frames; }))
-            return;
+        // The window stays, drawn under the kept work's message.
+        if (!player.handledUnderMessage()) return;
         undone = false;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!hostReturned && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        ended = hostReturned;
+        ended = Player::hostEnds();
     });
     EXPECT_EQ(code, 0);
     EXPECT_EQ(player.failures, std::vector<std::string>{});
